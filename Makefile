@@ -1,0 +1,36 @@
+# Build, play, test and benchmark. Every target configures its own build folder.
+BUILD      := build
+TEST_BUILD := build-asan
+BENCH_BUILD := build-release
+JOBS       := $(shell nproc 2>/dev/null || echo 2)
+PLAY       := play
+
+.PHONY: all play test bench clean
+
+all:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Builds the door and starts a local game as the sysop in ./play, preparing the
+# folder's control file and rankings file when they are missing.
+play: all
+	mkdir -p $(PLAY)
+	[ -e $(PLAY)/CLAYV.CTL ] || cp share/CLAYV.CTL $(PLAY)/CLAYV.CTL
+	[ -e $(PLAY)/RANKS.CLV ] || : > $(PLAY)/RANKS.CLV
+	cd $(PLAY) && ../$(BUILD)/rangedoor /S
+
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
+# runs every test.
+test:
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLAYV_SANITIZE=ON >/dev/null
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Release build; prints the benchmark table.
+bench:
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLAYV_TESTS=OFF >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	$(BENCH_BUILD)/bench_door $(BENCH_BUILD)/rangedoor
+
+clean:
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD)

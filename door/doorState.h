@@ -1,0 +1,77 @@
+// The door runtime's single state record: who the caller and the sysop are,
+// how the caller is connected, what the control file asked for, the caller's
+// time, and the small pieces of state the output, input and status-line
+// operations carry from one call to the next. One instance lives for the
+// whole run; every operation of the runtime reads and writes it directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct DoorStartTime {
+    uint16_t hour, minute, second, hundredths;
+};
+
+using DoorExitHandler = void (*)();
+
+struct DoorState {
+    // Caller and connection.
+    std::string userFirstName;     // text[30]
+    std::string userLastName;      // text[30]
+    bool localMode;
+    uint8_t comPort;
+    uint16_t baudRate;
+    int16_t graphicsLevel;
+    bool ansiLocal;
+    uint16_t accessLevel;
+    int16_t timeLimitMinutes;
+    uint8_t nodeNumber;
+
+    // Control-file settings.
+    std::string sysopFirstName;    // text[30]
+    std::string sysopLastName;     // text[30]
+    std::string bbsName;           // text[70]
+    uint8_t bbsType;
+    bool quietMode;
+    bool colorMonitor;
+    bool statusLineOn;
+    uint8_t textForeground, textBackground;
+    uint8_t statusForeground, statusBackground;
+    bool filterAllow;
+    bool color1;
+    bool lines43, exitTo25;
+    uint8_t foregroundRemap[16];
+    uint8_t backgroundRemap[8];
+
+    // Runtime state.
+    int16_t screenRows;
+    std::string programName;       // text[60]
+    DoorStartTime startTime;
+    int16_t timeCredit;
+    uint8_t timeLimitMargin;
+    bool timeCheckOn;
+    bool ansiColors;
+    int16_t normalForeground, normalBackground;
+    int16_t localForeground, localBackground;
+    bool morePromptOn;
+    int16_t linesSinceMore;
+    bool fossilActive;
+    bool statusRedraw;
+    bool filterToggle, filterShown;
+    bool remoteKeySeen;
+    uint8_t pushedBackKey;         // 0 = none
+    std::string stackedInput;      // text[255]
+    bool stackingAllowed;
+    DoorExitHandler previousExitHandler;
+};
+
+extern DoorState doorState;
+
+// Widths of the text fields.
+constexpr size_t doorNameWidth = 30;
+constexpr size_t doorBbsNameWidth = 70;
+constexpr size_t doorProgramNameWidth = 60;
+constexpr size_t doorTextWidth = 255;
+
+// The value cut to its first width characters, as text fields are stored.
+std::string doorCut(const std::string& value, size_t width);

@@ -1,0 +1,37 @@
+// Files in the working directory. Names are resolved case-insensitively, so
+// "RANKS.CLV" and "Ranks.CLV" are one file. Failures are reported as DOS
+// error codes, the figures the door hands on as exit codes:
+//   2 file not found, 3 path not found, 4 too many open files,
+//   5 access denied, 100 disk read error, 101 disk write error (disk full).
+#pragma once
+
+#include <string>
+
+constexpr int fileErrorNotFound = 2;
+constexpr int fileErrorPathNotFound = 3;
+constexpr int fileErrorTooManyOpen = 4;
+constexpr int fileErrorAccessDenied = 5;
+constexpr int fileErrorRead = 100;
+constexpr int fileErrorWrite = 101;
+
+// True when a regular file of that name exists and can be opened for reading.
+bool fileExists(const std::string& name);
+
+// Reads the whole file. Returns 0, or an error code.
+int fileReadAll(const std::string& name, std::string& contents);
+
+// Replaces the file with contents, or creates it: the new file is written
+// beside the old one, flushed to disk and renamed over it, so a failure or a
+// crash at any moment leaves either the old file or the new one, whole.
+// An existing file keeps its name's case. Returns 0, or an error code; on
+// failure nothing of the attempt is left behind.
+int fileReplace(const std::string& name, const std::string& contents);
+
+// An exclusive lock on the working directory, shared by every process of the
+// system working in it (several nodes of one BBS), held until fileUnlock.
+// Blocks until it is had. The name says what it guards; it creates no file.
+struct FileLock {
+    int handle;
+};
+int fileLock(const std::string& name, FileLock& lock);
+void fileUnlock(FileLock& lock);

@@ -1,0 +1,20 @@
+// The exit-handler chain: handlers run last-installed-first at every end of
+// the program, whether it ends by exitProgram, by a signal (SIGINT, SIGTERM,
+// SIGHUP without a caller's line) or by a crash. Each handler removes itself
+// from the chain when it runs and reinstates the one it replaced, so the
+// chain is walked until no handler is left. After the chain, the sysop's
+// terminal and the caller's line are given back as they were found.
+#pragma once
+
+using ExitHandler = void (*)();
+
+// Makes handler the current one and returns the one it replaces (nullptr
+// when there was none).
+ExitHandler exitSetHandler(ExitHandler handler);
+
+// Ends the program with the given exit code after running the chain.
+[[noreturn]] void exitProgram(int code);
+
+// Installs the signal handling that routes every end through the chain; to be
+// called first thing in main.
+void exitChainStart();

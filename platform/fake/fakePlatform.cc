@@ -1,0 +1,207 @@
+#include "platform/fake/fakePlatform.h"
+
+#include "platform/commandLine.h"
+#include "platform/dosFile.h"
+#include "platform/exitChain.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+#include "platform/waitInput.h"
+
+FakePlatform fake;
+
+static ExitHandler currentHandler = nullptr;
+static bool exiting = false;
+
+static std::string upper(const std::string& text) {
+    std::string out = text;
+    for (char& ch : out) {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    }
+    return out;
+}
+
+void fakeReset() {
+    fake = FakePlatform{};
+    fake.dayStart = TimeOfDay{12, 0, 0, 0};
+    currentHandler = nullptr;
+    exiting = false;
+    screenReset(25);
+    localScreen.bellCount = 0;
+}
+
+void fakeKeyAt(int64_t dueMicros, uint8_t byte) {
+    // Keys stay in the order of their moments.
+    auto it = fake.localKeys.end();
+    while (it != fake.localKeys.begin() && (it - 1)->dueMicros > dueMicros) --it;
+    fake.localKeys.insert(it, FakeInput{dueMicros, byte});
+}
+
+void fakeType(const std::string& keys) {
+    for (unsigned char ch : keys) fakeKeyAt(fake.nowMicros, ch);
+}
+
+void fakeSetFile(const std::string& name, const std::string& contents) {
+    fake.files[upper(name)] = contents;
+    fake.fileNames[upper(name)] = name;
+}
+
+std::string fakeFile(const std::string& name) {
+    auto it = fake.files.find(upper(name));
+    return it == fake.files.end() ? "<missing>" : it->second;
+}
+
+bool fakeHasFile(const std::string& name) { return fake.files.count(upper(name)) != 0; }
+
+// Clock.
+
+void clockTimeOfDay(TimeOfDay& time) {
+    int64_t start = ((fake.dayStart.hour * 60LL + fake.dayStart.minute) * 60 +
+                     fake.dayStart.second) * 100 + fake.dayStart.hundredths;
+    int64_t now = (start + fake.nowMicros / 10000) % 8640000;
+    time.hundredths = static_cast<int>(now % 100);
+    time.second = static_cast<int>(now / 100 % 60);
+    time.minute = static_cast<int>(now / 6000 % 60);
+    time.hour = static_cast<int>(now / 360000);
+}
+
+int64_t clockMicros() { return fake.nowMicros; }
+
+void clockSleepMs(int milliseconds) {
+    fake.sleeps.push_back(milliseconds);
+    if (milliseconds > 0) fake.nowMicros += milliseconds * 1000LL;
+}
+
+void clockSleepUntil(int64_t micros) {
+    if (micros > fake.nowMicros) fake.nowMicros = micros;
+}
+
+// Keyboard.
+
+static bool keyDue() { return !fake.localKeys.empty() && fake.localKeys.front().dueMicros <= fake.nowMicros; }
+
+bool keyboardKeyWaiting() { return keyDue(); }
+
+uint8_t keyboardReadKey() {
+    if (fake.localKeys.empty()) throw FakeStall{};
+    if (!keyDue()) fake.nowMicros = fake.localKeys.front().dueMicros;
+    uint8_t byte = fake.localKeys.front().byte;
+    fake.localKeys.pop_front();
+    return byte;
+}
+
+std::string keyboardReadLine(size_t maxLength) {
+    std::string line;
+    for (;;) {
+        uint8_t key = keyboardReadKey();
+        if (key == 13) break;
+        if (key == 0) {
+            keyboardReadKey();
+            continue;
+        }
+        if (key == 8) {
+            if (!line.empty()) {
+                line.pop_back();
+                screenWriteText("\b \b");
+            }
+            continue;
+        }
+        if (line.size() < maxLength) {
+            line += static_cast<char>(key);
+            screenWriteChar(key);
+        }
+    }
+    screenNewLine();
+    return line;
+}
+
+// The blocking wait.
+
+void waitForInput(int64_t deadlineMicros) {
+    ++fake.waits;
+    if (keyDue()) return;
+    int64_t next = fake.localKeys.empty() ? -1 : fake.localKeys.front().dueMicros;
+    if (next < 0 && deadlineMicros < 0) throw FakeStall{};
+    if (next < 0 || (deadlineMicros >= 0 && deadlineMicros < next)) next = deadlineMicros;
+    if (next > fake.nowMicros) fake.nowMicros = next;
+}
+
+// Exit chain.
+
+ExitHandler exitSetHandler(ExitHandler handler) {
+    ExitHandler previous = currentHandler;
+    currentHandler = handler;
+    return previous;
+}
+
+void exitProgram(int code) {
+    if (!exiting) {
+        exiting = true;
+        while (currentHandler != nullptr) {
+            ExitHandler handler = currentHandler;
+            currentHandler = nullptr;
+            handler();
+        }
+    }
+    fake.terminalStopped = true;
+    exiting = false;
+    throw FakeProgramExit{code};
+}
+
+void exitChainStart() {}
+
+// Terminal.
+
+bool terminalStart() { return true; }
+bool terminalPresent() { return true; }
+void terminalFlush() {}
+void terminalStop() { fake.terminalStopped = true; }
+void terminalSuspend() {}
+void terminalResume() {}
+
+// Command line.
+
+void commandLineSet(int, char**) {}
+int commandLineCount() { return static_cast<int>(fake.args.size()); }
+std::string commandLineParameter(int n) {
+    if (n < 1 || n > static_cast<int>(fake.args.size())) return "";
+    return fake.args[n - 1];
+}
+
+// Files.
+
+bool fileExists(const std::string& name) { return fakeHasFile(name); }
+
+int fileReadAll(const std::string& name, std::string& contents) {
+    if (fake.failNextRead != 0) {
+        int error = fake.failNextRead;
+        fake.failNextRead = 0;
+        return error;
+    }
+    auto it = fake.files.find(upper(name));
+    if (it == fake.files.end()) return fileErrorNotFound;
+    contents = it->second;
+    return 0;
+}
+
+int fileReplace(const std::string& name, const std::string& contents) {
+    if (fake.failNextReplace != 0) {
+        int error = fake.failNextReplace;
+        fake.failNextReplace = 0;
+        return error;
+    }
+    if (!fakeHasFile(name)) fake.fileNames[upper(name)] = name;
+    fake.files[upper(name)] = contents;
+    return 0;
+}
+
+int fileLock(const std::string&, FileLock& lock) {
+    ++fake.locksHeld;
+    lock.handle = fake.locksHeld;
+    return 0;
+}
+
+void fileUnlock(FileLock& lock) {
+    if (lock.handle > 0) --fake.locksHeld;
+    lock.handle = 0;
+}

@@ -1,0 +1,55 @@
+// The platform layer's test double. Time, keys, files and the caller's line
+// belong to the test: the clock moves only when the code under test sleeps or
+// waits, local keys arrive at the moments the test gives them, files live in
+// memory, and ending the program throws FakeProgramExit for the test to catch.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+struct FakeInput {
+    int64_t dueMicros;   // the moment the byte arrives, on the fake monotonic clock
+    uint8_t byte;
+};
+
+struct FakePlatform {
+    int64_t nowMicros;                 // the fake monotonic clock
+    TimeOfDay dayStart;                // the time of day at nowMicros = 0
+    std::deque<FakeInput> localKeys;   // the sysop's keyboard, PC form (0 + scan code)
+    std::map<std::string, std::string> files;  // keyed by upper-cased name
+    std::map<std::string, std::string> fileNames;  // upper-cased name -> name as created
+    int failNextReplace;               // error code the next fileReplace returns, 0 for none
+    int failNextRead;                  // error code the next fileReadAll returns, 0 for none
+    std::vector<int> sleeps;           // every clockSleepMs, in milliseconds
+    int waits;                         // blocking waits made
+    std::vector<std::string> args;     // command-line parameters after the program name
+    bool terminalStopped;
+    int locksHeld;
+};
+
+extern FakePlatform fake;
+
+// The exception by which the fake ends the program.
+struct FakeProgramExit {
+    int code;
+};
+// Thrown when the code would wait for ever: no key is scheduled and the wait
+// has no deadline.
+struct FakeStall {};
+
+// A fresh platform: clock at 0, time of day 12:00:00.00, no keys, no files,
+// an empty local screen of 25 rows.
+void fakeReset();
+// A local key at the given moment (microseconds on the fake clock).
+void fakeKeyAt(int64_t dueMicros, uint8_t byte);
+// Local keys due now, in order.
+void fakeType(const std::string& keys);
+void fakeSetFile(const std::string& name, const std::string& contents);
+// Contents of a file, or "<missing>".
+std::string fakeFile(const std::string& name);
+bool fakeHasFile(const std::string& name);

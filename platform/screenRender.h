@@ -1,0 +1,21 @@
+// Draws the local screen on a terminal: a pure function from the screen last
+// drawn and the screen now to the bytes that bring the terminal from one to
+// the other (cursor moves, colour changes, UTF-8 glyphs of the PC character
+// set), so that only changed cells are sent.
+#pragma once
+
+#include <string>
+
+#include "platform/screen.h"
+
+struct RenderState {
+    Screen drawn;          // what the terminal shows now
+    bool valid;            // false: the next render draws everything
+    int terminalRows;      // the terminal's size; cells outside are not drawn
+    int terminalColumns;
+    uint32_t bellsSounded;
+};
+
+// Appends to out what brings the terminal from state.drawn to now, and
+// records now as drawn.
+void screenRender(RenderState& state, const Screen& now, std::string& out);

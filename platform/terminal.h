@@ -1,0 +1,19 @@
+// The sysop's terminal: where the local screen is drawn and the local
+// keyboard is read. Without a terminal the door runs headless: the screen is
+// kept in memory only and there are no local keys.
+#pragma once
+
+// Takes the terminal into raw mode and draws the whole screen; false when the
+// program has no terminal. Safe to call once only.
+bool terminalStart();
+bool terminalPresent();
+// Draws the cells of the local screen that changed since the last flush.
+void terminalFlush();
+// Gives the terminal back as it was found: last screen drawn, normal mode,
+// cursor visible, colours reset, the cursor on the line below the screen.
+// Does nothing when already stopped.
+void terminalStop();
+// Hands the terminal to a child program in its normal mode, and takes it back
+// (raw mode, whole screen redrawn).
+void terminalSuspend();
+void terminalResume();

@@ -1,0 +1,10 @@
+// The one blocking wait of the door: sleeps in the operating system until a
+// local key or a byte from the caller's line is waiting, the caller's line
+// hangs up, or the monotonic clock reaches the deadline (a negative deadline
+// means none). Returns at once when something is already waiting. What has
+// been written to the local screen is on the terminal before it sleeps.
+#pragma once
+
+#include <cstdint>
+
+void waitForInput(int64_t deadlineMicros);
