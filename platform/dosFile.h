@@ -15,7 +15,7 @@ constexpr int fileErrorRead = 100;
 constexpr int fileErrorWrite = 101;
 
 // True when a regular file of that name exists and can be opened for reading.
-bool fileExists(const std::string& name);
+bool fileCanRead(const std::string& name);
 
 // Reads the whole file. Returns 0, or an error code.
 int fileReadAll(const std::string& name, std::string& contents);

@@ -4,6 +4,7 @@
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
+#include "platform/random.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "platform/waitInput.h"
@@ -170,7 +171,7 @@ std::string commandLineParameter(int n) {
 
 // Files.
 
-bool fileExists(const std::string& name) { return fakeHasFile(name); }
+bool fileCanRead(const std::string& name) { return fakeHasFile(name); }
 
 int fileReadAll(const std::string& name, std::string& contents) {
     if (fake.failNextRead != 0) {
@@ -204,4 +205,22 @@ int fileLock(const std::string&, FileLock& lock) {
 void fileUnlock(FileLock& lock) {
     if (lock.handle > 0) --fake.locksHeld;
     lock.handle = 0;
+}
+
+// Random numbers.
+
+void fakeQueueRandom(std::initializer_list<uint32_t> draws) {
+    for (uint32_t draw : draws) fake.randomDraws.push_back(draw);
+}
+
+void randomSeed(uint32_t seed) { fake.randomState = seed; }
+
+uint32_t randomBelow(uint32_t range) {
+    if (!fake.randomDraws.empty()) {
+        uint32_t draw = fake.randomDraws.front();
+        fake.randomDraws.pop_front();
+        return draw % range;
+    }
+    fake.randomState = fake.randomState * 1103515245u + 12345u;
+    return (fake.randomState >> 16) % range;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ struct FakePlatform {
     std::vector<std::string> args;     // command-line parameters after the program name
     bool terminalStopped;
     int locksHeld;
+    std::deque<uint32_t> randomDraws; // see fakeQueueRandom
+    uint32_t randomState;
 };
 
 extern FakePlatform fake;
@@ -53,3 +56,7 @@ void fakeSetFile(const std::string& name, const std::string& contents);
 // Contents of a file, or "<missing>".
 std::string fakeFile(const std::string& name);
 bool fakeHasFile(const std::string& name);
+
+// Draws the next randomBelow calls return, in order (each taken modulo the
+// range asked for); when empty, draws come from a fixed sequence.
+void fakeQueueRandom(std::initializer_list<uint32_t> draws);

@@ -1,0 +1,22 @@
+// Text utilities shared by the door runtime and the game.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// a to z replaced by A to Z; every other byte unchanged.
+std::string upperCase(const std::string& text);
+// True when the file can be opened for reading (a directory is not a file).
+bool fileExists(const std::string& name);
+// n in decimal: a minus sign when negative, no leading blanks or zeros.
+std::string numberText(int32_t n);
+
+// The one conversion of text to a number. Leading blanks are skipped; then an
+// optional "+" or "-"; then decimal digits, or "$" and hexadecimal digits in
+// either case. Anything else, an empty text, trailing blanks or a value too
+// large for 32 bits make it fail: the result is 0 and errorPosition is the
+// position (from 1) of the first character that was not usable (1 for an
+// empty text). On success errorPosition is 0.
+int32_t numberFromText(const std::string& text, int& errorPosition);
+// The same, for callers that only want the number (0 when it fails).
+int32_t numberFromText(const std::string& text);
