@@ -1,11 +1,14 @@
 #include "platform/fake/fakePlatform.h"
 
+#include "platform/callerLine.h"
 #include "platform/commandLine.h"
 #include "platform/dosFile.h"
+#include "platform/environment.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
 #include "platform/screen.h"
+#include "platform/shell.h"
 #include "platform/terminal.h"
 #include "platform/waitInput.h"
 
@@ -25,17 +28,27 @@ static std::string upper(const std::string& text) {
 void fakeReset() {
     fake = FakePlatform{};
     fake.dayStart = TimeOfDay{12, 0, 0, 0};
+    fake.lineAvailable = true;
+    fake.hangupMicros = -1;
     currentHandler = nullptr;
     exiting = false;
     screenReset(25);
     localScreen.bellCount = 0;
 }
 
-void fakeKeyAt(int64_t dueMicros, uint8_t byte) {
-    // Keys stay in the order of their moments.
-    auto it = fake.localKeys.end();
-    while (it != fake.localKeys.begin() && (it - 1)->dueMicros > dueMicros) --it;
-    fake.localKeys.insert(it, FakeInput{dueMicros, byte});
+// Inputs stay in the order of their moments.
+static void schedule(std::deque<FakeInput>& queue, int64_t dueMicros, uint8_t byte) {
+    auto it = queue.end();
+    while (it != queue.begin() && (it - 1)->dueMicros > dueMicros) --it;
+    queue.insert(it, FakeInput{dueMicros, byte});
+}
+
+void fakeKeyAt(int64_t dueMicros, uint8_t byte) { schedule(fake.localKeys, dueMicros, byte); }
+
+void fakeLineAt(int64_t dueMicros, uint8_t byte) { schedule(fake.lineInput, dueMicros, byte); }
+
+void fakeLineSend(const std::string& bytes) {
+    for (unsigned char ch : bytes) fakeLineAt(fake.nowMicros, ch);
 }
 
 void fakeType(const std::string& keys) {
@@ -83,7 +96,14 @@ static bool keyDue() { return !fake.localKeys.empty() && fake.localKeys.front().
 
 bool keyboardKeyWaiting() { return keyDue(); }
 
+std::string fakeScreenText() {
+    std::string text;
+    for (int row = 1; row <= localScreen.rows; ++row) text += screenRowText(row) + "\n";
+    return text;
+}
+
 uint8_t keyboardReadKey() {
+    fake.screensAtKeyReads.push_back(fakeScreenText());
     if (fake.localKeys.empty()) throw FakeStall{};
     if (!keyDue()) fake.nowMicros = fake.localKeys.front().dueMicros;
     uint8_t byte = fake.localKeys.front().byte;
@@ -118,14 +138,71 @@ std::string keyboardReadLine(size_t maxLength) {
 
 // The blocking wait.
 
+static bool lineDue() {
+    return fake.lineOpened && !fake.lineInput.empty() && fake.lineInput.front().dueMicros <= fake.nowMicros;
+}
+
+static bool hungUp() { return fake.hangupMicros >= 0 && fake.nowMicros >= fake.hangupMicros; }
+
+// The earlier of two moments, -1 standing for never.
+static int64_t earlier(int64_t a, int64_t b) {
+    if (a < 0) return b;
+    if (b < 0) return a;
+    return a < b ? a : b;
+}
+
 void waitForInput(int64_t deadlineMicros) {
     ++fake.waits;
-    if (keyDue()) return;
+    if (keyDue() || lineDue() || (fake.lineOpened && hungUp())) return;
     int64_t next = fake.localKeys.empty() ? -1 : fake.localKeys.front().dueMicros;
-    if (next < 0 && deadlineMicros < 0) throw FakeStall{};
-    if (next < 0 || (deadlineMicros >= 0 && deadlineMicros < next)) next = deadlineMicros;
+    if (fake.lineOpened) {
+        if (!fake.lineInput.empty()) next = earlier(next, fake.lineInput.front().dueMicros);
+        next = earlier(next, fake.hangupMicros);
+    }
+    next = earlier(next, deadlineMicros);
+    if (next < 0) throw FakeStall{};
     if (next > fake.nowMicros) fake.nowMicros = next;
 }
+
+// The caller's line.
+
+bool lineOpen() {
+    fake.lineOpened = fake.lineAvailable;
+    return fake.lineOpened;
+}
+
+void lineRelease() {
+    if (fake.lineOpened) ++fake.drains;
+    fake.lineOpened = false;
+}
+
+bool lineIsOpen() { return fake.lineOpened; }
+
+void lineWriteByte(uint8_t byte) {
+    if (fake.lineOpened && !hungUp()) fake.lineOutput += static_cast<char>(byte);
+}
+
+void lineWrite(const uint8_t* bytes, int count) {
+    for (int i = 0; i < count; ++i) lineWriteByte(bytes[i]);
+}
+
+bool lineByteReady() { return lineDue(); }
+
+bool lineReadByte(uint8_t& byte) {
+    if (!lineDue()) {
+        byte = 0;
+        return false;
+    }
+    byte = fake.lineInput.front().byte;
+    fake.lineInput.pop_front();
+    return true;
+}
+
+bool lineCarrierLost() { return !fake.lineOpened || hungUp(); }
+
+void lineDrain() { ++fake.drains; }
+
+void lineSetRate(int bitsPerSecond) { fake.lineRate = bitsPerSecond; }
 
 // Exit chain.
 
@@ -224,3 +301,12 @@ uint32_t randomBelow(uint32_t range) {
     fake.randomState = fake.randomState * 1103515245u + 12345u;
     return (fake.randomState >> 16) % range;
 }
+
+// Environment and child programs.
+
+std::string environmentValue(const std::string& name) {
+    auto it = fake.environment.find(name);
+    return it == fake.environment.end() ? "" : it->second;
+}
+
+void shellRun(const std::string& program) { fake.shellRuns.push_back(program); }

@@ -32,6 +32,19 @@ struct FakePlatform {
     bool terminalStopped;
     int locksHeld;
     std::deque<uint32_t> randomDraws; // see fakeQueueRandom
+    // The caller's line.
+    bool lineAvailable;                // lineOpen succeeds
+    bool lineOpened;
+    std::deque<FakeInput> lineInput;   // bytes the caller sends, with their moments
+    std::string lineOutput;            // every byte sent to the caller
+    int64_t hangupMicros;              // the moment the caller hangs up, -1 never
+    int lineRate;                      // last rate set
+    int drains;
+    std::map<std::string, std::string> environment;
+    std::vector<std::string> shellRuns; // programs run by shellRun
+    // The local screen's rows (joined by newlines) each time keyboardReadKey
+    // was called: what the sysop saw while a local-only screen waited.
+    std::vector<std::string> screensAtKeyReads;
     uint32_t randomState;
 };
 
@@ -52,10 +65,15 @@ void fakeReset();
 void fakeKeyAt(int64_t dueMicros, uint8_t byte);
 // Local keys due now, in order.
 void fakeType(const std::string& keys);
+// Bytes from the caller at the given moment / due now.
+void fakeLineAt(int64_t dueMicros, uint8_t byte);
+void fakeLineSend(const std::string& bytes);
 void fakeSetFile(const std::string& name, const std::string& contents);
 // Contents of a file, or "<missing>".
 std::string fakeFile(const std::string& name);
 bool fakeHasFile(const std::string& name);
+// The rows of the local screen joined by newlines.
+std::string fakeScreenText();
 
 // Draws the next randomBelow calls return, in order (each taken modulo the
 // range asked for); when empty, draws come from a fixed sequence.

@@ -13,3 +13,7 @@ extern volatile sig_atomic_t posixLineHungUp;
 // Ends the program through the exit chain when SIGINT or SIGTERM (or SIGHUP
 // with no caller's line) has arrived; every blocking call checks it.
 void posixCheckSignals();
+
+// True while the door expects to use a caller's line (see lineExpected): the
+// terminal then stays off a controlling terminal that is the line's device.
+extern bool posixLineExpected;

@@ -1,0 +1,21 @@
+// The serial port driver: the door's only path to the caller's line. It
+// keeps no buffers of its own and never waits by itself; the line service
+// underneath buffers, drains and watches the carrier.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Zero-based port number; FFFFh in local mode. Set by the door start-up.
+extern uint16_t commPortIndex;
+
+void commSendChar(uint8_t ch);
+void commSendString(const std::string& text);
+bool commReadChar(uint8_t& ch);
+bool commCharReady();
+bool commCarrierLost();
+// True when the buffered, drainable line service is in place.
+bool commFossilInit();
+void commFossilDeinit();
+void commFlushOutput();
+void commSetBaud(int16_t rate);

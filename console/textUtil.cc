@@ -1,0 +1,60 @@
+#include "console/textUtil.h"
+
+#include "platform/dosFile.h"
+
+std::string upperCase(const std::string& text) {
+    std::string out = text;
+    for (char& ch : out) {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    return out;
+}
+
+bool fileExists(const std::string& name) { return fileCanRead(name); }
+
+std::string numberText(int32_t n) { return std::to_string(n); }
+
+static int hexValue(char ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    return -1;
+}
+
+int32_t numberFromText(const std::string& text, int& errorPosition) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    bool hex = i < text.size() && text[i] == '$';
+    if (hex) ++i;
+    // Decimal values must fit a signed 32-bit number; hexadecimal ones are
+    // 32 bits taken as they stand ($FFFFFFFF is -1).
+    const uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 2147483648ull : 2147483647ull);
+    uint64_t value = 0;
+    size_t digits = 0;
+    for (; i < text.size(); ++i, ++digits) {
+        int digit = hex ? hexValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        if (digit < 0) break;
+        value = value * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
+        if (value > limit) break;
+    }
+    if (digits == 0 || i < text.size()) {
+        // An empty text, a sign or "$" with nothing behind it fail at the
+        // position after them; anything else at the unusable character.
+        errorPosition = static_cast<int>(i) + 1;
+        return 0;
+    }
+    errorPosition = 0;
+    uint32_t bits = static_cast<uint32_t>(value);
+    if (negative) bits = 0u - bits;
+    return static_cast<int32_t>(bits);
+}
+
+int32_t numberFromText(const std::string& text) {
+    int errorPosition = 0;
+    return numberFromText(text, errorPosition);
+}

@@ -1,0 +1,58 @@
+#include "door/doorChat.h"
+
+#include <string>
+
+#include "door/doorInput.h"
+#include "door/doorOutput.h"
+#include "door/doorState.h"
+#include "platform/screen.h"
+
+enum ChatColour { chatOpening = 12, chatSysop = 9, chatCaller = 14 };
+
+// The local cursor column beyond which a chat line is full.
+static const int chatLineEnd = 75;
+
+void doorChat() {
+    doorWriteLine("");
+    doorSetForeground(chatOpening);
+    doorWriteLine("Chat mode enabled. ESC exits.");
+    doorSetForeground(chatSysop);
+    bool previousFromCaller = false;
+    int wordColumn = 0;
+    std::string word;
+    uint8_t ch = 0;
+    while (ch != 27) {
+        ch = doorGetKey();
+        bool fromCaller = doorState.remoteKeySeen;
+        if (fromCaller != previousFromCaller) {
+            doorSetForeground(fromCaller ? chatCaller : chatSysop);
+            previousFromCaller = fromCaller;
+        }
+        doorWrite(std::string(1, static_cast<char>(ch)));
+        if (ch == 8) {
+            doorWrite(" \b");
+            if (!word.empty()) word.pop_back();
+        } else if (ch == 13) {
+            doorWrite("\n");
+            wordColumn = 0;
+            word.clear();
+        } else if (ch == ' ') {
+            wordColumn = screenWhereX();
+            word.clear();
+        } else {
+            word += static_cast<char>(ch);
+        }
+        if (screenWhereX() > chatLineEnd) {
+            // The line is full: the unfinished word moves to the next line
+            // on both screens.
+            if (wordColumn != 0) {
+                while (screenWhereX() > wordColumn) doorWrite("\b \b");
+                doorWriteLine("");
+                doorWrite(word);
+            } else {
+                doorWriteLine("");
+            }
+        }
+    }
+    doorSetForeground(doorState.normalForeground);
+}

@@ -1,0 +1,168 @@
+#include "door/doorControlFile.h"
+
+#include <cstring>
+
+#include "console/screenUtil.h"
+#include "console/textUtil.h"
+#include "door/doorState.h"
+#include "platform/clock.h"
+#include "platform/dosFile.h"
+#include "platform/dosText.h"
+#include "platform/exitChain.h"
+#include "platform/screen.h"
+
+static void setDefaults() {
+    DoorState& d = doorState;
+    d.quietMode = false;
+    d.colorMonitor = true;
+    d.comPort = 1;
+    d.sysopFirstName = "ORVEL";
+    d.sysopLastName = "VARNE";
+    d.bbsName = "The Not-Yet-Named bbs";
+    d.bbsType = 1;
+    d.textForeground = 7;
+    d.textBackground = 0;
+    d.statusForeground = 0;
+    d.statusBackground = 7;
+    d.statusLineOn = true;
+    d.filterAllow = false;
+    d.color1 = false;
+    d.lines43 = false;
+    d.exitTo25 = false;
+    for (int i = 0; i < 16; ++i) d.foregroundRemap[i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 8; ++i) d.backgroundRemap[i] = static_cast<uint8_t>(i);
+}
+
+std::string controlFileWord(const std::string& line, int n) {
+    size_t p = 0;
+    for (int word = 1; word <= n; ++word) {
+        while (p < line.size() && line[p] == ' ') ++p;
+        if (word == n) break;
+        while (p < line.size() && line[p] != ' ') ++p;
+    }
+    size_t end = line.find(' ', p);
+    return upperCase(line.substr(p, end == std::string::npos ? std::string::npos : end - p));
+}
+
+static bool isSetting(const std::string& line) {
+    if (line.empty() || line[0] == ';' || (line.size() > 1 && line[1] == ';')) return false;
+    return line.find_first_not_of(' ') != std::string::npos;
+}
+
+[[noreturn]] static void invalidValue(const std::string& line) {
+    screenWriteText("\a\a\a\a\a");
+    screenNewLine();
+    screenWriteText("Invalid Parameter, " + line);
+    screenNewLine();
+    screenWriteText("\a\a\a\a\a");
+    screenNewLine();
+    clockSleepMs(2000);
+    exitProgram(0);
+}
+
+static uint8_t byteValue(const std::string& word) {
+    return static_cast<uint8_t>(numberFromText(word) & 0xFF);
+}
+
+static bool setBbsType(const std::string& value) {
+    static const struct {
+        const char* word;
+        uint8_t type;
+    } types[] = {{"PCB14", 10}, {"PCB12", 4},   {"WWIV", 5},    {"QUICK", 7},
+                 {"RBBS", 7},   {"PHOENIX", 8}, {"WILDCAT", 9}};
+    for (const auto& type : types) {
+        if (value == type.word) {
+            doorState.bbsType = type.type;
+            return true;
+        }
+    }
+    return false;
+}
+
+static void applyLine(const std::string& line) {
+    DoorState& d = doorState;
+    std::string keyword = controlFileWord(line, 1);
+    std::string value = controlFileWord(line, 2);
+    std::string second = controlFileWord(line, 3);
+    if (keyword == "QUIET") {
+        d.quietMode = true;
+    } else if (keyword == "FORCECOM" || keyword == "COMPORT") {
+        d.comPort = byteValue(value);
+    } else if (keyword == "COLOR") {
+        d.colorMonitor = true;
+    } else if (keyword == "MONO") {
+        d.colorMonitor = false;
+    } else if (keyword == "SYSOPFIRST") {
+        d.sysopFirstName = doorCut(value, doorNameWidth);
+    } else if (keyword == "SYSOPLAST") {
+        d.sysopLastName = doorCut(value, doorNameWidth);
+    } else if (keyword == "BBSNAME") {
+        d.bbsName = doorCut(value, doorBbsNameWidth);
+    } else if (keyword == "BBSTYPE") {
+        if (!setBbsType(value)) invalidValue(line);
+    } else if (keyword == "STATUS") {
+        if (value == "ON") {
+            d.statusLineOn = true;
+        } else if (value == "OFF") {
+            d.statusLineOn = false;
+        } else {
+            invalidValue(line);
+        }
+    } else if (keyword == "STARFORE") {
+        d.statusForeground = byteValue(value);
+    } else if (keyword == "STATBACK") {
+        d.statusBackground = byteValue(value);
+    } else if (keyword == "FOREGROUND") {
+        d.textForeground = byteValue(value);
+    } else if (keyword == "BACKGROUND") {
+        d.textBackground = byteValue(value);
+    } else if (keyword == "FILTERALLOW") {
+        d.filterAllow = true;
+    } else if (keyword == "COLOR1") {
+        d.color1 = true;
+    } else if (keyword == "43LINE") {
+        d.lines43 = true;
+    } else if (keyword == "25EXIT") {
+        d.exitTo25 = true;
+    } else if (keyword == "REMAPFORE" || keyword == "REMAPBACK") {
+        int32_t index = numberFromText(value);
+        int32_t colour = numberFromText(second);
+        int32_t top = keyword == "REMAPFORE" ? 15 : 7;
+        if (index >= 0 && index <= top && colour >= 0 && colour <= top) {
+            uint8_t* table = keyword == "REMAPFORE" ? d.foregroundRemap : d.backgroundRemap;
+            table[index] = static_cast<uint8_t>(colour);
+        }
+    }
+}
+
+void doorReadControlFile(const std::string& fileName) {
+    setDefaults();
+    if (!fileExists(fileName)) {
+        screenWriteText("\a\a\aConfiguration file, " + fileName + ", is missing!\a\a\a");
+        screenNewLine();
+        clockSleepMs(2000);
+        exitProgram(0);
+    }
+    std::string contents;
+    int error = fileReadAll(fileName, contents);
+    if (error != 0) {
+        // The file is there but cannot be read: start-up cannot go on.
+        screenWriteText("\a\a\aConfiguration file, " + fileName + ", cannot be read (error " +
+                        numberText(error) + ")!\a\a\a");
+        screenNewLine();
+        clockSleepMs(2000);
+        exitProgram(error);
+    }
+    DosTextReader reader;
+    dosTextOpen(reader, contents);
+    while (!dosTextAtEnd(reader)) {
+        std::string line = dosTextReadLine(reader, 255);
+        if (isSetting(line)) applyLine(line);
+    }
+    if (doorState.lines43) {
+        doorState.screenRows = 43;
+        setLines43();
+        screenSetWindow(1, 1, screenColumns, 43);
+        screenClearWindow();
+    }
+}

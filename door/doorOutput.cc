@@ -1,0 +1,111 @@
+#include "door/doorOutput.h"
+
+#include "console/ansiLocal.h"
+#include "console/comm.h"
+#include "door/doorInput.h"
+#include "door/doorState.h"
+#include "platform/screen.h"
+
+// PC colour number to the ANSI code sent to the caller; above 100 marks a
+// bright colour, sent as attribute 1 and the code less 100.
+static const int16_t ansiForegroundCodes[16] = {30,  34,  32,  36,  31,  35,  33,  37,
+                                                130, 134, 132, 136, 131, 135, 133, 137};
+static const int16_t ansiBackgroundCodes[8] = {40, 44, 42, 46, 41, 45, 43, 47};
+
+static const size_t textLimit = 255;
+
+static std::string withoutBells(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        if (ch != 7) out += ch;
+    }
+    return out;
+}
+
+// The local echo of a text: through the ANSI interpreter for an ANSI
+// caller, else straight onto the local screen.
+static void localEcho(const std::string& text) {
+    const std::string& shown = doorState.quietMode ? withoutBells(text) : text;
+    if (doorState.ansiLocal) {
+        for (unsigned char ch : shown) ansiLocalPutChar(ch);
+    } else {
+        screenWriteText(shown);
+    }
+}
+
+void doorWrite(const std::string& text) {
+    std::string copy = doorCut(text, textLimit);
+    if (!doorState.localMode) commSendString(copy);
+    localEcho(copy);
+}
+
+void doorWriteLine(const std::string& text) {
+    std::string copy = doorCut(text, textLimit);
+    // The line end shares the 255-character limit of a text: of a
+    // 254-character text only the CR is sent.
+    if (!doorState.localMode) commSendString(doorCut(copy + "\r\n", textLimit));
+    if (doorState.ansiLocal) {
+        localEcho(doorCut(copy + "\r\n", textLimit));
+    } else {
+        localEcho(copy);
+        screenNewLine();
+    }
+    ++doorState.linesSinceMore;
+    if (doorState.linesSinceMore == 24) {
+        doorState.linesSinceMore = 1;
+        if (doorState.morePromptOn) doorMorePrompt();
+    }
+}
+
+void doorMorePrompt() {
+    doorWrite("<More>");
+    doorGetKey();
+    doorWrite("\b\b\b\b\b\b");
+    screenWriteText("      \b\b\b\b\b\b");
+}
+
+void doorClearScreen() {
+    if (!doorState.localMode) commSendChar(12);
+    screenClearWindow();
+    doorState.linesSinceMore = 1;
+}
+
+void setLocalForeground(int colour) {
+    if (doorState.colorMonitor) screenSetForeground(colour);
+    doorState.localForeground = static_cast<int16_t>(colour);
+}
+
+void setLocalBackground(int colour) {
+    if (doorState.colorMonitor) screenSetBackground(colour);
+    doorState.localBackground = static_cast<int16_t>(colour);
+}
+
+void doorSetForeground(int colour) {
+    if (!doorState.ansiColors) return;
+    int mapped = doorState.foregroundRemap[colour & 15];
+    setLocalForeground(mapped);
+    if (doorState.localMode) return;
+    int code = ansiForegroundCodes[mapped & 15];
+    if (code < 100) {
+        commSendString("\x1b[0;" + std::to_string(code) + "m");
+    } else {
+        commSendString("\x1b[1;" + std::to_string(code - 100) + "m");
+    }
+}
+
+void doorSetBackground(int colour) {
+    if (!doorState.ansiColors) return;
+    if (colour > 7) colour -= 8;
+    int mapped = doorState.backgroundRemap[colour & 7];
+    setLocalBackground(mapped);
+    if (doorState.localMode) return;
+    commSendString("\x1b[" + std::to_string(ansiBackgroundCodes[mapped & 7]) + "m");
+}
+
+void doorGotoXY(int column, int row) {
+    screenGotoXY(column, row);
+    if (!doorState.localMode) {
+        commSendString("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "f");
+    }
+}

@@ -1,0 +1,37 @@
+#include "console/comm.h"
+#include "console/screenUtil.h"
+#include "door/doorChat.h"
+#include "door/doorState.h"
+#include "platform/environment.h"
+#include "platform/screen.h"
+#include "platform/shell.h"
+
+void doorSuspendComm() {
+    if (!doorState.fossilActive) return;
+    doorState.fossilActive = false;
+    commFlushOutput();
+    commFossilDeinit();
+}
+
+void doorResumeComm() {
+    if (commFossilInit()) {
+        doorState.fossilActive = true;
+    } else {
+        screenWriteText("Somebody stole the Fossil driver! Switching to BIOS comm.");
+        screenNewLine();
+    }
+    commSetBaud(static_cast<int16_t>(doorState.baudRate));
+}
+
+void doorDosShell() {
+    saveLocalScreen();
+    if (!doorState.localMode) doorSuspendComm();
+    // The sysop's command interpreter: COMSPEC as on DOS, else the login
+    // shell, else the system's.
+    std::string program = environmentValue("COMSPEC");
+    if (program.empty()) program = environmentValue("SHELL");
+    if (program.empty()) program = "/bin/sh";
+    shellRun(program);
+    if (!doorState.localMode) doorResumeComm();
+    restoreLocalScreen();
+}

@@ -1,0 +1,170 @@
+#include "door/doorStartup.h"
+
+#include "console/comm.h"
+#include "console/screenUtil.h"
+#include "console/textUtil.h"
+#include "door/doorControlFile.h"
+#include "door/doorDropFiles.h"
+#include "door/doorOutput.h"
+#include "door/doorState.h"
+#include "platform/clock.h"
+#include "platform/commandLine.h"
+#include "platform/exitChain.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+static const char* const maintenanceSwitches[] = {
+    "/M",    "/LIST",    "/SCAN",    "/DUMP",    "/SIZEGRAPH",  "/UTILGRAPH",
+    "/POLL", "/SEND",    "/GET",     "/REQLIST", "/ATTACHLIST", "/HELP"};
+
+static bool isMaintenanceSwitch(const std::string& parameter) {
+    for (const char* maintenance : maintenanceSwitches) {
+        if (parameter == maintenance) return true;
+    }
+    return false;
+}
+
+static void localLine(const std::string& text) {
+    screenWriteText(text);
+    screenNewLine();
+}
+
+// Clears the whole local screen and confines writing to the rows above the
+// status line.
+static void setLocalWindow() {
+    screenSetWindow(1, 1, screenColumns, doorState.screenRows);
+    screenClearWindow();
+    screenSetWindow(1, 1, screenColumns, doorState.screenRows - 1);
+}
+
+static std::string promptName(const std::string& prompt) {
+    localLine(prompt);
+    screenWriteText(">");
+    return upperCase(doorCut(keyboardReadLine(doorTextWidth), doorNameWidth));
+}
+
+static void localStartup(const std::string& parameter) {
+    DoorState& d = doorState;
+    d.localMode = true;
+    screenClearWindow();
+    localLine("Local mode operation enabled.");
+    localLine("");
+    if (parameter == "/S") {
+        d.userFirstName = d.sysopFirstName;
+        d.userLastName = d.sysopLastName;
+        localLine("Sysop Fast-Logon. Assuming user name of : " + d.userFirstName + " " + d.userLastName);
+    } else {
+        d.userFirstName = promptName("Please enter your first name:");
+        d.userLastName = promptName("Please enter your last name:");
+    }
+    d.graphicsLevel = 3;
+    d.timeLimitMinutes = 120;
+    d.accessLevel = 255;
+}
+
+void doorHelpScreen() {
+    screenClearWindow();
+    localLine("");
+    localLine("GateWright door runtime, version 1.0");
+    localLine("A door runtime for BBS games on Linux");
+    localLine("");
+    localLine("");
+    localLine("   GateWright -=- Command Line options");
+    localLine("");
+    localLine("            /L - Local mode");
+    localLine("            /M - Maintenance (optional)");
+    localLine("            /S - Sysop Fast-Logon");
+    localLine("");
+    exitProgram(0);
+}
+
+void doorShowTitle() {
+    doorWriteLine("");
+    doorWriteLine("GateWright door runtime, version 1.0");
+    doorWriteLine("(C) Quorvane Computer Systems");
+    doorWriteLine("");
+}
+
+void doorShutdown() {
+    DoorState& d = doorState;
+    if (!d.localMode && d.fossilActive) {
+        commFlushOutput();
+        screenWriteText("De-initializing fossil.");
+        screenNewLine();
+        commFossilDeinit();
+    }
+    if (d.exitTo25 && d.lines43) setLines25();
+    exitSetHandler(d.previousExitHandler);
+}
+
+static void recordStartTime() {
+    TimeOfDay now;
+    clockTimeOfDay(now);
+    doorState.startTime = DoorStartTime{static_cast<uint16_t>(now.hour), static_cast<uint16_t>(now.minute),
+                                        static_cast<uint16_t>(now.second),
+                                        static_cast<uint16_t>(now.hundredths)};
+}
+
+void doorInit(const std::string& controlFileName) {
+    DoorState& d = doorState;
+    d.screenRows = 25;
+    setLocalWindow();
+    d.nodeNumber = 0;
+    d.pushedBackKey = 0;
+    d.stackedInput.clear();
+    d.fossilActive = false;
+    d.previousExitHandler = exitSetHandler(doorShutdown);
+    d.programName = "Ruzo Vuzezu";
+    d.statusRedraw = true;
+    d.filterToggle = false;
+    d.filterShown = false;
+
+    doorReadControlFile(controlFileName);
+    setLocalWindow();
+    setLocalForeground(d.textForeground);
+    setLocalBackground(d.textBackground);
+    d.normalForeground = d.textForeground;
+    d.normalBackground = d.textBackground;
+
+    std::string first = commandLineParameter(1);
+    if (first == "?" || first == "/?") doorHelpScreen();
+    recordStartTime();
+
+    std::string parameter = upperCase(first);
+    bool maintenance = isMaintenanceSwitch(parameter);
+    if (parameter == "/L" || parameter == "/S") {
+        localStartup(parameter);
+    } else if (!maintenance) {
+        doorReadDropFile();
+        doorShowPortInfo();
+    }
+    commPortIndex = static_cast<uint16_t>(d.comPort - 1);
+    if (maintenance) {
+        d.localMode = true;
+        d.userFirstName = "SYSTEM";
+        d.userLastName = "MAINT";
+        d.timeLimitMinutes = 120;
+        d.graphicsLevel = 3;
+    }
+    d.ansiColors = d.graphicsLevel >= 3;
+    if (!d.localMode) {
+        if (commFossilInit()) {
+            d.fossilActive = true;
+            localLine("Fossil initialized, setting baud rate.");
+        } else {
+            localLine("Somebody stole the Fossil driver! Switching to BIOS comm.");
+        }
+        commSetBaud(static_cast<int16_t>(d.baudRate));
+    }
+    doorSetForeground(d.normalForeground);
+    doorSetBackground(d.normalBackground);
+    d.morePromptOn = true;
+    d.linesSinceMore = 1;
+    d.timeCheckOn = true;
+    d.timeCredit = 0;
+    d.timeLimitMargin = 2;
+    doorShowTitle();
+    d.userFirstName = upperCase(doorCut(d.userFirstName, doorNameWidth));
+    d.userLastName = upperCase(doorCut(d.userLastName, doorNameWidth));
+    d.stackingAllowed = true;
+}

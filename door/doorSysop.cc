@@ -1,0 +1,159 @@
+#include "door/doorSysop.h"
+
+#include <string>
+
+#include "console/screenUtil.h"
+#include "console/textUtil.h"
+#include "door/doorChat.h"
+#include "door/doorOutput.h"
+#include "door/doorState.h"
+#include "platform/clock.h"
+#include "platform/exitChain.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+enum SysopScanCode : uint8_t {
+    scanAltI = 23,
+    scanAltD = 32,
+    scanAltF = 33,
+    scanAltH = 35,
+    scanAltC = 46,
+    scanUp = 72,
+    scanDown = 80,
+};
+
+uint8_t doorSysopKey(uint8_t scanCode) {
+    switch (scanCode) {
+    case scanAltD:
+        doorWriteLine("");
+        doorWriteLine("Sysop dropping to Dos, please stand-by....");
+        doorDosShell();
+        return 0;
+    case scanAltC:
+        doorChat();
+        return 0;
+    case scanUp:
+        doorState.timeCredit = static_cast<int16_t>(doorState.timeCredit + 2);
+        return 0;
+    case scanDown:
+        doorState.timeCredit = static_cast<int16_t>(doorState.timeCredit - 2);
+        return 0;
+    case scanAltF:
+        doorState.filterToggle = !doorState.filterToggle;
+        return 0;
+    case scanAltI:
+        doorSystemInfo();
+        return 0;
+    case scanAltH:
+        doorSysopHelp();
+        return 0;
+    default:
+        return scanCode;
+    }
+}
+
+static void localLine(const std::string& text) {
+    screenWriteText(text);
+    screenNewLine();
+}
+
+void doorSysopHelp() {
+    doorWriteLine("");
+    doorWriteLine("Sysop using system, please stand-by....");
+    saveLocalScreen();
+    screenClearWindow();
+    localLine(std::string(21, ' ') + "- - - Ruzo Vuzezu Help - - -");
+    localLine("");
+    localLine(std::string(13, ' ') + "ALT-I  System info        ALT-C  Forced chat mode ");
+    localLine(std::string(13, ' ') + "UP-ARR Time limit + 2     DN-ARR Time limit - 2   ");
+    localLine(std::string(13, ' ') + "ALT-D  Drop to DOS        ALT-H  Help             ");
+    localLine(std::string(24, ' ') + "ALT-F  Toggle Filter                              ");
+    localLine("");
+    screenGotoXY(1, 20);
+    screenWriteText(std::string(23, ' ') + "- Any key to continue -");
+    keyboardReadKey();
+    restoreLocalScreen();
+}
+
+void doorCarrierLost() {
+    screenNewLine();
+    screenWriteText("Carrier Dropped, returning to BBS.");
+    screenNewLine();
+    exitProgram(0);
+}
+
+ElapsedTime timeSinceStart(int hour, int minute, int second) {
+    const DoorStartTime& start = doorState.startTime;
+    if (hour < start.hour) hour += 24;
+    int32_t d = (3600 * hour + 60 * minute + second) -
+                (3600 * start.hour + 60 * start.minute + start.second);
+    ElapsedTime elapsed{0, 0, 0};
+    if (d >= 3600) elapsed.hours = static_cast<int16_t>(d / 3600);
+    d -= 3600 * (d / 3600);
+    if (d >= 60) elapsed.minutes = static_cast<int16_t>(d / 60);
+    d -= 60 * (d / 60);
+    elapsed.seconds = static_cast<int16_t>(d);
+    return elapsed;
+}
+
+static ElapsedTime elapsedNow() {
+    TimeOfDay now;
+    clockTimeOfDay(now);
+    return timeSinceStart(now.hour, now.minute, now.second);
+}
+
+int16_t doorMinutesLeft() {
+    ElapsedTime elapsed = elapsedNow();
+    return static_cast<int16_t>(doorState.timeLimitMinutes - (60 * elapsed.hours + elapsed.minutes) +
+                                doorState.timeCredit);
+}
+
+// Writes on the status row; the text is cut short of the last column, since
+// a character written there would scroll the whole screen.
+static void writeAt(int column, const std::string& text) {
+    screenGotoXY(column, doorState.screenRows);
+    screenWriteText(text.substr(0, static_cast<size_t>(screenColumns - column)));
+}
+
+void doorUpdateStatus() {
+    DoorState& d = doorState;
+    int column = screenWhereX();
+    int row = screenWhereY();
+    hideCursor();
+    screenSetWindow(1, 1, screenColumns, d.screenRows);
+    int16_t foreground = d.localForeground;
+    int16_t background = d.localBackground;
+    setLocalForeground(d.statusForeground);
+    setLocalBackground(d.statusBackground);
+    if (d.statusRedraw) {
+        screenGotoXY(1, d.screenRows);
+        screenClearToEndOfLine();
+        writeAt(1, d.userFirstName + " " + d.userLastName);
+        std::string centre = d.programName + " - Node " + numberText(d.nodeNumber);
+        writeAt(40 - static_cast<int>(centre.size()) / 2, centre);
+        d.statusRedraw = false;
+        if (d.filterAllow) writeAt(64, "F-OFF");
+    }
+    if (d.filterShown && !d.filterToggle && d.filterAllow) {
+        writeAt(64, "F-OFF");
+        d.filterShown = false;
+    }
+    if (!d.filterShown && d.filterToggle && d.filterAllow) {
+        writeAt(64, "F-ON ");
+        d.filterShown = true;
+    }
+    ElapsedTime elapsed = elapsedNow();
+    int minutes = d.timeLimitMinutes + d.timeCredit - 1 - (60 * elapsed.hours + elapsed.minutes);
+    writeAt(70, numberText(minutes) + ":" + numberText(60 - elapsed.seconds) + "   ");
+    if (doorMinutesLeft() < d.timeLimitMargin && d.timeCheckOn) {
+        showCursor();
+        doorWriteLine("(*** Time limit exceeded ***)");
+        doorWriteLine("");
+        exitProgram(0);
+    }
+    setLocalForeground(foreground);
+    setLocalBackground(background);
+    screenSetWindow(1, 1, screenColumns, d.screenRows - 1);
+    screenGotoXY(column, row);
+    showCursor();
+}

@@ -1,0 +1,18 @@
+// The sysop's hot keys, the status line, the caller's time limit and the end
+// on carrier loss; all of it runs inside the key wait.
+#pragma once
+
+#include <cstdint>
+
+struct ElapsedTime {
+    int16_t hours, minutes, seconds;
+};
+
+// 0 when the scan code was a sysop key and has been carried out, else the
+// scan code unchanged.
+uint8_t doorSysopKey(uint8_t scanCode);
+void doorSysopHelp();
+[[noreturn]] void doorCarrierLost();
+void doorUpdateStatus();
+ElapsedTime timeSinceStart(int hour, int minute, int second);
+int16_t doorMinutesLeft();

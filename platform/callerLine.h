@@ -1,0 +1,38 @@
+// The caller's line: our stand-in for the serial-port service. By default it
+// is the door's standard input and output (a socket, pipes or a
+// pseudo-terminal, as hosts start native doors); the environment variable
+// CLAYV_LINE may name a serial device instead ("/dev/ttyS0": 8N1 at the
+// drop file's rate, carrier from DCD) or an inherited, connected socket by
+// its descriptor number ("socket:5"). Every byte goes out when it is written.
+#pragma once
+
+#include <cstdint>
+
+// Whether a caller's line will be used by this run: the door says so as soon
+// as it knows (a remote start, until its drop file says the caller is local).
+// While it is expected on the standard input and output, the local screen is
+// not drawn on a controlling terminal that is that same device.
+void lineExpected(bool expected);
+// Takes the line up: a terminal device goes into raw 8-bit mode, a TCP
+// socket gets TCP_NODELAY. True when the line is in place, buffered and
+// drainable; false when it could not be opened.
+bool lineOpen();
+// Gives the line back as it was found (modes restored); output is drained
+// first. Safe to call when not open.
+void lineRelease();
+bool lineIsOpen();
+// Sends one byte, waiting for room; a line that has gone drops it silently.
+void lineWriteByte(uint8_t byte);
+void lineWrite(const uint8_t* bytes, int count);
+// True when a byte from the caller is waiting; never waits.
+bool lineByteReady();
+// Takes one waiting byte; false (and byte 0) when none is waiting.
+bool lineReadByte(uint8_t& byte);
+// True when the caller has gone: no carrier on a serial device; hang-up, end
+// of file or reset connection on the others; or SIGHUP.
+bool lineCarrierLost();
+// Waits until everything written has been sent (bounded, so a dead line
+// cannot hold the door).
+void lineDrain();
+// Sets the rate of a serial device (8N1); does nothing on the other lines.
+void lineSetRate(int bitsPerSecond);

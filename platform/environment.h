@@ -1,0 +1,7 @@
+// The program's environment.
+#pragma once
+
+#include <string>
+
+// The value of an environment variable; empty when it is not set.
+std::string environmentValue(const std::string& name);

@@ -1,0 +1,141 @@
+#include "door/doorControlFile.h"
+
+#include "doorFixture.h"
+
+class ControlFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fakeReset();
+        doorState = DoorState{};
+    }
+    void read(const std::string& contents) {
+        fakeSetFile("CLAYV.CTL", contents);
+        doorReadControlFile("CLAYV.CTL");
+    }
+    // Reads a file that must end the program; returns the exit code.
+    int readFailing(const std::string& contents) {
+        fakeSetFile("CLAYV.CTL", contents);
+        try {
+            doorReadControlFile("CLAYV.CTL");
+        } catch (const FakeProgramExit& end) {
+            return end.code;
+        }
+        return -1;
+    }
+};
+
+TEST_F(ControlFile, EmptyOrCommentOnlyFileKeepsTheDefaults) {
+    read("; a comment\r\n\r\n   \r\n");
+    const DoorState& d = doorState;
+    EXPECT_EQ(d.sysopFirstName, "ORVEL");
+    EXPECT_EQ(d.sysopLastName, "VARNE");
+    EXPECT_EQ(d.bbsName, "The Not-Yet-Named bbs");
+    EXPECT_EQ(d.bbsType, 1);
+    EXPECT_EQ(d.comPort, 1);
+    EXPECT_TRUE(d.colorMonitor);
+    EXPECT_TRUE(d.statusLineOn);
+    EXPECT_EQ(d.textForeground, 7);
+    EXPECT_EQ(d.statusBackground, 7);
+    EXPECT_EQ(d.foregroundRemap[9], 9);
+    EXPECT_EQ(d.backgroundRemap[5], 5);
+}
+
+TEST_F(ControlFile, KeywordsAndValues) {
+    read("bbstype wildcat\r\nBBSNAME My Own Board\r\nSYSOPFIRST john\r\nCOMPORT two\r\n"
+         "FORCECOM 258\r\nREMAPFORE 16 3\r\nREMAPBACK 2 9\r\nREMAPFORE X 3\r\nREMAPBACK 1 6\r\n"
+         "STARFORE 14\r\nSTATBACK 1\r\nFOREGROUND 3\r\nBACKGROUND 4\r\nQUIET\r\nFILTERALLOW\r\n"
+         "COLOR1\r\n25EXIT\r\nSTATUS off\r\n");
+    const DoorState& d = doorState;
+    EXPECT_EQ(d.bbsType, 9);
+    EXPECT_EQ(d.bbsName, "MY");
+    EXPECT_EQ(d.sysopFirstName, "JOHN");
+    EXPECT_EQ(d.comPort, 2);
+    EXPECT_EQ(d.foregroundRemap[0], 3);
+    EXPECT_EQ(d.foregroundRemap[15], 15);
+    EXPECT_EQ(d.backgroundRemap[2], 2);
+    EXPECT_EQ(d.backgroundRemap[1], 6);
+    EXPECT_EQ(d.statusForeground, 14);
+    EXPECT_EQ(d.statusBackground, 1);
+    EXPECT_EQ(d.textForeground, 3);
+    EXPECT_EQ(d.textBackground, 4);
+    EXPECT_TRUE(d.quietMode);
+    EXPECT_TRUE(d.filterAllow);
+    EXPECT_TRUE(d.color1);
+    EXPECT_TRUE(d.exitTo25);
+    EXPECT_FALSE(d.lines43);
+    EXPECT_FALSE(d.statusLineOn);
+}
+
+TEST_F(ControlFile, CommentsTabsAndOrder) {
+    read(";QUIET\r\n ;QUIET\r\nQUIET\t\r\nCOLOR\r\nMONO\r\n");
+    EXPECT_FALSE(doorState.quietMode);
+    EXPECT_FALSE(doorState.colorMonitor);
+    read("MONO\r\nCOLOR\r\n");
+    EXPECT_TRUE(doorState.colorMonitor);
+    read(";MONO\r\n");
+    EXPECT_TRUE(doorState.colorMonitor);
+}
+
+TEST_F(ControlFile, EveryBbsType) {
+    const std::pair<const char*, int> types[] = {{"PCB14", 10}, {"PCB12", 4},   {"WWIV", 5},   {"QUICK", 7},
+                                                 {"RBBS", 7},   {"PHOENIX", 8}, {"WILDCAT", 9}};
+    for (const auto& type : types) {
+        read(std::string("BBSTYPE ") + type.first + "\r\n");
+        EXPECT_EQ(doorState.bbsType, type.second) << type.first;
+    }
+}
+
+TEST_F(ControlFile, InvalidValuesEndTheProgramQuotingTheLine) {
+    const char* lines[] = {"BBSTYPE", "bbstype PCB", "STATUS YES"};
+    for (const char* line : lines) {
+        fakeReset();
+        EXPECT_EQ(readFailing(std::string("QUIET\r\n") + line + "\r\nCOLOR1\r\n"), 0) << line;
+        EXPECT_EQ(screenRowText(2), ("Invalid Parameter, " + std::string(line)).append(80 - 19 - strlen(line), ' '));
+        EXPECT_EQ(localScreen.bellCount, 10u);
+        EXPECT_TRUE(doorState.quietMode);
+        EXPECT_FALSE(doorState.color1);
+        EXPECT_EQ(fake.sleeps.back(), 2000);
+    }
+}
+
+TEST_F(ControlFile, MissingFileIsReported) {
+    try {
+        doorReadControlFile("CLAYV.CTL");
+        FAIL();
+    } catch (const FakeProgramExit& end) {
+        EXPECT_EQ(end.code, 0);
+    }
+    EXPECT_NE(screenRowText(1).find("Configuration file, CLAYV.CTL, is missing!"), std::string::npos);
+    EXPECT_EQ(localScreen.bellCount, 6u);
+}
+
+TEST_F(ControlFile, DosTextRulesHold) {
+    // LF-only lines, a missing last line end, Ctrl-Z ending the file and an
+    // over-long line all read as DOS text.
+    read("QUIET\nSYSOPLAST " + std::string(300, 'z') + "\r\nCOLOR1\x1a" "FILTERALLOW\r\n");
+    EXPECT_TRUE(doorState.quietMode);
+    EXPECT_TRUE(doorState.color1);
+    EXPECT_FALSE(doorState.filterAllow);
+    EXPECT_EQ(doorState.sysopLastName, std::string(30, 'Z'));
+}
+
+TEST_F(ControlFile, BinaryBytesDoNoHarm) {
+    std::string junk;
+    for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 131 + 7) % 256 == 26 ? 27 : (i * 131 + 7) % 256);
+    read(junk + "\r\nQUIET\r\n");
+    EXPECT_TRUE(doorState.quietMode);
+}
+
+TEST_F(ControlFile, FortyThreeLines) {
+    read("43LINE\r\n");
+    EXPECT_EQ(doorState.screenRows, 43);
+    EXPECT_EQ(localScreen.rows, 43);
+}
+
+TEST_F(ControlFile, Words) {
+    EXPECT_EQ(controlFileWord("  one two   three four", 1), "ONE");
+    EXPECT_EQ(controlFileWord("  one two   three four", 2), "TWO");
+    EXPECT_EQ(controlFileWord("  one two   three four", 3), "THREE");
+    EXPECT_EQ(controlFileWord("one", 2), "");
+    EXPECT_EQ(controlFileWord("a\tb c", 1), "A\tB");
+}

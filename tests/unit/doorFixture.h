@@ -1,0 +1,29 @@
+// Shared set-up for tests of the door runtime on the platform test double.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/doorState.h"
+#include "platform/fake/fakePlatform.h"
+#include "platform/screen.h"
+
+// A fresh fake platform and a door state as a remote start leaves it with a
+// caller on the line, colours on, no status line.
+inline void resetRemoteDoor() {
+    fakeReset();
+    doorState = DoorState{};
+    doorState.screenRows = 25;
+    doorState.colorMonitor = true;
+    doorState.ansiColors = true;
+    doorState.linesSinceMore = 1;
+    doorState.stackingAllowed = true;
+    for (int i = 0; i < 16; ++i) doorState.foregroundRemap[i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 8; ++i) doorState.backgroundRemap[i] = static_cast<uint8_t>(i);
+    screenSetWindow(1, 1, 80, 24);
+    fake.lineOpened = true;
+}
+
+// Microseconds from milliseconds, for scheduling keys on the fake clock.
+constexpr int64_t ms(int64_t milliseconds) { return milliseconds * 1000; }

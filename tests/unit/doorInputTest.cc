@@ -1,0 +1,154 @@
+#include "door/doorInput.h"
+
+#include "doorFixture.h"
+
+class DoorInput : public ::testing::Test {
+protected:
+    void SetUp() override { resetRemoteDoor(); }
+};
+
+// The characters doorGetKey delivers for what the caller sends, all of it
+// arrived before the first key is taken.
+static std::string keysFor(const std::string& sent, int count) {
+    resetRemoteDoor();
+    fakeLineSend(sent);
+    std::string got;
+    for (int i = 0; i < count; ++i) got += static_cast<char>(doorGetKey());
+    return got;
+}
+
+TEST_F(DoorInput, CallerCursorKeysBecomeControlCharacters) {
+    EXPECT_EQ(keysFor("\x1b[A", 1), "\x05");
+    EXPECT_EQ(keysFor("\x1b[B", 1), "\x18");
+    EXPECT_EQ(keysFor("\x1b[C", 1), "\x04");
+    EXPECT_EQ(keysFor("\x1b[D", 1), "\x13");
+    EXPECT_EQ(keysFor("\x1b[2B", 1), "\x18");
+    EXPECT_EQ(keysFor("\x1b[Zq", 1), "q");
+    EXPECT_EQ(keysFor("\x1bxy", 3), "\x1bxy");
+    EXPECT_EQ(keysFor("\x01\x0ez", 1), "z");
+}
+
+TEST_F(DoorInput, LoneEscapeIsDeliveredAfterItsPause) {
+    fakeLineSend("\x1b");
+    EXPECT_EQ(doorGetKey(), 27);
+    EXPECT_EQ(fake.sleeps.back(), 20);
+}
+
+TEST_F(DoorInput, EscapeFollowedByCtrlNStillDropsIt) {
+    EXPECT_EQ(keysFor("\x1b\x0e" "a", 2), "\x1b" "a");
+}
+
+TEST_F(DoorInput, PushedBackKeyIsNotSeenByKeyPressed) {
+    fakeLineSend("\x1bx");
+    EXPECT_EQ(doorGetKey(), 27);
+    EXPECT_EQ(doorState.pushedBackKey, 'x');
+    EXPECT_FALSE(doorKeyPressed());
+    EXPECT_EQ(doorGetKey(), 'x');
+}
+
+TEST_F(DoorInput, LocalKeyWinsAndMarksTheSource) {
+    fakeLineSend("r");
+    EXPECT_EQ(doorWaitChar(), 'r');
+    EXPECT_TRUE(doorState.remoteKeySeen);
+    fakeType("l");
+    EXPECT_EQ(doorWaitChar(), 'l');
+    EXPECT_FALSE(doorState.remoteKeySeen);
+}
+
+TEST_F(DoorInput, ExtendedKeysThatAreNoSysopKeysArriveAsScanCodes) {
+    fakeType(std::string("\0;", 2));  // F1
+    EXPECT_EQ(doorGetKey(), 59);
+    fakeType(std::string("\0K", 2));  // left arrow
+    EXPECT_EQ(doorGetKey(), 75);
+}
+
+TEST_F(DoorInput, WaitingSleepsInsteadOfSpinning) {
+    fakeLineAt(ms(60000), 'k');
+    EXPECT_EQ(doorGetKey(), 'k');
+    EXPECT_LE(fake.waits, 2);
+}
+
+TEST_F(DoorInput, StatusLineIsRedrawnOnceASecondWhileWaiting) {
+    doorState.statusLineOn = true;
+    doorState.timeLimitMinutes = 60;
+    doorState.statusRedraw = true;
+    fakeLineAt(ms(10500), 'k');
+    EXPECT_EQ(doorGetKey(), 'k');
+    // The first poll and then every second: about 11 waits for 10.5 s.
+    EXPECT_GE(fake.waits, 10);
+    EXPECT_LE(fake.waits, 12);
+}
+
+TEST_F(DoorInput, EditKeyReplacesNonPrintingCharacters) {
+    fakeLineSend("\x07\x09\x7f\xe9\x08");
+    EXPECT_EQ(doorGetEditKey(), '.');
+    EXPECT_EQ(doorGetEditKey(), 9);
+    EXPECT_EQ(doorGetEditKey(), '.');
+    EXPECT_EQ(doorGetEditKey(), '.');
+    EXPECT_EQ(doorGetEditKey(), 8);
+}
+
+TEST_F(DoorInput, ReadLineEditsAndEchoes) {
+    fakeLineSend("\bab\bc\t\x1b[A\r");
+    EXPECT_EQ(doorReadLine(), "ac\t.");
+    EXPECT_EQ(fake.lineOutput, "ab\b \bc\t.\r\n");
+}
+
+TEST_F(DoorInput, StackedCommandsAreHandedOutOnePerLine) {
+    fakeLineSend("3;5;7\r");
+    EXPECT_EQ(doorReadLine(), "3");
+    fake.lineOutput.clear();
+    EXPECT_EQ(doorReadLine(), "5");
+    EXPECT_EQ(doorReadLine(), "7");
+    EXPECT_EQ(fake.lineOutput, "5\r\n7\r\n");
+    EXPECT_EQ(doorState.stackedInput, "");
+}
+
+TEST_F(DoorInput, StackingEdges) {
+    fakeLineSend(";5\r");
+    EXPECT_EQ(doorReadLine(), "");
+    EXPECT_EQ(doorState.stackedInput, "5");
+    doorState.stackedInput.clear();
+    fakeLineSend("5;\r");
+    EXPECT_EQ(doorReadLine(), "5");
+    EXPECT_EQ(doorState.stackedInput, "");
+    doorState.stackingAllowed = false;
+    fakeLineSend("1;2\r");
+    EXPECT_EQ(doorReadLine(), "1;2");
+}
+
+TEST_F(DoorInput, LongLinesKeepTheirFirst255Characters) {
+    fakeLineSend(std::string(300, 'a') + "\r");
+    EXPECT_EQ(doorReadLine(), std::string(255, 'a'));
+    EXPECT_EQ(fake.lineOutput, std::string(300, 'a') + "\r\n");
+}
+
+TEST_F(DoorInput, FloodOfBrokenBytesNeverStalls) {
+    std::string junk;
+    for (int i = 0; i < 2000; ++i) junk += static_cast<char>((i * 37 + 11) & 0xFF);
+    junk += std::string("\x1b[\x1b[9\x1b\x00\xff\r", 9);
+    fakeLineSend(junk);
+    int lines = 0;
+    while (!fake.lineInput.empty() && lines < 2000) {
+        doorReadLine();
+        ++lines;
+    }
+    EXPECT_TRUE(fake.lineInput.empty());
+}
+
+TEST_F(DoorInput, CarrierLossEndsTheWait) {
+    fake.hangupMicros = ms(3000);
+    try {
+        doorGetKey();
+        FAIL() << "the wait went on without a carrier";
+    } catch (const FakeProgramExit& end) {
+        EXPECT_EQ(end.code, 0);
+    }
+    EXPECT_NE(screenRowText(2).find("Carrier Dropped, returning to BBS."), std::string::npos);
+}
+
+TEST_F(DoorInput, SleepUntilInputWatchesTheCarrier) {
+    fake.hangupMicros = ms(1000);
+    EXPECT_THROW(doorSleepUntilInput(ms(300000)), FakeProgramExit);
+    EXPECT_LT(fake.nowMicros, ms(2000));
+}

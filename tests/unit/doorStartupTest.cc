@@ -1,0 +1,169 @@
+#include "door/doorStartup.h"
+
+#include "doorFixture.h"
+#include "platform/exitChain.h"
+
+static const char* const standardControlFile = "BBSTYPE RBBS\r\nSYSOPFIRST orvel\r\n";
+
+class DoorStartup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fakeReset();
+        doorState = DoorState{};
+        fake.lineOpened = false;
+        fakeSetFile("CLAYV.CTL", standardControlFile);
+    }
+    // Runs doorInit with the given first parameter; the exit code when the
+    // program ended, -1 when the door is ready.
+    int start(const std::string& parameter) {
+        fake.args = parameter.empty() ? std::vector<std::string>{} : std::vector<std::string>{parameter};
+        try {
+            doorInit("CLAYV.CTL");
+        } catch (const FakeProgramExit& end) {
+            return end.code;
+        }
+        return -1;
+    }
+    std::string screen() {
+        std::string all;
+        for (int row = 1; row <= 25; ++row) all += screenRowText(row) + "\n";
+        return all;
+    }
+};
+
+TEST_F(DoorStartup, SysopFastLogonIsLocalWithTheControlFileNames) {
+    EXPECT_EQ(start("/s"), -1);
+    const DoorState& d = doorState;
+    EXPECT_TRUE(d.localMode);
+    EXPECT_EQ(d.userFirstName, "ORVEL");
+    EXPECT_EQ(d.userLastName, "VARNE");
+    EXPECT_EQ(d.graphicsLevel, 3);
+    EXPECT_EQ(d.timeLimitMinutes, 120);
+    EXPECT_EQ(d.accessLevel, 255);
+    EXPECT_TRUE(d.ansiColors);
+    EXPECT_EQ(d.programName, "Ruzo Vuzezu");
+    EXPECT_TRUE(d.stackingAllowed);
+    EXPECT_EQ(d.timeLimitMargin, 2);
+    EXPECT_FALSE(fake.lineOpened);
+    EXPECT_EQ(fake.lineOutput, "");
+    EXPECT_NE(screen().find("Sysop Fast-Logon. Assuming user name of : ORVEL VARNE"), std::string::npos);
+    EXPECT_EQ(screen().find("Fossil"), std::string::npos);
+    EXPECT_NE(screen().find("GateWright door runtime"), std::string::npos);
+}
+
+TEST_F(DoorStartup, LocalModeAsksForNamesAndCutsThem) {
+    fakeType("jane\r" + std::string(40, 'd') + "\r");
+    EXPECT_EQ(start("/L"), -1);
+    EXPECT_EQ(doorState.userFirstName, "JANE");
+    EXPECT_EQ(doorState.userLastName, std::string(30, 'D'));
+    EXPECT_TRUE(doorState.localMode);
+    EXPECT_NE(screen().find("Please enter your last name:"), std::string::npos);
+}
+
+TEST_F(DoorStartup, MaintenanceSwitchesRunLocallyAsSystemMaint) {
+    const char* switches[] = {"/M", "/list", "/SCAN", "/dump", "/SIZEGRAPH", "/UtilGraph",
+                              "/poll", "/SEND", "/GET", "/REQLIST", "/ATTACHLIST", "/help"};
+    for (const char* maintenance : switches) {
+        SetUp();
+        EXPECT_EQ(start(maintenance), -1) << maintenance;
+        EXPECT_TRUE(doorState.localMode);
+        EXPECT_EQ(doorState.userFirstName, "SYSTEM");
+        EXPECT_EQ(doorState.userLastName, "MAINT");
+        EXPECT_EQ(doorState.timeLimitMinutes, 120);
+        EXPECT_EQ(doorState.graphicsLevel, 3);
+        EXPECT_EQ(screen().find("Com port information"), std::string::npos) << "no drop file is read";
+    }
+}
+
+TEST_F(DoorStartup, HelpEndsBeforeAnyDropFile) {
+    for (const char* help : {"?", "/?"}) {
+        SetUp();
+        EXPECT_EQ(start(help), 0);
+        EXPECT_NE(screen().find("   GateWright -=- Command Line options"), std::string::npos);
+        EXPECT_NE(screen().find("            /S - Sysop Fast-Logon"), std::string::npos);
+        EXPECT_FALSE(fake.lineOpened);
+    }
+}
+
+TEST_F(DoorStartup, RemoteStartReadsDorinfoAndOpensTheLine) {
+    fakeSetFile("DORINFO1.DEF", "BBS\r\nSYSOP\r\nNAME\r\nCOM1\r\n2400 BAUD,N,8,1\r\n \r\njane\r\ndoe\r\nCITY\r\n1\r\n100\r\n45\r\n");
+    EXPECT_EQ(start("1"), -1);
+    const DoorState& d = doorState;
+    EXPECT_FALSE(d.localMode);
+    EXPECT_EQ(d.nodeNumber, 1);
+    EXPECT_EQ(d.baudRate, 2400);
+    EXPECT_EQ(d.userFirstName, "JANE");
+    EXPECT_EQ(d.graphicsLevel, 2);
+    EXPECT_FALSE(d.ansiColors);
+    EXPECT_EQ(d.accessLevel, 100);
+    EXPECT_EQ(d.timeLimitMinutes, 45);
+    EXPECT_TRUE(fake.lineOpened);
+    EXPECT_TRUE(d.fossilActive);
+    EXPECT_EQ(fake.lineRate, 2400);
+    EXPECT_NE(screen().find("Com port information"), std::string::npos);
+    EXPECT_NE(screen().find("Fossil initialized, setting baud rate."), std::string::npos);
+    EXPECT_EQ(fake.sleeps.back(), 1000);
+    // The title block goes to the caller; no colour sequence without ANSI.
+    EXPECT_EQ(fake.lineOutput.substr(0, 2), "\r\n");
+    EXPECT_EQ(fake.lineOutput.find('\x1b'), std::string::npos);
+}
+
+TEST_F(DoorStartup, NoLineMeansTheBiosMessage) {
+    fakeSetFile("DORINFO1.DEF", "\r\n\r\n\r\nCOM2\r\n9600 BAUD\r\n");
+    fake.lineAvailable = false;
+    EXPECT_EQ(start("1"), -1);
+    EXPECT_FALSE(doorState.fossilActive);
+    EXPECT_NE(screen().find("Somebody stole the Fossil driver! Switching to BIOS comm."), std::string::npos);
+}
+
+TEST_F(DoorStartup, MissingDorinfoAndPathsInTheParameter) {
+    for (const char* parameter : {"1", "../1", "/etc/x", "a/b"}) {
+        SetUp();
+        fakeSetFile("DORINFO../1.DEF", "\r\n\r\n\r\nCOM1\r\n2400 BAUD\r\n");
+        EXPECT_EQ(start(parameter), 0) << parameter;
+        EXPECT_NE(screen().find(std::string("Can't open DORINFO") + parameter + ".DEF"), std::string::npos);
+        EXPECT_EQ(localScreen.bellCount, 4u);
+    }
+}
+
+TEST_F(DoorStartup, NoBbsTypeReadsNoDropFile) {
+    fakeSetFile("CLAYV.CTL", "QUIET\r\n");
+    EXPECT_EQ(start(""), -1);
+    const DoorState& d = doorState;
+    EXPECT_EQ(d.userFirstName, "");
+    EXPECT_EQ(d.timeLimitMinutes, 0);
+    EXPECT_FALSE(d.localMode);
+    EXPECT_EQ(d.comPort, 1);
+    EXPECT_NE(screen().find("Com port information"), std::string::npos);
+}
+
+TEST_F(DoorStartup, ShutdownDrainsAndRestores25LinesOnlyWhenAsked) {
+    fakeSetFile("CLAYV.CTL", "BBSTYPE RBBS\r\n43LINE\r\n25EXIT\r\n");
+    fakeSetFile("DORINFO1.DEF", "\r\n\r\n\r\nCOM1\r\n2400 BAUD\r\n");
+    EXPECT_EQ(start("1"), -1);
+    EXPECT_EQ(localScreen.rows, 43);
+    int drains = fake.drains;
+    EXPECT_THROW(exitProgram(0), FakeProgramExit);
+    EXPECT_GT(fake.drains, drains);
+    EXPECT_EQ(localScreen.rows, 25);
+    EXPECT_NE(screen().find("De-initializing fossil."), std::string::npos);
+}
+
+TEST_F(DoorStartup, LocalShutdownSaysNothingAboutTheFossil) {
+    fakeSetFile("CLAYV.CTL", "43LINE\r\n");
+    EXPECT_EQ(start("/S"), -1);
+    EXPECT_THROW(exitProgram(0), FakeProgramExit);
+    EXPECT_EQ(localScreen.rows, 43);
+    EXPECT_EQ(screen().find("De-initializing fossil."), std::string::npos);
+}
+
+static int earlierHandlerRuns = 0;
+static void earlierHandler() { ++earlierHandlerRuns; }
+
+TEST_F(DoorStartup, HandlersInstalledBeforeRunAfterShutdown) {
+    exitSetHandler(earlierHandler);
+    earlierHandlerRuns = 0;
+    EXPECT_EQ(start("/S"), -1);
+    EXPECT_THROW(exitProgram(0), FakeProgramExit);
+    EXPECT_EQ(earlierHandlerRuns, 1);
+}

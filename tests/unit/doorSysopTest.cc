@@ -1,0 +1,201 @@
+#include "door/doorSysop.h"
+
+#include "door/doorChat.h"
+#include "door/doorInput.h"
+#include "door/doorOutput.h"
+#include "doorFixture.h"
+
+class DoorSysop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetRemoteDoor();
+        doorState.statusLineOn = true;
+        doorState.statusRedraw = true;
+        doorState.timeCheckOn = true;
+        doorState.timeLimitMargin = 2;
+        doorState.programName = "ClayVorantis";
+        doorState.nodeNumber = 3;
+        doorState.userFirstName = "JANE";
+        doorState.userLastName = "DOE";
+        doorState.startTime = DoorStartTime{12, 0, 0, 0};
+        doorState.statusBackground = 7;
+        doorState.timeLimitMinutes = 60;
+    }
+    std::string statusRow() { return screenRowText(25); }
+    // Moves the fake clock to the given minutes and seconds after the start.
+    void at(int minutes, int seconds) { fake.nowMicros = (minutes * 60LL + seconds) * 1000000; }
+};
+
+TEST_F(DoorSysop, StatusLineLayout) {
+    doorState.filterAllow = true;
+    doorState.timeLimitMinutes = 12;
+    at(10, 0);
+    doorUpdateStatus();
+    std::string row = statusRow();
+    EXPECT_EQ(row.substr(0, 8), "JANE DOE");
+    std::string centre = "ClayVorantis - Node 3";
+    EXPECT_EQ(row.substr(40 - centre.size() / 2 - 1, centre.size()), centre);
+    EXPECT_EQ(row.substr(63, 5), "F-OFF");
+    EXPECT_EQ(row.substr(69, 7), "1:60   ");
+    at(10, 5);
+    doorUpdateStatus();
+    EXPECT_EQ(statusRow().substr(69, 7), "1:55   ");
+    EXPECT_EQ(screenCellAt(1, 25).attr, 0x70);
+    EXPECT_TRUE(localScreen.cursorVisible);
+    EXPECT_EQ(fake.lineOutput, "");
+}
+
+TEST_F(DoorSysop, StatusLeavesTheWindowCursorAndColoursAsTheyWere) {
+    doorState.timeLimitMinutes = 30;
+    setLocalForeground(3);
+    screenGotoXY(7, 9);
+    doorUpdateStatus();
+    EXPECT_EQ(screenWhereX(), 7);
+    EXPECT_EQ(screenWhereY(), 9);
+    EXPECT_EQ(localScreen.attr & 0x0F, 3);
+    EXPECT_EQ(localScreen.windowBottom, 24);
+}
+
+TEST_F(DoorSysop, TimeLimitEndsTheDoorAtNineMinutesOfTen) {
+    doorState.timeLimitMinutes = 10;
+    at(8, 59);
+    doorUpdateStatus();
+    at(9, 0);
+    try {
+        doorUpdateStatus();
+        FAIL() << "the time limit did not end the door";
+    } catch (const FakeProgramExit& end) {
+        EXPECT_EQ(end.code, 0);
+    }
+    EXPECT_NE(fake.lineOutput.find("(*** Time limit exceeded ***)\r\n\r\n"), std::string::npos);
+    // The message starts where the clock ended, so the screen scrolled.
+    EXPECT_NE(fakeScreenText().find("0:60   (**"), std::string::npos);
+}
+
+TEST_F(DoorSysop, ArrowKeysCreditTimeAndNothingReachesTheDoor) {
+    doorState.timeLimitMinutes = 10;
+    fakeType(std::string("\0H\0H\0Pk", 7));
+    EXPECT_EQ(doorGetKey(), 'k');
+    EXPECT_EQ(doorState.timeCredit, 2);
+    EXPECT_EQ(doorMinutesLeft(), 12);
+    for (int i = 0; i < 7; ++i) doorSysopKey(80);
+    EXPECT_EQ(doorMinutesLeft(), -2);
+    EXPECT_THROW(doorUpdateStatus(), FakeProgramExit);
+}
+
+TEST_F(DoorSysop, WithoutStatusLineTimeNeverRunsOut) {
+    doorState.statusLineOn = false;
+    doorState.timeLimitMinutes = 1;
+    fakeLineAt(ms(3600000), 'k');
+    EXPECT_EQ(doorGetKey(), 'k');
+    EXPECT_EQ(statusRow().find_first_not_of(' '), std::string::npos);
+}
+
+TEST_F(DoorSysop, FilterToggleIsShownOnlyWhenAllowed) {
+    doorState.timeLimitMinutes = 60;
+    doorUpdateStatus();
+    EXPECT_EQ(doorSysopKey(33), 0);
+    doorUpdateStatus();
+    EXPECT_EQ(statusRow().substr(63, 5), "     ");
+    doorState.filterAllow = true;
+    doorUpdateStatus();
+    EXPECT_EQ(statusRow().substr(63, 5), "F-ON ");
+    doorSysopKey(33);
+    doorUpdateStatus();
+    EXPECT_EQ(statusRow().substr(63, 5), "F-OFF");
+}
+
+TEST_F(DoorSysop, ElapsedTimePassesMidnight) {
+    doorState.startTime = DoorStartTime{23, 50, 30, 0};
+    ElapsedTime elapsed = timeSinceStart(1, 5, 40);
+    EXPECT_EQ(elapsed.hours, 1);
+    EXPECT_EQ(elapsed.minutes, 15);
+    EXPECT_EQ(elapsed.seconds, 10);
+}
+
+TEST_F(DoorSysop, HelpBoxIsLocalAndPutsTheScreenBack) {
+    doorWrite("before");
+    std::string screenBefore = fakeScreenText();
+    fakeType("x");
+    fake.lineOutput.clear();
+    doorSysopHelp();
+    EXPECT_EQ(fake.lineOutput, "\r\nSysop using system, please stand-by....\r\n");
+    ASSERT_EQ(fake.screensAtKeyReads.size(), 1u);
+    const std::string& box = fake.screensAtKeyReads[0];
+    EXPECT_NE(box.find(std::string(21, ' ') + "- - - Ruzo Vuzezu Help - - -"), std::string::npos);
+    EXPECT_NE(box.find(std::string(24, ' ') + "ALT-F  Toggle Filter"), std::string::npos);
+    EXPECT_NE(box.find(std::string(23, ' ') + "- Any key to continue -"), std::string::npos);
+    // Rows and cursor come back as they were, the caller's stand-by line
+    // included since it was written before the save.
+    EXPECT_EQ(screenWhereY(), 3);
+    EXPECT_EQ(screenRowText(1).substr(0, 6), "before");
+}
+
+TEST_F(DoorSysop, SystemInfoShowsWhatTheDoorKnows) {
+    doorState.baudRate = 38400;
+    doorState.timeLimitMinutes = 30;
+    doorState.timeCredit = -4;
+    doorState.accessLevel = 255;
+    fakeKeyAt(ms(1000), 'x');
+    doorSystemInfo();
+    EXPECT_EQ(fake.lineOutput, "\r\nSysop using system, please stand-by....\r\n");
+    ASSERT_EQ(fake.screensAtKeyReads.size(), 1u);
+    const std::string& info = fake.screensAtKeyReads[0];
+    for (const char* line : {"- Current system information -", "    Baud rate: 38400", "        Local: FALSE",
+                             "    Time left: 30", "         User: JANE DOE", " Access level: 255",
+                             "  Time-credit: -4", "    Time-left: 26", "  Node number: 3",
+                             "  - - - Hit any key - - - "}) {
+        EXPECT_NE(info.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(fakeScreenText().find("Current system information"), std::string::npos);
+}
+
+TEST_F(DoorSysop, ShellRunsTheNamedInterpreterAndReleasesTheLine) {
+    doorState.fossilActive = true;
+    fake.environment["COMSPEC"] = "/bin/dash";
+    doorDosShell();
+    ASSERT_EQ(fake.shellRuns.size(), 1u);
+    EXPECT_EQ(fake.shellRuns[0], "/bin/dash");
+    EXPECT_TRUE(doorState.fossilActive);
+    EXPECT_TRUE(fake.lineOpened);
+    fake.environment.clear();
+    fake.environment["SHELL"] = "/bin/zsh";
+    doorDosShell();
+    EXPECT_EQ(fake.shellRuns[1], "/bin/zsh");
+    fake.environment.clear();
+    doorDosShell();
+    EXPECT_EQ(fake.shellRuns[2], "/bin/sh");
+}
+
+TEST_F(DoorSysop, ChatColoursBySourceAndEndsOnEscape) {
+    doorState.normalForeground = 7;
+    fakeType("hi");
+    fakeLineAt(ms(5000), 'y');
+    fakeLineAt(ms(6000), 27);
+    doorChat();
+    const std::string& out = fake.lineOutput;
+    EXPECT_NE(out.find("\x1b[1;31mChat mode enabled. ESC exits.\r\n\x1b[1;34mhi\x1b[1;33my\x1b\x1b[0;37m"),
+              std::string::npos)
+        << out;
+}
+
+TEST_F(DoorSysop, ChatMovesTheUnfinishedWordToTheNextLine) {
+    doorState.ansiColors = false;
+    fakeType(std::string(59, 'a') + " " + std::string(20, 'w') + "\x1b");
+    doorChat();
+    // The blank stood at column 60; the word passed column 75 and was
+    // erased there and written again on the next line.
+    int row = screenWhereY();
+    EXPECT_EQ(screenRowText(row - 1).substr(0, 60), std::string(59, 'a') + " ");
+    EXPECT_EQ(screenRowText(row - 1).substr(60, 20), std::string(20, ' '));
+    EXPECT_EQ(screenRowText(row).substr(0, 4), "wwww");
+}
+
+TEST_F(DoorSysop, ChatBreaksALineWithoutBlanks) {
+    doorState.ansiColors = false;
+    fakeType(std::string(80, 'z') + "\x1b");
+    doorChat();
+    int row = screenWhereY();
+    EXPECT_EQ(screenRowText(row - 1).substr(0, 75), std::string(75, 'z'));
+    EXPECT_EQ(screenRowText(row).substr(0, 5), "zzzzz");
+}

@@ -1,0 +1,32 @@
+#include "console/textUtil.h"
+
+#include <gtest/gtest.h>
+
+struct NumberCase {
+    const char* text;
+    int32_t value;
+    int errorPosition;
+};
+
+TEST(NumberFromText, Table) {
+    const NumberCase cases[] = {
+        {"5", 5, 0},           {"  5", 5, 0},         {"+5", 5, 0},
+        {"-12", -12, 0},       {"5 ", 0, 2},          {"", 0, 1},
+        {"abc", 0, 1},         {"$1f", 31, 0},        {"$FFFFFFFF", -1, 0},
+        {"$100000000", 0, 10}, {"2147483647", 2147483647, 0}, {"2147483648", 0, 10},
+        {"-2147483648", INT32_MIN, 0}, {"-", 0, 2}, {"$", 0, 2},
+        {"12a", 0, 3},         {"0", 0, 0},           {"45 min", 0, 3},
+        {"1.5", 0, 2},
+    };
+    for (const NumberCase& c : cases) {
+        int position = -1;
+        EXPECT_EQ(numberFromText(c.text, position), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(position, c.errorPosition) << '"' << c.text << '"';
+    }
+}
+
+TEST(TextUtil, UpperCaseAndNumberText) {
+    EXPECT_EQ(upperCase("Jane-doe 2 \xe9"), "JANE-DOE 2 \xe9");
+    EXPECT_EQ(numberText(-5), "-5");
+    EXPECT_EQ(numberText(0), "0");
+}
