@@ -7,6 +7,7 @@
 #include "door/doorDropFiles.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
+#include "platform/callerLine.h"
 #include "platform/clock.h"
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
@@ -135,7 +136,11 @@ void doorInit(const std::string& controlFileName) {
     if (parameter == "/L" || parameter == "/S") {
         localStartup(parameter);
     } else if (!maintenance) {
+        // From here the local screen keeps off the caller's line, unless the
+        // drop file says the caller is local after all.
+        lineExpected(true);
         doorReadDropFile();
+        lineExpected(!d.localMode);
         doorShowPortInfo();
     }
     commPortIndex = static_cast<uint16_t>(d.comPort - 1);

@@ -166,6 +166,8 @@ void waitForInput(int64_t deadlineMicros) {
 
 // The caller's line.
 
+void lineExpected(bool expected) { fake.lineExpected = expected; }
+
 bool lineOpen() {
     fake.lineOpened = fake.lineAvailable;
     return fake.lineOpened;

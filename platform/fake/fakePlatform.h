@@ -35,6 +35,7 @@ struct FakePlatform {
     // The caller's line.
     bool lineAvailable;                // lineOpen succeeds
     bool lineOpened;
+    bool lineExpected;                 // as the door last said
     std::deque<FakeInput> lineInput;   // bytes the caller sends, with their moments
     std::string lineOutput;            // every byte sent to the caller
     int64_t hangupMicros;              // the moment the caller hangs up, -1 never
