@@ -1,5 +1,7 @@
 #include "platform/fake/fakePlatform.h"
 
+#include "platform/fake/fakeSpeaker.h"
+
 #include "platform/callerLine.h"
 #include "platform/commandLine.h"
 #include "platform/dosFile.h"
@@ -34,6 +36,7 @@ void fakeReset() {
     exiting = false;
     screenReset(25);
     localScreen.bellCount = 0;
+    fakeSpeakerReset();
 }
 
 // Inputs stay in the order of their moments.

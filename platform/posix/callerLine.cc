@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
