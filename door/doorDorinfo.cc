@@ -26,11 +26,19 @@ void doorReadDorinfo() {
     std::string parameter = commandLineParameter(1);
     d.accessLevel = 0;
     d.nodeNumber = static_cast<uint8_t>(numberFromText(parameter) & 0xFF);
-    std::string contents;
-    if (!staysInFolder(parameter) || fileReadAll(doorDorinfoName(parameter), contents) != 0) {
+    std::string name = doorDorinfoName(parameter);
+    if (!staysInFolder(parameter) || !fileCanRead(name)) {
         screenWriteText("\a\aCan't open DORINFO" + parameter + ".DEF\a\a");
         screenNewLine();
         exitProgram(0);
+    }
+    std::string contents;
+    int error = fileReadAll(name, contents);
+    if (error != 0) {
+        // Opened but not readable: start-up cannot go on.
+        screenWriteText("\a\aError in reading DORINFO" + parameter + ".DEF (error " + numberText(error) + ")");
+        screenNewLine();
+        exitProgram(error);
     }
     d.localMode = false;
     DosTextReader reader;

@@ -1,0 +1,72 @@
+#include <cstdint>
+#include <vector>
+
+#include "console/textUtil.h"
+#include "door/doorDropFiles.h"
+#include "door/doorState.h"
+#include "platform/dosFile.h"
+#include "platform/dosText.h"
+#include "platform/exitChain.h"
+#include "platform/screen.h"
+
+static const char* const fileName = "chain.txt";
+static const std::string shownName = "\"Chain.txt\"";
+static const int linesRead = 23;
+
+static void localLine(const std::string& text) {
+    screenWriteText(text);
+    screenNewLine();
+}
+
+// Everything before the first blank is the first name, everything after it
+// the last name, further blanks included.
+static void splitName(const std::string& line, std::string& first, std::string& last) {
+    size_t blank = line.find(' ');
+    first = doorCut(line.substr(0, blank), doorNameWidth);
+    last = blank == std::string::npos ? "" : doorCut(line.substr(blank + 1), doorNameWidth);
+}
+
+// The time left is written in seconds with a fractional part ("5400.00");
+// only the whole seconds before the point count. Minutes are rounded half
+// away from zero.
+static int16_t minutesFromSeconds(const std::string& line) {
+    size_t start = line.find_first_not_of(' ');
+    std::string whole = start == std::string::npos ? "" : line.substr(start);
+    whole = whole.substr(0, whole.find('.'));
+    int seconds = static_cast<int16_t>(numberFromText(whole));
+    int minutes = seconds / 60;
+    int rest = seconds % 60;
+    if (rest >= 30) ++minutes;
+    if (rest <= -30) --minutes;
+    return static_cast<int16_t>(minutes);
+}
+
+void doorReadChain() {
+    DoorState& d = doorState;
+    localLine("Opening file " + shownName);
+    if (!fileCanRead(fileName)) {
+        localLine("\a\aError in opening " + shownName);
+        exitProgram(0);
+    }
+    std::string contents;
+    int error = fileReadAll(fileName, contents);
+    if (error != 0) {
+        localLine("\a\aError in reading " + shownName + " (error " + numberText(error) + ")");
+        exitProgram(error);
+    }
+    DosTextReader reader;
+    dosTextOpen(reader, contents);
+    std::vector<std::string> line(linesRead + 1);  // line[n] is line n
+    for (int n = 1; n <= linesRead; ++n) line[n] = dosTextReadLine(reader);
+
+    splitName(line[2], d.userFirstName, d.userLastName);
+    d.accessLevel = static_cast<uint16_t>(numberFromText(line[11]));
+    d.graphicsLevel = line[14] == "0" ? 1 : 3;
+    d.ansiLocal = line[14] != "0";
+    d.localMode = line[15] == "0";
+    d.timeLimitMinutes = minutesFromSeconds(line[16]);
+    d.baudRate = static_cast<uint16_t>(numberFromText(line[20]));
+    d.comPort = static_cast<uint8_t>(numberFromText(line[21]) & 0xFF);
+    d.bbsName = doorCut(line[22], doorBbsNameWidth);
+    splitName(line[23], d.sysopFirstName, d.sysopLastName);
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "door/doorDropFiles.h"
+#include "door/doorState.h"
+#include "platform/dosText.h"
+#include "platform/fake/fakePlatform.h"
+#include "platform/screen.h"
+
+namespace {
+
+std::string row(int n) {
+    std::string text = screenRowText(n);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// A CALLINFO.BBS of a remote caller at 2400 on COM2.
+std::vector<std::string> callinfoLines() {
+    std::vector<std::string> lines(31, "unused");
+    lines[1 - 1] = "John Smith Jr";
+    lines[4 - 1] = "20";
+    lines[5 - 1] = "60";
+    lines[6 - 1] = "COLOR";
+    lines[28 - 1] = "REMOTE";
+    lines[29 - 1] = "COM2";
+    lines[31 - 1] = "2400";
+    return lines;
+}
+
+class DropFileCallinfo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fakeReset();
+        doorState = DoorState{};
+        doorState.comPort = 1;
+    }
+    // The exit code when the program ended, -1 when the reader returned.
+    int read(const std::string& contents) {
+        fakeSetFile("CallInfo.BBS", contents);
+        return run();
+    }
+    int readWithLine(int number, const std::string& text) {
+        std::vector<std::string> lines = callinfoLines();
+        lines[number - 1] = text;
+        return read(dosTextJoin(lines));
+    }
+    int run() {
+        try {
+            doorReadCallinfo();
+        } catch (const FakeProgramExit& end) {
+            return end.code;
+        }
+        return -1;
+    }
+};
+
+TEST_F(DropFileCallinfo, ReadsCallerAndConnection) {
+    ASSERT_EQ(read(dosTextJoin(callinfoLines())), -1);
+    const DoorState& d = doorState;
+    EXPECT_EQ(row(1), "Opening file \"Callinfo.bbs\"");
+    EXPECT_EQ(d.userFirstName, "John");
+    EXPECT_EQ(d.userLastName, "Smith Jr");
+    EXPECT_EQ(d.accessLevel, 20);
+    EXPECT_EQ(d.timeLimitMinutes, 60);
+    EXPECT_EQ(d.graphicsLevel, 3);
+    EXPECT_TRUE(d.ansiLocal);
+    EXPECT_FALSE(d.localMode);
+    EXPECT_EQ(d.comPort, 2);
+    EXPECT_EQ(d.baudRate, 2400);
+}
+
+TEST_F(DropFileCallinfo, ColourAndRemoteAreRecognisedInAnyCase) {
+    for (auto [text, graphics] : {std::pair<std::string, int>{"color", 3}, {"Color", 3}, {"MONO", 1}, {"", 1},
+                                  {"COLOR ", 1}}) {
+        SetUp();
+        ASSERT_EQ(readWithLine(6, text), -1);
+        EXPECT_EQ(doorState.graphicsLevel, graphics) << text;
+        EXPECT_EQ(doorState.ansiLocal, graphics == 3) << text;
+    }
+    for (auto [text, local] : {std::pair<std::string, bool>{"remote", false}, {"LOCAL", true}, {"", true}}) {
+        SetUp();
+        ASSERT_EQ(readWithLine(28, text), -1);
+        EXPECT_EQ(doorState.localMode, local) << text;
+    }
+}
+
+TEST_F(DropFileCallinfo, PortIsTheFourthCharacterOrANumberAlone) {
+    struct Case {
+        std::string text;
+        int port;
+    } cases[] = {{"COM2", 2}, {"COM0", 0}, {"COMX", 0}, {"COM3:", 3}, {"1", 1},
+                 {"4", 4},    {"COM", 0},  {"C2", 0},   {"", 0},      {" 1", 0}};
+    for (const Case& c : cases) {
+        SetUp();
+        ASSERT_EQ(readWithLine(29, c.text), -1);
+        EXPECT_EQ(doorState.comPort, c.port) << c.text;
+    }
+}
+
+TEST_F(DropFileCallinfo, SpeedMustBeANumberAlone) {
+    ASSERT_EQ(readWithLine(31, "2400 BPS"), -1);
+    EXPECT_EQ(doorState.baudRate, 0);
+}
+
+TEST_F(DropFileCallinfo, ShortFileIsALocalPlainTextCaller) {
+    ASSERT_EQ(read("John\r\nx\r\nx\r\n10\r\n"), -1);
+    const DoorState& d = doorState;
+    EXPECT_EQ(d.userFirstName, "John");
+    EXPECT_EQ(d.userLastName, "");
+    EXPECT_EQ(d.accessLevel, 10);
+    EXPECT_EQ(d.timeLimitMinutes, 0);
+    EXPECT_EQ(d.graphicsLevel, 1);
+    EXPECT_TRUE(d.localMode);
+    EXPECT_EQ(d.comPort, 0);
+    EXPECT_EQ(d.baudRate, 0);
+}
+
+TEST_F(DropFileCallinfo, NamePartsAreCutTo30) {
+    ASSERT_EQ(readWithLine(1, std::string(300, 'a')), -1);
+    EXPECT_EQ(doorState.userFirstName, std::string(30, 'a'));
+    EXPECT_EQ(doorState.userLastName, "");
+}
+
+TEST_F(DropFileCallinfo, MissingOrUnreadableFileEndsTheProgram) {
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(row(1), "Opening file \"Callinfo.bbs\"");
+    EXPECT_EQ(row(2), "Error in opening \"Callinfo.bbs\"");
+    EXPECT_EQ(localScreen.bellCount, 2u);
+
+    SetUp();
+    fake.failNextRead = 100;
+    EXPECT_EQ(read(dosTextJoin(callinfoLines())), 100);
+    EXPECT_EQ(row(2), "Error in reading \"Callinfo.bbs\" (error 100)");
+}
+
+}  // namespace

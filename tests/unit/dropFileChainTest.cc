@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "door/doorDropFiles.h"
+#include "door/doorState.h"
+#include "platform/dosText.h"
+#include "platform/fake/fakePlatform.h"
+#include "platform/screen.h"
+
+namespace {
+
+std::string row(int n) {
+    std::string text = screenRowText(n);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// A CHAIN.TXT of a remote caller at 2400 on COM2.
+std::vector<std::string> chainLines() {
+    std::vector<std::string> lines(23, "unused");
+    lines[2 - 1] = "John Smith Jr";
+    lines[11 - 1] = "50";
+    lines[14 - 1] = "1";
+    lines[15 - 1] = "1";
+    lines[16 - 1] = "5400.00";
+    lines[20 - 1] = "2400";
+    lines[21 - 1] = "2";
+    lines[22 - 1] = "  The Clay Pit ";
+    lines[23 - 1] = "Pat Doe";
+    return lines;
+}
+
+class DropFileChain : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fakeReset();
+        doorState = DoorState{};
+        doorState.comPort = 1;
+        doorState.sysopFirstName = "ORVEL";
+        doorState.sysopLastName = "VARNE";
+        doorState.bbsName = "The Not-Yet-Named bbs";
+    }
+    // The exit code when the program ended, -1 when the reader returned.
+    int read(const std::string& contents) {
+        fakeSetFile("CHAIN.TXT", contents);
+        return run();
+    }
+    int readWithLine(int number, const std::string& text) {
+        std::vector<std::string> lines = chainLines();
+        lines[number - 1] = text;
+        return read(dosTextJoin(lines));
+    }
+    int run() {
+        try {
+            doorReadChain();
+        } catch (const FakeProgramExit& end) {
+            return end.code;
+        }
+        return -1;
+    }
+};
+
+TEST_F(DropFileChain, ReadsCallerConnectionAndTheBbsOwnNames) {
+    ASSERT_EQ(read(dosTextJoin(chainLines())), -1);
+    const DoorState& d = doorState;
+    EXPECT_EQ(row(1), "Opening file \"Chain.txt\"");
+    EXPECT_EQ(d.userFirstName, "John");
+    EXPECT_EQ(d.userLastName, "Smith Jr");
+    EXPECT_EQ(d.accessLevel, 50);
+    EXPECT_EQ(d.graphicsLevel, 3);
+    EXPECT_TRUE(d.ansiLocal);
+    EXPECT_FALSE(d.localMode);
+    EXPECT_EQ(d.timeLimitMinutes, 90);
+    EXPECT_EQ(d.baudRate, 2400);
+    EXPECT_EQ(d.comPort, 2);
+    EXPECT_EQ(d.bbsName, "  The Clay Pit ");
+    EXPECT_EQ(d.sysopFirstName, "Pat");
+    EXPECT_EQ(d.sysopLastName, "Doe");
+}
+
+TEST_F(DropFileChain, GraphicsAndLocalModeTakeOnlyAnExactZero) {
+    struct Case {
+        std::string text;
+        int graphics;
+        bool zero;
+    } cases[] = {{"0", 1, true}, {"1", 3, false}, {"", 3, false}, {" 0", 3, false}, {"00", 3, false}};
+    for (const Case& c : cases) {
+        SetUp();
+        ASSERT_EQ(readWithLine(14, c.text), -1);
+        EXPECT_EQ(doorState.graphicsLevel, c.graphics) << c.text;
+        EXPECT_EQ(doorState.ansiLocal, !c.zero) << c.text;
+        SetUp();
+        ASSERT_EQ(readWithLine(15, c.text), -1);
+        EXPECT_EQ(doorState.localMode, c.zero) << c.text;
+    }
+}
+
+TEST_F(DropFileChain, TimeLeftTakesTheWholeSecondsAndRoundsToMinutes) {
+    struct Case {
+        std::string text;
+        int minutes;
+    } cases[] = {
+        {"5400.00", 90}, {"1230.00", 21}, {"1229.99", 20}, {"2700", 45},  {"2700.5", 45},
+        {"  2700.00", 45}, {"-90.00", -2},  {"", 0},          {"abc", 0},   {".50", 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ASSERT_EQ(readWithLine(16, c.text), -1);
+        EXPECT_EQ(doorState.timeLimitMinutes, c.minutes) << c.text;
+    }
+}
+
+TEST_F(DropFileChain, NamesSplitAtTheFirstBlankAndAreCut) {
+    struct Case {
+        std::string text, first, last;
+    } cases[] = {
+        {"Cher", "Cher", ""},
+        {" John Smith", "", "John Smith"},
+        {std::string(40, 'a') + " " + std::string(40, 'b'), std::string(30, 'a'), std::string(30, 'b')},
+        // The line is cut to 255 characters before it is split.
+        {std::string(260, 'a') + " Smith", std::string(30, 'a'), ""},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ASSERT_EQ(readWithLine(2, c.text), -1);
+        EXPECT_EQ(doorState.userFirstName, c.first) << c.text;
+        EXPECT_EQ(doorState.userLastName, c.last) << c.text;
+        SetUp();
+        ASSERT_EQ(readWithLine(23, c.text), -1);
+        EXPECT_EQ(doorState.sysopFirstName, c.first) << c.text;
+        EXPECT_EQ(doorState.sysopLastName, c.last) << c.text;
+    }
+}
+
+TEST_F(DropFileChain, BbsNameIsCutTo70) {
+    ASSERT_EQ(readWithLine(22, std::string(100, 'B')), -1);
+    EXPECT_EQ(doorState.bbsName, std::string(70, 'B'));
+}
+
+TEST_F(DropFileChain, ShortFileEmptiesTheBbsNames) {
+    ASSERT_EQ(read("unused\r\nJohn Smith\r\n"), -1);
+    const DoorState& d = doorState;
+    EXPECT_EQ(d.userFirstName, "John");
+    EXPECT_EQ(d.bbsName, "");
+    EXPECT_EQ(d.sysopFirstName, "");
+    EXPECT_EQ(d.sysopLastName, "");
+    EXPECT_EQ(d.comPort, 0);
+    EXPECT_EQ(d.baudRate, 0);
+    EXPECT_EQ(d.graphicsLevel, 3);
+    EXPECT_FALSE(d.localMode);
+}
+
+TEST_F(DropFileChain, BinaryBytesAreKeptAndCtrlZEndsTheFile) {
+    std::vector<std::string> lines = chainLines();
+    lines[2 - 1] = std::string("J\0\xFFn Sm\x01th", 10);
+    lines[20 - 1] = std::string("24\x1A", 3) + "00";
+    ASSERT_EQ(read(dosTextJoin(lines)), -1);
+    EXPECT_EQ(doorState.userFirstName, std::string("J\0\xFFn", 4));
+    EXPECT_EQ(doorState.userLastName, "Sm\x01th");
+    EXPECT_EQ(doorState.baudRate, 24);
+    EXPECT_EQ(doorState.comPort, 0);
+    EXPECT_EQ(doorState.sysopFirstName, "");
+}
+
+TEST_F(DropFileChain, MissingOrUnreadableFileEndsTheProgram) {
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(row(1), "Opening file \"Chain.txt\"");
+    EXPECT_EQ(row(2), "Error in opening \"Chain.txt\"");
+    EXPECT_EQ(localScreen.bellCount, 2u);
+
+    SetUp();
+    fake.failNextRead = 100;
+    EXPECT_EQ(read(dosTextJoin(chainLines())), 100);
+    EXPECT_EQ(row(2), "Error in reading \"Chain.txt\" (error 100)");
+    EXPECT_EQ(localScreen.bellCount, 2u);
+}
+
+}  // namespace
