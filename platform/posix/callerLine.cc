@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>

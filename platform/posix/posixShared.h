@@ -3,6 +3,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstdint>
 
 // The caller's line, when one is open: its descriptor (-1 for none) and
 // whether it has hung up (end of file, reset, POLLHUP, a lost carrier or
@@ -17,3 +18,28 @@ void posixCheckSignals();
 // True while the door expects to use a caller's line (see lineExpected): the
 // terminal then stays off a controlling terminal that is the line's device.
 extern bool posixLineExpected;
+
+// Every blocking call sleeps through this: ppoll on the descriptors with the
+// timeout (microseconds, negative for none), free of the race with a signal
+// that arrives just before the sleep. Signals are checked on the way out.
+// Returns what ppoll returned (0 on timeout or when a signal woke it).
+struct pollfd;
+int posixPoll(struct pollfd* fds, int count, int64_t timeoutMicros);
+
+// Set by SIGWINCH: the terminal's size is read again and the screen redrawn
+// at the next flush.
+extern volatile sig_atomic_t posixTerminalResized;
+
+// The terminal's descriptor while the local screen and keyboard are in use
+// on it (not headless, not handed to a child program, not the caller's
+// line); -1 otherwise.
+int posixTerminalFd();
+// Gives the terminal back (modes, colours, cursor below the screen); from the
+// crash handler without the final flush, so it only calls write and tcsetattr.
+void posixTerminalStop(bool crashing);
+
+// The keyboard's descriptor to wait on (-1 when there is none or it has hung
+// up), and the moment a waiting partial key sequence is taken as it stands
+// (-1 when none waits).
+int posixKeyboardFd();
+int64_t posixKeyboardEscapeDeadline();

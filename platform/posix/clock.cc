@@ -1,0 +1,47 @@
+#include "platform/clock.h"
+
+#include <time.h>
+
+#include <cerrno>
+
+#include "platform/posix/posixShared.h"
+#include "platform/terminal.h"
+
+void clockTimeOfDay(TimeOfDay& time) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    struct tm local;
+    localtime_r(&now.tv_sec, &local);
+    time.hour = local.tm_hour;
+    time.minute = local.tm_min;
+    // A leap second shows as the last second of its minute.
+    time.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+    time.hundredths = static_cast<int>(now.tv_nsec / 10000000);
+}
+
+int64_t clockMicros() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+// Sleeping to an absolute moment: an interruption or a late wake-up does not
+// push the following pauses later.
+void clockSleepUntil(int64_t micros) {
+    terminalFlush();
+    posixCheckSignals();
+    struct timespec deadline;
+    deadline.tv_sec = static_cast<time_t>(micros / 1000000);
+    deadline.tv_nsec = static_cast<long>(micros % 1000000 * 1000);
+    while (clockMicros() < micros) {
+        int result = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+        if (result == 0) break;
+        if (result != EINTR) return;
+        posixCheckSignals();
+    }
+}
+
+void clockSleepMs(int milliseconds) {
+    if (milliseconds <= 0) return;
+    clockSleepUntil(clockMicros() + milliseconds * 1000LL);
+}

@@ -1,0 +1,179 @@
+#include "platform/dosFile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/posixShared.h"
+
+// The DOS error code for an errno; otherwise is the code for anything else
+// (a read error when reading, a write error when writing).
+static int dosError(int error, int otherwise) {
+    switch (error) {
+    case ENOENT: return fileErrorNotFound;
+    case ENOTDIR: return fileErrorPathNotFound;
+    case EMFILE: case ENFILE: return fileErrorTooManyOpen;
+    case EACCES: case EPERM: case EROFS: return fileErrorAccessDenied;
+    default: return otherwise;
+    }
+}
+
+static char lower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; }
+
+static bool sameIgnoringCase(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        if (lower(*a) != lower(*b)) return false;
+    }
+    return *a == *b;
+}
+
+static bool isRegularFile(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The name as it stands when it exists; else the regular file of the working
+// directory whose name differs only in case (the first in sorted order when
+// there are several); else the name as given, for a file to be created.
+static std::string resolve(const std::string& name) {
+    struct stat info;
+    if (name.empty() || name.find('/') != std::string::npos || lstat(name.c_str(), &info) == 0) {
+        return name;
+    }
+    DIR* directory = opendir(".");
+    if (directory == nullptr) return name;
+    std::string found;
+    while (struct dirent* entry = readdir(directory)) {
+        if (!sameIgnoringCase(entry->d_name, name.c_str())) continue;
+        if (!found.empty() && found < entry->d_name) continue;
+        if (isRegularFile(entry->d_name)) found = entry->d_name;
+    }
+    closedir(directory);
+    return found.empty() ? name : found;
+}
+
+bool fileCanRead(const std::string& name) {
+    // O_NONBLOCK: a FIFO of that name must not hold the test up.
+    int fd = ::open(resolve(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info;
+    bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    return regular;
+}
+
+int fileReadAll(const std::string& name, std::string& contents) {
+    int fd = ::open(resolve(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return dosError(errno, fileErrorRead);
+    std::string data;
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            data.append(buffer, static_cast<size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            int error = errno;
+            ::close(fd);
+            return dosError(error, fileErrorRead);
+        }
+    }
+    ::close(fd);
+    contents = std::move(data);
+    return 0;
+}
+
+static int writeAll(int fd, const std::string& contents) {
+    size_t done = 0;
+    while (done < contents.size()) {
+        ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n == 0) {
+            return ENOSPC;
+        } else if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+// Makes the rename itself durable; a file system that cannot sync a
+// directory has still renamed the file, so a failure here is no failure.
+static void syncDirectory(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    ::close(fd);
+}
+
+int fileReplace(const std::string& name, const std::string& contents) {
+    std::string target = resolve(name);
+    size_t slash = target.rfind('/');
+    std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    std::string base = target.substr(prefix.size());
+    std::string directory = prefix.empty() ? "." : prefix;
+    // The process number makes the name one that no other node writes.
+    std::string temp = prefix + "." + base + "." + std::to_string(getpid()) + ".tmp";
+
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) {
+        // Left behind by an earlier process of the same number.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }
+    if (fd < 0) return dosError(errno, fileErrorWrite);
+
+    // The replacement keeps the owner and permissions of the file it replaces.
+    struct stat old;
+    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Not ours to give away; the file is then the writer's.
+        }
+        fchmod(fd, old.st_mode & 07777);
+    }
+    int error = writeAll(fd, contents);
+    if (error == 0 && fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        return dosError(error, fileErrorWrite);
+    }
+    syncDirectory(directory);
+    return 0;
+}
+
+int fileLock(const std::string&, FileLock& lock) {
+    lock.handle = 0;
+    int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return dosError(errno, fileErrorRead);
+    // Handle 0 means no lock, so the descriptor stays clear of 0 to 2.
+    if (fd < 3) {
+        int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        int error = errno;
+        ::close(fd);
+        if (moved < 0) return dosError(error, fileErrorRead);
+        fd = moved;
+    }
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR) {
+            posixCheckSignals();
+            continue;
+        }
+        int error = errno;
+        ::close(fd);
+        return dosError(error, fileErrorRead);
+    }
+    lock.handle = fd;
+    return 0;
+}
+
+void fileUnlock(FileLock& lock) {
+    if (lock.handle > 0) ::close(lock.handle);
+    lock.handle = 0;
+}

@@ -1,0 +1,193 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/posix/posixShared.h"
+#include "platform/screen.h"
+#include "platform/screenRender.h"
+
+struct Terminal {
+    int fd;               // /dev/tty; -1 when headless or stopped
+    bool started;         // from terminalStart to terminalStop
+    bool taken;           // in raw mode, its own modes saved in original
+    bool suspended;       // handed to a child program
+    bool sharesLine;      // it is also the standard input or output
+    bool originalSaved;
+    struct termios original;
+    RenderState render;
+    std::string frame;
+};
+
+static Terminal terminal = {-1, false, false, false, false, false, {}, {}, {}};
+
+// Writes with a bounded patience: a terminal that takes nothing for a second
+// loses the rest of the frame, and nothing else happens.
+static void writeAll(const char* data, size_t size) {
+    size_t done = 0;
+    int stalls = 0;
+    while (done < size) {
+        ssize_t n = ::write(terminal.fd, data + done, size - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            stalls = 0;
+            continue;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN) && ++stalls <= 20) {
+            if (errno == EAGAIN) {
+                struct pollfd room = {terminal.fd, POLLOUT, 0};
+                poll(&room, 1, 50);
+            }
+            continue;
+        }
+        return;
+    }
+}
+
+static void readSize() {
+    struct winsize size = {};
+    bool known = ioctl(terminal.fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
+    terminal.render.terminalRows = known ? size.ws_row : 25;
+    terminal.render.terminalColumns = known ? size.ws_col : 80;
+}
+
+// The descriptor is a terminal and that terminal is ours, the controlling
+// terminal that /dev/tty opened (the device itself cannot be compared: the
+// descriptor of /dev/tty shows /dev/tty's own device number).
+static bool isControllingTerminal(int fd) { return isatty(fd) && tcgetsid(fd) >= 0; }
+
+// While the caller's line is expected on this very device, it is the line's.
+static bool lineOwnsDevice() { return posixLineExpected && terminal.sharesLine; }
+
+// Raw mode, but Ctrl-C still raises SIGINT; Ctrl-Z and Ctrl-\ are keys.
+static void takeUp() {
+    if (!terminal.originalSaved) {
+        if (tcgetattr(terminal.fd, &terminal.original) != 0) return;
+        terminal.originalSaved = true;
+    }
+    struct termios raw = terminal.original;
+    raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~OPOST;
+    raw.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
+    raw.c_lflag |= ISIG;
+    raw.c_cflag &= ~(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(terminal.fd, TCSANOW, &raw);
+    terminal.taken = true;
+    readSize();
+    terminal.render.valid = false;
+}
+
+int posixTerminalFd() {
+    if (terminal.fd < 0 || !terminal.started || terminal.suspended || lineOwnsDevice()) return -1;
+    if (!terminal.taken) takeUp();
+    return terminal.taken ? terminal.fd : -1;
+}
+
+static void draw() {
+    terminal.frame.clear();
+    screenRender(terminal.render, localScreen, terminal.frame);
+    if (!terminal.frame.empty()) writeAll(terminal.frame.data(), terminal.frame.size());
+}
+
+bool terminalStart() {
+    if (terminal.fd >= 0) return terminalPresent();
+    int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    if (!isatty(fd)) {
+        ::close(fd);
+        return false;
+    }
+    terminal.fd = fd;
+    terminal.started = true;
+    terminal.sharesLine = isControllingTerminal(0) || isControllingTerminal(1);
+    // Room for the largest frame, so that drawing needs no allocation later.
+    terminal.frame.reserve(128 * 1024);
+    terminal.render.valid = false;
+    terminal.render.bellsSounded = localScreen.bellCount;
+    terminalFlush();
+    return terminalPresent();
+}
+
+bool terminalPresent() { return terminal.fd >= 0 && terminal.started && !lineOwnsDevice(); }
+
+void terminalFlush() {
+    if (posixTerminalFd() < 0) return;
+    if (posixTerminalResized) {
+        posixTerminalResized = 0;
+        readSize();
+        terminal.render.valid = false;
+    }
+    draw();
+}
+
+static void appendNumber(char* out, size_t& length, int number) {
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0 && count < 11);
+    while (count > 0) out[length++] = digits[--count];
+}
+
+static void appendText(char* out, size_t& length, const char* text) {
+    while (*text != '\0') out[length++] = *text++;
+}
+
+// SGR 0, cursor shown, cursor to column 1 of the row below the screen; when
+// the terminal has no row below it, its last row and a new line.
+static size_t resetString(char* out) {
+    size_t length = 0;
+    int screenRows = localScreen.rows > 0 ? localScreen.rows : 25;
+    int terminalRows = terminal.render.terminalRows > 0 ? terminal.render.terminalRows : 25;
+    appendText(out, length, "\x1b[0m\x1b[?25h\x1b[");
+    appendNumber(out, length, terminalRows > screenRows ? screenRows + 1 : terminalRows);
+    appendText(out, length, ";1H");
+    if (terminalRows <= screenRows) appendText(out, length, "\r\n");
+    return length;
+}
+
+void posixTerminalStop(bool crashing) {
+    if (!terminal.started) return;
+    terminal.started = false;
+    if (terminal.taken) {
+        if (!crashing && !lineOwnsDevice()) draw();
+        tcsetattr(terminal.fd, TCSANOW, &terminal.original);
+        if (!lineOwnsDevice()) {
+            char reset[64];
+            writeAll(reset, resetString(reset));
+        }
+        terminal.taken = false;
+    }
+    ::close(terminal.fd);
+    terminal.fd = -1;
+}
+
+void terminalStop() { posixTerminalStop(false); }
+
+void terminalSuspend() {
+    if (!terminal.started || !terminal.taken || terminal.suspended) return;
+    tcsetattr(terminal.fd, TCSANOW, &terminal.original);
+    static const char clear[] = "\x1b[0m\x1b[?25h\x1b[H\x1b[2J";
+    writeAll(clear, sizeof clear - 1);
+    terminal.taken = false;
+    terminal.suspended = true;
+}
+
+void terminalResume() {
+    if (!terminal.suspended) return;
+    terminal.suspended = false;
+    // Raw mode again; takeUp forces the whole screen to be drawn.
+    terminalFlush();
+}

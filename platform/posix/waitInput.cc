@@ -1,0 +1,45 @@
+#include "platform/waitInput.h"
+
+#include <poll.h>
+
+#include "platform/callerLine.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/posix/posixShared.h"
+#include "platform/terminal.h"
+
+void waitForInput(int64_t deadlineMicros) {
+    for (;;) {
+        if (posixLineHungUp) return;
+        if (keyboardKeyWaiting()) return;
+        if (lineIsOpen() && lineByteReady()) return;
+        terminalFlush();
+        int64_t now = clockMicros();
+        if (deadlineMicros >= 0 && now >= deadlineMicros) return;
+        int64_t timeout = deadlineMicros < 0 ? -1 : deadlineMicros - now;
+        // The start of a key sequence is taken as it stands once the escape
+        // time is over, so the sleep ends then at the latest.
+        int64_t escapeDeadline = posixKeyboardEscapeDeadline();
+        if (escapeDeadline >= 0) {
+            int64_t left = escapeDeadline > now ? escapeDeadline - now : 0;
+            if (timeout < 0 || left < timeout) timeout = left;
+        }
+
+        struct pollfd watched[2];
+        int count = 0;
+        int keyboardFd = posixKeyboardFd();
+        if (keyboardFd >= 0) watched[count++] = {keyboardFd, POLLIN, 0};
+        int lineSlot = -1;
+        if (posixLineFd >= 0) {
+            lineSlot = count;
+            watched[count++] = {posixLineFd, POLLIN, 0};
+        }
+        int ready = posixPoll(watched, count, timeout);
+        if (posixLineHungUp) return;
+        if (lineSlot >= 0 && (watched[lineSlot].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            posixLineHungUp = 1;
+            return;
+        }
+        if (ready > 0) return;
+    }
+}

@@ -1,0 +1,97 @@
+// The clock, the command line and the blocking wait, in this process: no
+// terminal is started here, so the wait watches only the caller's line.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "platform/clock.h"
+#include "platform/commandLine.h"
+#include "platform/posix/posixShared.h"
+#include "platform/waitInput.h"
+
+namespace {
+
+TEST(Clock, TimeOfDayIsTheLocalTime) {
+    TimeOfDay day = {};
+    clockTimeOfDay(day);
+    std::time_t now = std::time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    EXPECT_GE(day.hundredths, 0);
+    EXPECT_LE(day.hundredths, 99);
+    int ours = (day.hour * 60 + day.minute) * 60 + day.second;
+    int theirs = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
+    int apart = (theirs - ours + 86400) % 86400;
+    EXPECT_LE(apart, 2) << day.hour << ":" << day.minute << ":" << day.second;
+}
+
+TEST(Clock, PausesLastAtLeastTheirTime) {
+    int64_t start = clockMicros();
+    clockSleepMs(15);
+    EXPECT_GE(clockMicros() - start, 15000);
+
+    int64_t deadline = clockMicros() + 12345;
+    clockSleepUntil(deadline);
+    EXPECT_GE(clockMicros(), deadline);
+}
+
+TEST(CommandLine, KeepsTheParametersAfterTheProgramName) {
+    char program[] = "rangedoor";
+    char first[] = "/S";
+    char second[] = "x y";
+    char* argv[] = {program, first, second, nullptr};
+    commandLineSet(3, argv);
+    EXPECT_EQ(commandLineCount(), 2);
+    EXPECT_EQ(commandLineParameter(1), "/S");
+    EXPECT_EQ(commandLineParameter(2), "x y");
+    EXPECT_EQ(commandLineParameter(0), "");
+    EXPECT_EQ(commandLineParameter(3), "");
+}
+
+// A pipe standing in for the caller's line.
+struct WaitForInputTest : ::testing::Test {
+    int line[2] = {-1, -1};
+
+    void SetUp() override {
+        ASSERT_EQ(pipe(line), 0);
+        posixLineFd = line[0];
+        posixLineHungUp = 0;
+    }
+
+    void TearDown() override {
+        posixLineFd = -1;
+        posixLineHungUp = 0;
+        close(line[0]);
+        if (line[1] >= 0) close(line[1]);
+    }
+};
+
+TEST_F(WaitForInputTest, SleepsUntilTheDeadline) {
+    int64_t deadline = clockMicros() + 20000;
+    waitForInput(deadline);
+    EXPECT_GE(clockMicros(), deadline);
+    EXPECT_EQ(posixLineHungUp, 0);
+}
+
+TEST_F(WaitForInputTest, ReturnsWhenTheCallerSendsAByte) {
+    ASSERT_EQ(write(line[1], "x", 1), 1);
+    int64_t deadline = clockMicros() + 5000000;
+    waitForInput(deadline);
+    EXPECT_LT(clockMicros(), deadline);
+    EXPECT_EQ(posixLineHungUp, 0);
+}
+
+TEST_F(WaitForInputTest, NotesTheHangUpOfTheLine) {
+    close(line[1]);
+    line[1] = -1;
+    int64_t deadline = clockMicros() + 5000000;
+    waitForInput(deadline);
+    EXPECT_LT(clockMicros(), deadline);
+    EXPECT_EQ(posixLineHungUp, 1);
+    // Once hung up, every wait returns at once.
+    waitForInput(-1);
+}
+
+}  // namespace

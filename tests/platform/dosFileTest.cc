@@ -1,0 +1,193 @@
+#include "platform/dosFile.h"
+
+#include <dirent.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Each test works in a fresh directory of its own as the working directory.
+struct DosFileTest : ::testing::Test {
+    std::string home;
+    std::string directory;
+
+    void SetUp() override {
+        char buffer[4096];
+        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+        home = buffer;
+        char pattern[] = "/tmp/dosFileTest.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory = pattern;
+        ASSERT_EQ(chdir(directory.c_str()), 0);
+    }
+
+    void TearDown() override {
+        chmod(directory.c_str(), 0755);
+        EXPECT_EQ(chdir(home.c_str()), 0);
+        std::string command = "rm -rf '" + directory + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+
+    static void write(const std::string& name, const std::string& contents) {
+        std::ofstream(name, std::ios::binary) << contents;
+    }
+
+    static std::string read(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream contents;
+        contents << in.rdbuf();
+        return contents.str();
+    }
+
+    static std::set<std::string> entries() {
+        std::set<std::string> names;
+        DIR* dir = opendir(".");
+        while (struct dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") names.insert(name);
+        }
+        closedir(dir);
+        return names;
+    }
+};
+
+TEST_F(DosFileTest, NamesAreFoundWhateverTheirCase) {
+    write("Ranks.CLV", "line\r\n");
+    std::string contents;
+    EXPECT_EQ(fileReadAll("RANKS.CLV", contents), 0);
+    EXPECT_EQ(contents, "line\r\n");
+    EXPECT_TRUE(fileCanRead("ranks.clv"));
+    EXPECT_TRUE(fileCanRead("Ranks.CLV"));
+}
+
+TEST_F(DosFileTest, MissingFilesAndDirectoriesGiveDosCodes) {
+    std::string contents = "kept";
+    EXPECT_EQ(fileReadAll("NOTHERE.TXT", contents), fileErrorNotFound);
+    EXPECT_EQ(contents, "kept");
+    EXPECT_FALSE(fileCanRead("NOTHERE.TXT"));
+
+    ASSERT_EQ(mkdir("Data", 0755), 0);
+    EXPECT_FALSE(fileCanRead("DATA"));
+    EXPECT_FALSE(fileCanRead("Data"));
+
+    write("plain", "x");
+    EXPECT_EQ(fileReadAll("plain/inside", contents), fileErrorPathNotFound);
+}
+
+TEST_F(DosFileTest, UnreadableFileIsAccessDenied) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    write("SECRET.TXT", "x");
+    ASSERT_EQ(chmod("SECRET.TXT", 0), 0);
+    std::string contents;
+    EXPECT_EQ(fileReadAll("secret.txt", contents), fileErrorAccessDenied);
+    EXPECT_FALSE(fileCanRead("SECRET.TXT"));
+}
+
+TEST_F(DosFileTest, ReplaceCreatesANewFileUnderTheGivenName) {
+    EXPECT_EQ(fileReplace("New.Txt", "hello"), 0);
+    EXPECT_EQ(entries(), (std::set<std::string>{"New.Txt"}));
+    EXPECT_EQ(read("New.Txt"), "hello");
+}
+
+TEST_F(DosFileTest, ReplaceKeepsTheExistingNameAndPermissions) {
+    write("Ranks.CLV", "old contents, longer than the new");
+    ASSERT_EQ(chmod("Ranks.CLV", 0640), 0);
+    EXPECT_EQ(fileReplace("RANKS.CLV", "new"), 0);
+    EXPECT_EQ(entries(), (std::set<std::string>{"Ranks.CLV"}));
+    EXPECT_EQ(read("Ranks.CLV"), "new");
+    struct stat info;
+    ASSERT_EQ(stat("Ranks.CLV", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(DosFileTest, ReplaceWritesLargeContentsWhole) {
+    std::string big;
+    for (int i = 0; i < 300000; ++i) big += static_cast<char>('a' + i % 26);
+    EXPECT_EQ(fileReplace("BIG.DAT", big), 0);
+    EXPECT_EQ(read("BIG.DAT"), big);
+}
+
+TEST_F(DosFileTest, AFailedReplaceLeavesTheOldFileAndNoTrace) {
+    write("RANKS.CLV", "old");
+    // Something that is no file of ours sits where the new file would be
+    // written: the replacement cannot be made.
+    std::string temp = ".RANKS.CLV." + std::to_string(getpid()) + ".tmp";
+    ASSERT_EQ(mkdir(temp.c_str(), 0755), 0);
+    EXPECT_EQ(fileReplace("ranks.clv", "new"), fileErrorWrite);
+    EXPECT_EQ(read("RANKS.CLV"), "old");
+    EXPECT_EQ(entries(), (std::set<std::string>{"RANKS.CLV", temp}));
+}
+
+TEST_F(DosFileTest, ReplaceInAReadOnlyDirectoryIsRefusedAndKeepsTheOldFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+    write("RANKS.CLV", "old");
+    ASSERT_EQ(chmod(".", 0555), 0);
+    EXPECT_EQ(fileReplace("RANKS.CLV", "new"), fileErrorAccessDenied);
+    ASSERT_EQ(chmod(".", 0755), 0);
+    EXPECT_EQ(read("RANKS.CLV"), "old");
+    EXPECT_EQ(entries(), (std::set<std::string>{"RANKS.CLV"}));
+}
+
+TEST_F(DosFileTest, ReplaceIntoAMissingDirectoryFailsAndCreatesNothing) {
+    EXPECT_EQ(fileReplace("gone/RANKS.CLV", "new"), fileErrorNotFound);
+    EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(DosFileTest, ATempFileLeftByAnEarlierProcessIsNoObstacle) {
+    write("RANKS.CLV", "old");
+    std::string temp = ".RANKS.CLV." + std::to_string(getpid()) + ".tmp";
+    write(temp, "stale");
+    EXPECT_EQ(fileReplace("RANKS.CLV", "new"), 0);
+    EXPECT_EQ(read("RANKS.CLV"), "new");
+    EXPECT_EQ(entries(), (std::set<std::string>{"RANKS.CLV"}));
+}
+
+// Waits up to timeoutMs for a byte on fd.
+bool byteArrives(int fd, int timeoutMs) {
+    struct pollfd ready = {fd, POLLIN, 0};
+    return poll(&ready, 1, timeoutMs) == 1;
+}
+
+TEST_F(DosFileTest, TheLockExcludesASecondProcessUntilReleased) {
+    FileLock lock = {};
+    ASSERT_EQ(fileLock("RANKS.CLV", lock), 0);
+    EXPECT_GT(lock.handle, 2);
+
+    int acquired[2];
+    ASSERT_EQ(pipe(acquired), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(acquired[0]);
+        close(lock.handle);  // the parent's lock is the parent's
+        FileLock mine = {};
+        int result = fileLock("RANKS.CLV", mine);
+        char done = result == 0 ? 'L' : 'E';
+        _exit(::write(acquired[1], &done, 1) == 1 ? 0 : 1);
+    }
+    close(acquired[1]);
+    EXPECT_FALSE(byteArrives(acquired[0], 300)) << "the second process got the lock while it was held";
+    fileUnlock(lock);
+    EXPECT_EQ(lock.handle, 0);
+    ASSERT_TRUE(byteArrives(acquired[0], 10000));
+    char done = 0;
+    EXPECT_EQ(::read(acquired[0], &done, 1), 1);
+    EXPECT_EQ(done, 'L');
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(acquired[0]);
+    EXPECT_TRUE(entries().empty()) << "the lock creates no file";
+}
+
+}  // namespace

@@ -1,0 +1,382 @@
+// The exit chain, the terminal and the keyboard in a child process on a
+// pseudo-terminal: the parent types, watches what the child reports through a
+// pipe, and compares the terminal's modes before and after the child's end.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "platform/callerLine.h"
+#include "platform/clock.h"
+#include "platform/exitChain.h"
+#include "platform/keyboard.h"
+#include "platform/posix/posixShared.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+#include "platform/waitInput.h"
+
+namespace {
+
+enum class Ending {
+    exitCode,        // exitProgram(7)
+    nestedExit,      // the newest handler calls exitProgram(9) itself
+    terminate,       // SIGTERM while waiting for a key
+    hangUp,          // SIGHUP without a caller's line
+    interrupt,       // Ctrl-C typed on the terminal
+    crash,           // SIGSEGV
+    uncaught,        // std::terminate
+    hangUpWithLine,  // SIGHUP with a line: noted, then an orderly end
+    keys,            // reports keys until 'q'
+    readLine,        // reports one line read with echo
+    idleWait,        // waits 300 ms for input that does not come
+    suspend,         // hands the terminal back and takes it again
+    lineOnTerminal,  // the caller's line is expected on the terminal itself
+};
+
+int reportFd = -1;
+ExitHandler replacedByFirst = nullptr;
+ExitHandler replacedBySecond = nullptr;
+bool secondEndsProgram = false;
+
+void report(const std::string& text) {
+    if (::write(reportFd, text.data(), text.size()) < 0) _exit(98);
+}
+
+void firstHandler() {
+    exitSetHandler(replacedByFirst);
+    report("1");
+}
+
+void secondHandler() {
+    exitSetHandler(replacedBySecond);
+    report("2");
+    if (secondEndsProgram) exitProgram(9);
+}
+
+void waitForGo(int goFd) {
+    char go = 0;
+    if (::read(goFd, &go, 1) != 1) _exit(97);
+}
+
+[[noreturn]] void runChild(Ending ending, int goFd) {
+    struct rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    waitForGo(goFd);
+    exitChainStart();
+    screenReset(25);
+    screenWriteText("READY");
+    if (ending == Ending::lineOnTerminal) lineExpected(true);
+    bool present = terminalStart();
+    if (ending == Ending::lineOnTerminal && !present && !terminalPresent()) report("h");
+    else if (!present) _exit(96);
+    replacedByFirst = exitSetHandler(firstHandler);
+    replacedBySecond = exitSetHandler(secondHandler);
+    report("S");
+    waitForGo(goFd);
+    switch (ending) {
+    case Ending::exitCode:
+        exitProgram(7);
+    case Ending::nestedExit:
+        secondEndsProgram = true;
+        exitProgram(7);
+    case Ending::terminate:
+        kill(getpid(), SIGTERM);
+        keyboardReadKey();
+        break;
+    case Ending::hangUp:
+        kill(getpid(), SIGHUP);
+        waitForInput(-1);
+        break;
+    case Ending::interrupt:
+        keyboardReadKey();
+        break;
+    case Ending::crash:
+        raise(SIGSEGV);
+        break;
+    case Ending::uncaught:
+        std::terminate();
+    case Ending::hangUpWithLine: {
+        int line[2];
+        if (pipe(line) != 0) _exit(95);
+        posixLineFd = line[0];
+        kill(getpid(), SIGHUP);
+        waitForInput(-1);
+        report(posixLineHungUp ? "H" : "-");
+        exitProgram(0);
+    }
+    case Ending::keys:
+        for (;;) {
+            uint8_t key = keyboardReadKey();
+            report(std::string(1, static_cast<char>(key)));
+            if (key == 'q') exitProgram(0);
+        }
+    case Ending::readLine: {
+        std::string line = keyboardReadLine(5);
+        report("[" + line + "]" + screenRowText(1).substr(0, 12) + "@" +
+               std::to_string(screenWhereX()) + "," + std::to_string(screenWhereY()));
+        exitProgram(0);
+    }
+    case Ending::suspend:
+        terminalSuspend();
+        report("s");
+        waitForGo(goFd);
+        terminalResume();
+        report("r");
+        waitForGo(goFd);
+        exitProgram(0);
+    case Ending::lineOnTerminal:
+        screenWriteText("MORE");
+        clockSleepMs(1);
+        exitProgram(0);
+    case Ending::idleWait:
+        waitForInput(clockMicros() + 300000);
+        report("W");
+        exitProgram(0);
+    }
+    _exit(99);
+}
+
+struct Child {
+    pid_t pid = -1;
+    int master = -1;
+    int slave = -1;      // the parent's own hold on the terminal, to read its modes
+    int go = -1;
+    int reportIn = -1;
+    std::string output;  // what the child drew on the terminal
+    std::string reported;
+    bool reportClosed = false;
+    int status = 0;
+    struct rusage usage = {};
+    struct termios before = {}, during = {}, after = {};
+};
+
+// Reads the terminal and the report pipe until done() or timeoutMs.
+template <typename Done>
+bool pump(Child& child, Done done, int timeoutMs) {
+    int64_t giveUp = clockMicros() + timeoutMs * 1000LL;
+    while (!done()) {
+        int64_t left = (giveUp - clockMicros()) / 1000;
+        if (left <= 0) return false;
+        struct pollfd fds[2] = {{child.master, POLLIN, 0}, {child.reportIn, POLLIN, 0}};
+        int count = child.reportClosed ? 1 : 2;
+        if (poll(fds, count, static_cast<int>(left)) <= 0) continue;
+        char buffer[4096];
+        if (fds[0].revents & POLLIN) {
+            ssize_t n = ::read(child.master, buffer, sizeof buffer);
+            if (n > 0) child.output.append(buffer, static_cast<size_t>(n));
+        }
+        if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP))) {
+            ssize_t n = ::read(child.reportIn, buffer, sizeof buffer);
+            if (n > 0) {
+                child.reported.append(buffer, static_cast<size_t>(n));
+            } else {
+                child.reportClosed = true;
+            }
+        }
+    }
+    return true;
+}
+
+void sendGo(Child& child) { ASSERT_EQ(::write(child.go, "g", 1), 1); }
+
+void typeKeys(Child& child, const std::string& keys) {
+    ASSERT_EQ(::write(child.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+}
+
+// Starts the child on a new terminal of the given rows and waits until its
+// terminal is started.
+void start(Child& child, Ending ending, int rows = 25) {
+    int go[2], reportPipe[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(reportPipe), 0);
+    struct winsize size = {};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = 80;
+    child.pid = forkpty(&child.master, nullptr, nullptr, &size);
+    ASSERT_GE(child.pid, 0);
+    if (child.pid == 0) {
+        close(go[1]);
+        close(reportPipe[0]);
+        reportFd = reportPipe[1];
+        runChild(ending, go[0]);
+    }
+    close(go[0]);
+    close(reportPipe[1]);
+    child.go = go[1];
+    child.reportIn = reportPipe[0];
+    child.slave = ::open(ptsname(child.master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(child.slave, 0);
+    ASSERT_EQ(tcgetattr(child.slave, &child.before), 0);
+    sendGo(child);
+    ASSERT_TRUE(pump(child, [&] { return child.reported.find('S') != std::string::npos; }, 10000))
+        << "the child did not start its terminal; output: " << child.output;
+    ASSERT_EQ(tcgetattr(child.slave, &child.during), 0);
+}
+
+// Lets the child go on to its end (unless it goes there by itself) and
+// collects everything.
+void finish(Child& child, bool go = true) {
+    if (go) sendGo(child);
+    bool ended = pump(child, [&] { return child.reportClosed; }, 10000);
+    if (!ended) kill(child.pid, SIGKILL);
+    EXPECT_TRUE(ended) << "the child did not end";
+    wait4(child.pid, &child.status, 0, &child.usage);
+    // What the child wrote last is still in the terminal.
+    pump(child, [] { return false; }, 100);
+    EXPECT_EQ(tcgetattr(child.slave, &child.after), 0);
+    close(child.master);
+    close(child.slave);
+    close(child.go);
+    close(child.reportIn);
+}
+
+bool sameModes(const struct termios& a, const struct termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+struct EndingCase {
+    const char* name;
+    Ending ending;
+    const char* typed;   // typed once the terminal is started
+    bool bySignal;
+    int code;            // exit code, or the signal that ended the child
+    const char* reported;
+};
+
+const EndingCase endingCases[] = {
+    {"exitProgram", Ending::exitCode, "", false, 7, "S21"},
+    {"exitProgram inside a handler", Ending::nestedExit, "", false, 9, "S2"},
+    {"SIGTERM", Ending::terminate, "", false, 128 + SIGTERM, "S21"},
+    {"SIGHUP without a line", Ending::hangUp, "", false, 128 + SIGHUP, "S21"},
+    {"Ctrl-C", Ending::interrupt, "\x03", false, 128 + SIGINT, "S21"},
+    {"SIGHUP with a line", Ending::hangUpWithLine, "", false, 0, "SH21"},
+    {"crash", Ending::crash, "", true, SIGSEGV, "S21"},
+    {"uncaught error", Ending::uncaught, "", true, SIGABRT, "S21"},
+};
+
+TEST(ExitChain, EveryEndingRunsTheChainNewestFirstAndRestoresTheTerminal) {
+    for (const EndingCase& c : endingCases) {
+        SCOPED_TRACE(c.name);
+        Child child;
+        start(child, c.ending);
+        if (HasFatalFailure()) return;
+        // Raw mode while the terminal is the program's, with Ctrl-C kept.
+        EXPECT_EQ(child.during.c_lflag & (ICANON | ECHO), 0u);
+        EXPECT_NE(child.during.c_lflag & ISIG, 0u);
+        typeKeys(child, c.typed);
+        finish(child);
+        if (c.bySignal) {
+            EXPECT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == c.code) << child.status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == c.code) << child.status;
+        }
+        EXPECT_EQ(child.reported, c.reported);
+        EXPECT_TRUE(sameModes(child.before, child.after));
+        EXPECT_NE(child.output.find("READY"), std::string::npos);
+    }
+}
+
+TEST(Terminal, StopLeavesColoursResetAndTheCursorBelowTheScreen) {
+    Child tall;
+    start(tall, Ending::exitCode, 30);
+    finish(tall);
+    std::string reset = "\x1b[0m\x1b[?25h\x1b[26;1H";
+    ASSERT_GE(tall.output.size(), reset.size());
+    EXPECT_EQ(tall.output.substr(tall.output.size() - reset.size()), reset);
+
+    // A terminal no taller than the screen: its last row, then a new line
+    // (the restored modes may add a carriage return to it).
+    Child exact;
+    start(exact, Ending::exitCode, 25);
+    finish(exact);
+    std::string newLine = (exact.before.c_oflag & OPOST) && (exact.before.c_oflag & ONLCR) ? "\r\r\n" : "\r\n";
+    reset = "\x1b[0m\x1b[?25h\x1b[25;1H" + newLine;
+    ASSERT_GE(exact.output.size(), reset.size());
+    EXPECT_EQ(exact.output.substr(exact.output.size() - reset.size()), reset);
+}
+
+TEST(Keyboard, TerminalBytesArriveAsPcKeys) {
+    Child child;
+    start(child, Ending::keys);
+    sendGo(child);
+    // Backspace sends DEL; Ctrl-Z and Ctrl-\ are keys, not job control.
+    typeKeys(child, "a\x1b[A\x7f\x1a\x1c\x1b[15~\x1b" "c");
+    std::string expected = std::string("S") + "a" + std::string("\0H", 2) + "\x08\x1a\x1c" +
+                           std::string("\0?", 2) + std::string("\0.", 2);
+    EXPECT_TRUE(pump(child, [&] { return child.reported == expected; }, 10000)) << child.reported;
+    // A lone ESC becomes the ESC key when nothing follows it.
+    typeKeys(child, "\x1b");
+    EXPECT_TRUE(pump(child, [&] { return child.reported == expected + "\x1b"; }, 10000));
+    typeKeys(child, "q");
+    finish(child, false);
+    EXPECT_EQ(child.reported, expected + "\x1bq21");
+    EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0);
+}
+
+TEST(Keyboard, ReadLineEchoesAndEditsOnTheLocalScreen) {
+    Child child;
+    start(child, Ending::readLine);
+    sendGo(child);
+    typeKeys(child, "ab\x7f" "cdefgh\x1b[A\x01\r");
+    finish(child, false);
+    EXPECT_EQ(child.reported, "S[acdef]READYacdef  @1,221");
+}
+
+TEST(Terminal, SuspendGivesTheTerminalBackAndResumeRedrawsIt) {
+    Child child;
+    start(child, Ending::suspend);
+    sendGo(child);
+    ASSERT_TRUE(pump(child, [&] { return child.reported == "Ss"; }, 10000));
+    struct termios suspended;
+    ASSERT_EQ(tcgetattr(child.slave, &suspended), 0);
+    EXPECT_TRUE(sameModes(child.before, suspended));
+    size_t resumedAt = child.output.size();
+    sendGo(child);
+    ASSERT_TRUE(pump(child, [&] { return child.reported == "Ssr"; }, 10000));
+    pump(child, [&] { return child.output.find("READY", resumedAt) != std::string::npos; }, 10000);
+    struct termios resumed;
+    ASSERT_EQ(tcgetattr(child.slave, &resumed), 0);
+    EXPECT_EQ(resumed.c_lflag & (ICANON | ECHO), 0u);
+    std::string redraw = child.output.substr(resumedAt);
+    EXPECT_NE(redraw.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(redraw.find("READY"), std::string::npos);
+    finish(child);
+    EXPECT_EQ(child.reported, "Ssr21");
+    EXPECT_TRUE(sameModes(child.before, child.after));
+}
+
+TEST(Terminal, StaysOffTheDeviceOfTheCallersLine) {
+    Child child;
+    start(child, Ending::lineOnTerminal);
+    EXPECT_TRUE(sameModes(child.before, child.during));
+    finish(child);
+    EXPECT_EQ(child.reported, "hS21");
+    EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0);
+    EXPECT_EQ(child.output.find("READY"), std::string::npos);
+    EXPECT_EQ(child.output.find("MORE"), std::string::npos);
+    EXPECT_TRUE(sameModes(child.before, child.after));
+}
+
+TEST(WaitForInput, WaitingForAKeyCostsNoProcessorTime) {
+    Child child;
+    start(child, Ending::idleWait);
+    finish(child);
+    EXPECT_EQ(child.reported, "SW21");
+    double cpuSeconds = child.usage.ru_utime.tv_sec + child.usage.ru_utime.tv_usec / 1e6 +
+                        child.usage.ru_stime.tv_sec + child.usage.ru_stime.tv_usec / 1e6;
+    // A loop that polled instead of sleeping would spend most of the 300 ms.
+    EXPECT_LT(cpuSeconds, 0.15);
+}
+
+}  // namespace
