@@ -1,0 +1,152 @@
+#include "game/gameFlow.h"
+
+#include "console/textUtil.h"
+#include "door/doorOutput.h"
+#include "door/doorState.h"
+#include "game/levels.h"
+#include "game/rankings.h"
+#include "game/screenText.h"
+#include "platform/clock.h"
+#include "platform/exitChain.h"
+
+GameState gameState;
+
+static const int passMarkWhole = 3;
+
+std::string capitaliseName(const std::string& name) {
+    std::string out = name;
+    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 32);
+    for (size_t i = 1; i < out.size(); ++i) {
+        char& ch = out[i];
+        if (out[i - 1] == ' ') {
+            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+        } else if (ch >= 'A' && ch <= 'Z') {
+            ch = static_cast<char>(ch + 32);
+        }
+    }
+    return out;
+}
+
+void sayGoodbye() {
+    doorClearScreen();
+    writeBlankLines(5);
+    writeCentred("Thanks for playing Clayvorantis " + gameState.playerName);
+    writeBlankLines(2);
+    exitProgram(0);
+}
+
+static void continuePrompt() {
+    writeCentred("any key to continue");
+    waitKeyIdleGuarded();
+}
+
+static void showWelcome() {
+    doorClearScreen();
+    writeBlankLines(3);
+    writeCentred("Quorvane Computer Systems welcomes you to");
+    writeBlankLines(1);
+    writeCentred("the Quorvane Rifle Range, where you can try to be a");
+    writeBlankLines(2);
+    clockSleepMs(1000);
+    writeCentred("V A Z A D O D A D E D U");
+    writeBlankLines(3);
+    writeCentred("Test your speed >>------>");
+    writeBlankLines(4);
+    continuePrompt();
+}
+
+static void showInstructions() {
+    doorClearScreen();
+    writeBlankLines(1);
+    writeCentred("  This game is a simulation of shooting clay pigeons. ");
+    const std::string lines[] = {
+        "  You will be given a number between 1 and 7. ",
+        "  You will be told if the number line will start with 1 or 7.",
+        "  As the number line appears on the screen, be ready to hit a key.",
+        "  Hit any key as your number appears! ",
+        "  The closer you get, the better your score.",
+        "  If your average remains below " + numberText(passMarkWhole) +
+            ".0, you will advance to the next round ",
+    };
+    for (const std::string& line : lines) {
+        writeBlankLines(1);
+        doorWriteLine(line);
+    }
+    writeBlankLines(1);
+    doorWriteLine("  where the line comes out faster. ");
+    writeBlankLines(2);
+    doorWriteLine("  After every 5 levels, the number line gets a little harder.");
+    writeBlankLines(1);
+    continuePrompt();
+}
+
+struct TitleRow {
+    const char* leadIn;
+    int32_t score;
+    const char* tail;
+};
+
+static const TitleRow titleRows[] = {
+    {"             >  ", 200000, "     Clayvorantis "},
+    {"                ", 100000, "     Marksman "},
+    {"                 ", 50000, "     Ringer "},
+    {"                 ", 25000, "     Good Shot "},
+    {"                 ", 10000, "     Shows Potential "},
+    {"                  ", 3000, "     Novice "},
+    {"              <   ", 3000, "     Chump  "},
+};
+
+static void showScoring() {
+    doorClearScreen();
+    writeBlankLines(1);
+    doorWriteLine("           The scoring goes as follows: ");
+    doorWriteLine("           -----------------------------");
+    doorWriteLine("                 Score       Rank  ");
+    doorWriteLine("                 -----       ----  ");
+    for (const TitleRow& row : titleRows) doorWriteLine(row.leadIn + numberText(row.score) + row.tail);
+    writeBlankLines(1);
+    continuePrompt();
+}
+
+void showIntroScreens() {
+    showWelcome();
+    showInstructions();
+    showScoring();
+}
+
+// Y or N as typed; every other key is dropped and the wait starts afresh.
+static char playAgainAnswer() {
+    writeBlankLines(1);
+    doorWrite("  Play again (y/n) --> ");
+    for (;;) {
+        char key = static_cast<char>(waitKeyIdleGuarded());
+        char upper = (key >= 'a' && key <= 'z') ? static_cast<char>(key - 32) : key;
+        if (upper == 'Y' || upper == 'N') {
+            doorWrite(std::string(1, key));
+            return upper;
+        }
+    }
+}
+
+void runGame() {
+    gameState.playerName = capitaliseName(doorState.userFirstName + " " + doorState.userLastName);
+    showIntroScreens();
+    clearRankings();
+    loadRankings();
+    addPlayerIfNew();
+    showRankings();
+    chooseStartLevel();
+    for (;;) {
+        doorClearScreen();
+        playLevels();
+        doorWriteLine("Your final score is: " + numberText(gameState.totalScore));
+        assignTitle(gameState.totalScore);
+        recordBestScore();
+        hitAnyKey();
+        refreshRankings();
+        showRankings();
+        saveRankings();
+        if (playAgainAnswer() == 'N') sayGoodbye();
+        chooseStartLevel();
+    }
+}

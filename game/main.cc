@@ -1,0 +1,32 @@
+// rangedoor: Clayvorantis on top of the GateWright door runtime.
+#include "console/ansiLocal.h"
+#include "door/doorOutput.h"
+#include "door/doorStartup.h"
+#include "door/doorState.h"
+#include "game/gameFlow.h"
+#include "platform/clock.h"
+#include "platform/commandLine.h"
+#include "platform/exitChain.h"
+#include "platform/random.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+int main(int argc, char** argv) {
+    commandLineSet(argc, argv);
+    exitChainStart();
+    // The local screen in memory, drawn on the sysop's terminal when there is one.
+    screenReset(25);
+    terminalStart();
+    ansiDriverStartup();
+    TimeOfDay now;
+    clockTimeOfDay(now);
+    randomSeed(static_cast<uint32_t>(((now.hour * 60 + now.minute) * 60 + now.second) * 100 + now.hundredths));
+    doorInit("CLAYV.CTL");
+    doorState.programName = doorCut("ClayVorantis", doorProgramNameWidth);
+    doorState.graphicsLevel = 3;
+    doorSetBackground(0);
+    doorSetForeground(3);
+    doorState.morePromptOn = false;
+    runGame();
+    exitProgram(0);
+}

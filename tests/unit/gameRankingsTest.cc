@@ -1,0 +1,247 @@
+#include "game/rankings.h"
+
+#include "gameFixture.h"
+
+// Three file lines per entry, as the game writes them.
+static std::string rankFile(const std::vector<RankEntry>& entries) {
+    std::string text;
+    for (const RankEntry& e : entries) text += std::to_string(e.score) + "\r\n" + e.name + "\r\n" + e.title + "\r\n";
+    return text;
+}
+
+static std::vector<RankEntry> numberedPlayers(int count) {
+    std::vector<RankEntry> entries;
+    for (int i = 1; i <= count; ++i) {
+        entries.push_back(RankEntry{100000 - i, "Player " + std::to_string(i), "Marksman"});
+    }
+    return entries;
+}
+
+class GameRankings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetGame();
+        gameState.playerName = "Jane Doe";
+    }
+    // Start-up: the file loaded and this player added if new.
+    void start(const std::string& file) {
+        fakeSetFile("RANKS.CLV", file);
+        clearRankings();
+        loadRankings();
+        addPlayerIfNew();
+    }
+    // A finished game with the given result, recorded in memory.
+    void finishGame(int32_t score, const std::string& title) {
+        gameState.totalScore = score;
+        gameState.playerTitle = title;
+        recordBestScore();
+    }
+    static void expectTable(const std::vector<RankEntry>& expected) {
+        ASSERT_EQ(rankCount, static_cast<int16_t>(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(rankTable[i].score, expected[i].score) << i;
+            EXPECT_EQ(rankTable[i].name, expected[i].name) << i;
+            EXPECT_EQ(rankTable[i].title, expected[i].title) << i;
+        }
+    }
+};
+
+TEST_F(GameRankings, EmptyFileGetsTheNewPlayerAsEntryOne) {
+    start("");
+    expectTable({{0, "Jane Doe", "Chump"}});
+    EXPECT_EQ(fake.lineOutput, " \r\nAdding new player to rankings...\r\n \r\n");
+    EXPECT_EQ(fakeFile("RANKS.CLV"), "");
+}
+
+TEST_F(GameRankings, ReadsDosTextWhateverItsLineEnds) {
+    // CR LF, lone LF and lone CR line ends; blank lines before a score;
+    // text after a score; blanks at the end; Ctrl-Z ends the file.
+    start("  1234 points\r\nAnn Smith\r\nNovice\n\n\n-7\nBo\rChump\r\n \r\n\t\r\n\x1a" "99\r\nNot Read\r\nX\r\n");
+    expectTable({{1234, "Ann Smith", "Novice"}, {-7, "Bo", "Chump"}, {0, "Jane Doe", "Chump"}});
+}
+
+TEST_F(GameRankings, AReturningPlayerIsKnownByTheExactName) {
+    start(rankFile({{500, "Jane Doe", "Chump"}, {400, "jane doe", "Chump"}}));
+    EXPECT_EQ(rankCount, 2);
+    EXPECT_EQ(fake.lineOutput, "");
+    gameState.playerName = "Jane Doe ";
+    addPlayerIfNew();
+    EXPECT_EQ(rankCount, 3);
+}
+
+TEST_F(GameRankings, EntriesPastTheFiftiethAreIgnored) {
+    gameState.playerName = "Player 3";
+    start(rankFile(numberedPlayers(53)));
+    EXPECT_EQ(rankCount, 50);
+    EXPECT_EQ(rankTable[49].name, "Player 50");
+}
+
+struct LoadFailureCase {
+    const char* contents;  // nullptr: no file
+    int readError;
+    int exitCode;
+};
+
+TEST_F(GameRankings, LoadFailuresEndTheProgramWithTheirCode) {
+    const LoadFailureCase cases[] = {
+        {nullptr, 0, 2},
+        {"12a\r\nAnn\r\nChump\r\n", 0, 106},
+        {"100\r\nAnn\r\nChump\r\nAnn again\r\nBo\r\nChump\r\n", 0, 106},
+        {"-\r\nAnn\r\nChump\r\n", 0, 106},
+        {"2147483648\r\nAnn\r\nChump\r\n", 0, 106},
+        {"", 100, 100},
+    };
+    for (const LoadFailureCase& c : cases) {
+        resetGame();
+        if (c.contents != nullptr) fakeSetFile("RANKS.CLV", c.contents);
+        fake.failNextRead = c.readError;
+        EXPECT_EQ(exitCodeOf([] { loadRankings(); }), c.exitCode) << (c.contents ? c.contents : "missing");
+        EXPECT_EQ(fake.lineOutput, "");
+    }
+    resetGame();
+    fakeSetFile("RANKS.CLV", "-2147483648\r\nAnn\r\nChump\r\n");
+    loadRankings();
+    EXPECT_EQ(rankTable[0].score, INT32_MIN);
+}
+
+TEST_F(GameRankings, AFullTableRefusesANewPlayerAndWritesNothing) {
+    std::string full = rankFile(numberedPlayers(50));
+    EXPECT_EQ(exitCodeOf([&] { start(full); }), 0);
+    EXPECT_EQ(fake.lineOutput, "  Sorry, this game is too full to add more players.\r\n");
+    EXPECT_EQ(fakeFile("RANKS.CLV"), full);
+}
+
+TEST_F(GameRankings, FortyNinePlayersTakeOneMore) {
+    start(rankFile(numberedPlayers(49)));
+    EXPECT_EQ(rankCount, 50);
+    EXPECT_EQ(rankTable[49].name, "Jane Doe");
+    gameState.playerName = "John Roe";
+    EXPECT_EQ(exitCodeOf([] { addPlayerIfNew(); }), 0);
+}
+
+static const std::vector<RankEntry> ladder = {
+    {7000, "Ann", "Novice"}, {6000, "Bo", "Novice"}, {5000, "Cy", "Novice"}, {5000, "Jane Doe", "Novice"},
+    {3000, "Di", "Chump"}};
+
+TEST_F(GameRankings, OnlyABetterScoreIsKeptAndItClimbsPastLowerOnes) {
+    start(rankFile(ladder));
+    finishGame(4000, "Novice2");
+    expectTable(ladder);
+    finishGame(6000, "Better");
+    expectTable({{7000, "Ann", "Novice"}, {6000, "Bo", "Novice"}, {6000, "Jane Doe", "Better"},
+                 {5000, "Cy", "Novice"}, {3000, "Di", "Chump"}});
+    finishGame(6000, "Same");
+    EXPECT_EQ(rankTable[2].title, "Better");
+}
+
+TEST_F(GameRankings, APlayerMissingFromTheTableIsReportedAndNothingChanges) {
+    start(rankFile(ladder));
+    gameState.playerName = "Nobody";
+    fake.lineOutput.clear();
+    finishGame(9000, "Novice");
+    EXPECT_EQ(fake.lineOutput, "Error in rankings!!!\r\n");
+    expectTable(ladder);
+}
+
+TEST_F(GameRankings, RowsArePaddedAndLongNamesShownCut) {
+    std::string longName = "Bartholomew Maximilian Fitzgerald-Smythe";
+    ASSERT_EQ(longName.size(), 40u);
+    start(rankFile({{1234, "Jane Doe", "Novice"}, {-5, longName, "Shows Potential Extra"}}));
+    fakeKeyAt(secs(1), 'k');
+    showRankings();
+    EXPECT_EQ(columnOf(2, "V A Z A D O D A D E D U     Rankings"), 23);
+    EXPECT_EQ(screenRowText(4).substr(0, 50), "    Score     Name                          Title ");
+    EXPECT_EQ(screenRowText(5).substr(0, 50), "    -----     ----                          ----- ");
+    std::string janeRow = "     1234     Jane Doe" + std::string(22, ' ') + "Novice" + std::string(9, ' ');
+    ASSERT_EQ(janeRow.size(), 59u);
+    EXPECT_EQ(countSent("\r\n" + janeRow + "\r\n"), 1);
+    EXPECT_EQ(countSent("\r\n       -5     " + longName.substr(0, 30) + "Shows Potential Extra\r\n"), 1);
+    EXPECT_EQ(columnOf(9, "Hit any key"), 36);
+    EXPECT_FALSE(doorState.morePromptOn);
+
+    gameState.playerName = longName;
+    saveRankings();
+    EXPECT_NE(fakeFile("RANKS.CLV").find("\r\n" + longName + "\r\n"), std::string::npos);
+}
+
+TEST_F(GameRankings, AFullTablePausesAfterItsEighteenthAndFortyFirstRows) {
+    gameState.playerName = "Player 1";
+    start(rankFile(numberedPlayers(50)));
+    fakeKeyAt(secs(1), 'a');
+    fakeKeyAt(secs(2), 'b');
+    fakeKeyAt(secs(3), 'c');
+    showRankings();
+    const std::string& out = fake.lineOutput;
+    EXPECT_EQ(countSent("<More>"), 2);
+    size_t first = out.find("<More>");
+    size_t second = out.find("<More>", first + 1);
+    EXPECT_EQ(out.substr(first - 2, 2), "\r\n");
+    EXPECT_LT(out.find("Player 18 "), first);
+    EXPECT_GT(out.find("Player 19 "), first);
+    EXPECT_LT(out.find("Player 41 "), second);
+    EXPECT_GT(out.find("Player 42 "), second);
+    EXPECT_TRUE(fake.localKeys.empty());
+    EXPECT_FALSE(doorState.morePromptOn);
+}
+
+TEST_F(GameRankings, SaveWritesTheTableAsDosLinesUnderTheLock) {
+    start("");
+    finishGame(6000, "Novice");
+    saveRankings();
+    EXPECT_EQ(fakeFile("RANKS.CLV"), "6000\r\nJane Doe\r\nNovice\r\n");
+    EXPECT_EQ(fake.locksHeld, 0);
+}
+
+TEST_F(GameRankings, AnotherNodesSaveBetweenOurLoadAndSaveIsKept) {
+    start(rankFile({{5000, "Bo", "Novice"}}));
+    finishGame(6000, "Novice");
+    // Another node saved meanwhile: Bo improved, Carl joined.
+    fakeSetFile("RANKS.CLV", rankFile({{9000, "Bo", "Novice"}, {6000, "Carl", "Novice"}}));
+    saveRankings();
+    std::vector<RankEntry> merged = {{9000, "Bo", "Novice"}, {6000, "Carl", "Novice"}, {6000, "Jane Doe", "Novice"}};
+    EXPECT_EQ(fakeFile("RANKS.CLV"), rankFile(merged));
+    expectTable(merged);
+}
+
+TEST_F(GameRankings, RefreshShowsWhatOtherNodesSavedWithThisGameMergedIn) {
+    start(rankFile({{5000, "Bo", "Novice"}}));
+    finishGame(4000, "Novice");
+    fakeSetFile("RANKS.CLV", rankFile({{9000, "Carl", "Novice"}, {5000, "Bo", "Novice"}, {1000, "Jane Doe", "Chump"}}));
+    refreshRankings();
+    expectTable({{9000, "Carl", "Novice"}, {5000, "Bo", "Novice"}, {4000, "Jane Doe", "Novice"}});
+    EXPECT_EQ(fakeFile("RANKS.CLV"), rankFile({{9000, "Carl", "Novice"}, {5000, "Bo", "Novice"}, {1000, "Jane Doe", "Chump"}}));
+}
+
+TEST_F(GameRankings, ANewPlayerFindingTheFileFullAtSaveTimeIsLeftOut) {
+    start("");
+    finishGame(6000, "Novice");
+    // Saved by other nodes meanwhile; LF line ends show any rewrite.
+    std::string full;
+    for (const RankEntry& e : numberedPlayers(50)) full += std::to_string(e.score) + "\n" + e.name + "\n" + e.title + "\n";
+    fakeSetFile("RANKS.CLV", full);
+    saveRankings();
+    EXPECT_EQ(fakeFile("RANKS.CLV"), full);
+    EXPECT_EQ(rankCount, 50);
+    EXPECT_EQ(rankTable[0].name, "Player 1");
+}
+
+TEST_F(GameRankings, AFileRemovedSinceTheLoadIsWrittenAnew) {
+    start(rankFile({{5000, "Bo", "Novice"}}));
+    finishGame(100, "Chump");
+    fake.files.clear();
+    saveRankings();
+    EXPECT_EQ(fakeFile("RANKS.CLV"), "100\r\nJane Doe\r\nChump\r\n");
+}
+
+TEST_F(GameRankings, AFailedSaveEndsWithItsCodeAndLeavesTheOldFile) {
+    std::string old = rankFile({{5000, "Bo", "Novice"}});
+    start(old);
+    finishGame(6000, "Novice");
+    fake.failNextReplace = 101;
+    EXPECT_EQ(exitCodeOf([] { saveRankings(); }), 101);
+    EXPECT_EQ(fakeFile("RANKS.CLV"), old);
+    EXPECT_EQ(fake.locksHeld, 0);
+    fakeSetFile("RANKS.CLV", "x\r\n");
+    EXPECT_EQ(exitCodeOf([] { saveRankings(); }), 106);
+    EXPECT_EQ(fakeFile("RANKS.CLV"), "x\r\n");
+}
