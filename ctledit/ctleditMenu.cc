@@ -1,0 +1,143 @@
+#include "ctledit/ctleditMenu.h"
+
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+static const char* const labels[ctleditItemCount] = {
+    "  1. Sysop First Name: ", "  2.  Sysop Last Name: ", "  3.         BBS Name: ",
+    "  4.         BBS Type: ", "  5.          Comport: ", "  6.      Screen Type: ",
+};
+
+static const char* const bbsTypeEntries[7] = {
+    "   1. RBBS ",    "   2. Quick  ",  "   3. PCB12  ", "   4. WWIV ",
+    "   5. Phoenix ", "   6. Wildcat ", "   7. PCB14 ",
+};
+
+// The words the door's reader accepts, in the order of the BBS type menu.
+static const char* const bbsTypeWords[7] = {
+    "RBBS", "QUICK", "PCB12", "WWIV", "PHOENIX", "WILDCAT", "PCB14",
+};
+
+// Larger figures are no menu's choice; stop counting there so nothing overflows.
+static const int numberCeiling = 1000000;
+
+static void writeLine(const std::string& text) {
+    screenWriteText(text);
+    screenNewLine();
+}
+
+// One key; an extended key's scan code is taken with it.
+static uint8_t readKey() {
+    uint8_t key = keyboardReadKey();
+    if (key == 0) keyboardReadKey();
+    return key;
+}
+
+static int readNumber() { return ctleditNumberFromLine(keyboardReadLine(ctleditMaxLineLength)); }
+
+int ctleditNumberFromLine(const std::string& text) {
+    size_t position = 0;
+    while (position < text.size() && text[position] == ' ') ++position;
+    if (position == text.size()) return ctleditNoChoice;
+    int number = 0;
+    for (; position < text.size(); ++position) {
+        char ch = text[position];
+        if (ch < '0' || ch > '9') return ctleditNoChoice;
+        if (number < numberCeiling) number = number * 10 + (ch - '0');
+    }
+    return number;
+}
+
+void ctleditTitleScreen() {
+    screenClearWindow();
+    screenGotoXY(5, 5);
+    screenNewLine();
+    writeLine("                              Quorvane Computer Systems ");
+    writeLine("");
+    writeLine("                                 Control File Editor ");
+    writeLine("");
+    writeLine("                               Clayvorantis Door Setup ");
+    writeLine("");
+    writeLine("         Press any key ");
+    readKey();
+}
+
+void ctleditShowMenu(CtleditState& state) {
+    screenClearWindow();
+    writeLine("");
+    writeLine("");
+    for (const char* label : labels) writeLine(label);
+    writeLine("");
+    writeLine("  8.  No CHANGES ");
+    writeLine("  9.  SAVE CHANGES ");
+    for (int item = 0; item < ctleditItemCount; ++item) {
+        screenGotoXY(23, item + 3);
+        std::string& value = state.values[item];
+        if (value.empty() || value[0] != ' ') value.insert(0, " ");
+        screenWriteText(value);
+    }
+    screenGotoXY(1, 15);
+}
+
+void ctleditBbsTypeMenu(CtleditState& state) {
+    int choice;
+    do {
+        screenClearWindow();
+        writeLine("");
+        for (const char* entry : bbsTypeEntries) writeLine(entry);
+        writeLine("");
+        screenWriteText("Enter BBS Type: ");
+        choice = readNumber();
+    } while (choice < 1 || choice > 8);
+    if (choice <= 7) state.values[3] = bbsTypeWords[choice - 1];
+}
+
+static void readValue(CtleditState& state, int item, const char* prompt) {
+    screenWriteText(prompt);
+    state.values[item - 1] = keyboardReadLine(ctleditMaxLineLength);
+}
+
+void ctleditEditItem(CtleditState& state, int item) {
+    switch (item) {
+    case 1:
+        readValue(state, 1, "Enter Sysop First Name: ");
+        break;
+    case 2:
+        readValue(state, 2, "Enter Sysop Last Name: ");
+        break;
+    case 3:
+        readValue(state, 3, "Enter BBS Name: ");
+        break;
+    case 4:
+        ctleditBbsTypeMenu(state);
+        break;
+    case 5:
+        readValue(state, 5, "What Com port does your BBS use: ");
+        break;
+    case 6: {
+        screenWriteText("Are you running a monochrome monitor (y/n) ");
+        uint8_t key;
+        do {
+            key = readKey();
+            if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
+        } while (key != 'Y' && key != 'N');
+        state.values[5] = (key == 'Y') ? "MONO" : "COLOR";
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool ctleditMenuLoop(CtleditState& state) {
+    for (;;) {
+        ctleditShowMenu(state);
+        screenGotoXY(3, 15);
+        screenNewLine();
+        screenWriteText(" Which number to edit: ");
+        int choice = readNumber();
+        if (choice == 9) return true;
+        if (choice == 8) return false;
+        ctleditEditItem(state, choice);
+    }
+}

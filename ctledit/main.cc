@@ -1,0 +1,14 @@
+#include "ctledit/ctleditRun.h"
+#include "platform/commandLine.h"
+#include "platform/exitChain.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+int main(int argc, char** argv) {
+    commandLineSet(argc, argv);
+    exitChainStart();
+    screenReset(25);
+    terminalStart();
+    ctleditRun();
+    exitProgram(0);
+}

@@ -1,0 +1,185 @@
+// The sysop's utilities as the sysop uses them: started on a terminal in the
+// door's folder, driven by keys, their files checked byte for byte.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/e2e/ptyHarness.h"
+
+namespace {
+
+const int waitMs = 5000;
+
+const std::string controlFile =
+    "SYSOPFIRST   JOHN\r\n"
+    "SYSOPLAST Smith\r\n"
+    "BBSNAME The Board\r\n"
+    "BBSTYPE RBBS\r\n"
+    "COMPORT 1\r\n"
+    ";MONO\r\n"
+    "; colours of the status line\r\n"
+    "STARFORE 0\r\n"
+    "  STATBACK   7  \r\n"
+    "\r\n"
+    "FILTERALLOW\t\r\n"
+    "43LINE\r\n"
+    "COLOR1\r\n"
+    "QUIET\r\n";
+
+const std::string dropFile =
+    "THE BOARD\r\n"
+    "ORVEL\r\n"
+    "VARNE\r\n"
+    "COM0\r\n"
+    "0 BAUD,N,8,1\r\n"
+    " 0 \r\n"
+    "OLD\r\n"
+    "NAME\r\n"
+    "  1  \r\n"
+    "1\r\n"
+    "100\r\n"
+    "45\r\n";
+
+class UtilitiesTest : public ::testing::Test {
+protected:
+    void SetUp() override { dir = makeTempDir(); }
+    void TearDown() override {
+        ptyClose(session);
+        removeTree(dir);
+    }
+
+    void writeFile(const std::string& name, const std::string& contents) {
+        std::ofstream out(dir + "/" + name, std::ios::binary);
+        out << contents;
+    }
+
+    std::string readFile(const std::string& name) {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        if (!in) return "<missing>";
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    void start(const char* program) { ASSERT_TRUE(ptyStart(session, {program}, dir)); }
+
+    // Types keys and waits until the screen shows text.
+    void type(const std::string& keys, const std::string& text) {
+        ptySend(session, keys);
+        ASSERT_TRUE(ptyWaitForText(session, text, waitMs))
+            << "waiting for \"" << text << "\" after typing \"" << keys << "\"; screen:\n"
+            << ptyScreen(session);
+    }
+
+    // The program has ended with the code and given the terminal back.
+    void expectEnded(int code) {
+        EXPECT_EQ(ptyWaitExit(session, waitMs), code);
+        EXPECT_TRUE(ptyTermiosSane(session));
+        EXPECT_TRUE(session.cursorVisible);
+    }
+
+    std::string dir;
+    PtySession session;
+};
+
+TEST_F(UtilitiesTest, CtleditEditsEveryItemAndWritesTheWholeFile) {
+    writeFile("CLAYV.CTL", controlFile);
+    start(CTLEDIT_PATH);
+    ASSERT_TRUE(ptyWaitForText(session, "Press any key", waitMs)) << ptyScreen(session);
+    EXPECT_EQ(ptyRow(session, 6), "                              Quorvane Computer Systems");
+    EXPECT_EQ(ptyRow(session, 8), "                                 Control File Editor");
+
+    type(" ", "Which number to edit:");
+    EXPECT_EQ(ptyRow(session, 3), "  1. Sysop First Name:   JOHN");
+    EXPECT_EQ(ptyRow(session, 4), "  2.  Sysop Last Name: Smith");
+    EXPECT_EQ(ptyRow(session, 5), "  3.         BBS Name: The Board");
+    EXPECT_EQ(ptyRow(session, 6), "  4.         BBS Type: RBBS");
+    EXPECT_EQ(ptyRow(session, 7), "  5.          Comport: 1");
+    EXPECT_EQ(ptyRow(session, 8), "  6.      Screen Type: COLOR");
+    EXPECT_EQ(ptyRow(session, 10), "  8.  No CHANGES");
+    EXPECT_EQ(ptyRow(session, 11), "  9.  SAVE CHANGES");
+    EXPECT_EQ(ptyRow(session, 16), " Which number to edit:");
+
+    // A mistyped letter taken back with the backspace key.
+    type("2\r", "Enter Sysop Last Name:");
+    type("Van Dyj\x7fke\r", "2.  Sysop Last Name: Van Dyke");
+
+    type("4\r", "Enter BBS Type:");
+    EXPECT_EQ(ptyRow(session, 2), "   1. RBBS");
+    EXPECT_EQ(ptyRow(session, 7), "   6. Wildcat");
+    // 9 is not a type: the type menu comes again.
+    type("9\r", "Enter BBS Type:");
+    type("6\r", "Type: WILDCAT");
+
+    type("5\r", "What Com port does your BBS use:");
+    type("2\r", "Comport: 2");
+    type("6\r", "Are you running a monochrome monitor (y/n)");
+    type("xy", "Screen Type: MONO");
+    // Not a number: the menu only shows again, and 9 there saves.
+    ptySend(session, "seven\r9\r");
+    expectEnded(0);
+    EXPECT_EQ(readFile("CLAYV.CTL"),
+              "SYSOPFIRST   JOHN\r\nSYSOPLAST Van Dyke\r\nBBSNAME The Board\r\n"
+              "BBSTYPE WILDCAT\r\nCOMPORT 2\r\nMONO\r\n" +
+                  controlFile.substr(controlFile.find("; colours")));
+}
+
+TEST_F(UtilitiesTest, CtleditNoChangesLeavesTheFile) {
+    writeFile("clayv.ctl", controlFile);
+    start(CTLEDIT_PATH);
+    type(" ", "Which number to edit:");
+    type("1\r", "Enter Sysop First Name:");
+    type("Mary\r", "1. Sysop First Name: Mary");
+    type("8\r", "No changes made");
+    expectEnded(0);
+    EXPECT_EQ(readFile("clayv.ctl"), controlFile);
+}
+
+TEST_F(UtilitiesTest, CtleditCtrlCAtTheMenuGivesTheTerminalBack) {
+    writeFile("CLAYV.CTL", controlFile);
+    start(CTLEDIT_PATH);
+    type(" ", "Which number to edit:");
+    type("1\r", "Enter Sysop First Name:");
+    type("Mary\r", "1. Sysop First Name: Mary");
+    EXPECT_FALSE(ptyTermiosSane(session)) << "the editor reads keys one by one";
+    ptySend(session, "\x03");
+    int code = ptyWaitExit(session, waitMs);
+    EXPECT_NE(code, -1) << "still running after Ctrl-C";
+    EXPECT_NE(code, 0);
+    EXPECT_TRUE(ptyTermiosSane(session));
+    EXPECT_TRUE(session.cursorVisible);
+    EXPECT_EQ(readFile("CLAYV.CTL"), controlFile);
+}
+
+TEST_F(UtilitiesTest, CtleditWithoutAControlFileSaysSoAndWritesNothing) {
+    start(CTLEDIT_PATH);
+    type(" ", "Control file CLAYV.CTL is missing!");
+    expectEnded(2);
+    EXPECT_EQ(readFile("CLAYV.CTL"), "<missing>");
+}
+
+TEST_F(UtilitiesTest, LocalentryPutsTheTidiedNamesIntoTheDropFile) {
+    writeFile("DORINFO.DEF", dropFile);
+    start(LOCALENTRY_PATH);
+    ASSERT_TRUE(ptyWaitForText(session, "Enter your FIRST Name -->", waitMs)) << ptyScreen(session);
+    EXPECT_EQ(ptyRow(session, 2), "Local Mode Entry            Quorvane Computer Systems");
+    type("  mary ann  \r", "Enter your LAST Name  -->");
+    EXPECT_EQ(ptyRow(session, 4), "Enter your FIRST Name -->  mary ann");
+    ptySend(session, "mcDONALD\r");
+    expectEnded(0);
+    std::string expected = dropFile;
+    expected.replace(expected.find("OLD\r\nNAME"), 9, "Mary Ann\r\nMcdonald");
+    EXPECT_EQ(readFile("DORINFO.DEF"), expected);
+}
+
+TEST_F(UtilitiesTest, LocalentryWithoutADropFileSaysSoAndWritesNothing) {
+    start(LOCALENTRY_PATH);
+    ASSERT_TRUE(ptyWaitForText(session, "dorinfo.def is missing!", waitMs)) << ptyScreen(session);
+    expectEnded(2);
+    EXPECT_EQ(readFile("dorinfo.def"), "<missing>");
+    EXPECT_EQ(readFile("DORINFO.DEF"), "<missing>");
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "localentry/localentryName.h"
+#include "localentry/localentryRun.h"
+#include "platform/dosFile.h"
+#include "platform/fake/fakePlatform.h"
+#include "platform/screen.h"
+
+namespace {
+
+std::string row(int n) {
+    std::string text = screenRowText(n);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// A drop file of the given number of lines, each naming its number, with
+// blanks kept inside and at the ends.
+std::string dropFile(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += " line  " + std::to_string(i) + " \r\n";
+    return text;
+}
+
+std::string dropFileWithNames(int count, const std::string& first, const std::string& last) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) {
+        std::string line = " line  " + std::to_string(i) + " ";
+        if (i == 7) line = first;
+        if (i == 8) line = last;
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+class LocalentryTest : public ::testing::Test {
+protected:
+    void SetUp() override { fakeReset(); }
+
+    // The exit code; 0 when the utility returns for its orderly end.
+    int run(const std::string& keys) {
+        fakeType(keys);
+        try {
+            localentryRun();
+        } catch (const FakeProgramExit& exit) {
+            return exit.code;
+        } catch (const FakeStall&) {
+            ADD_FAILURE() << "the utility waited for more keys";
+            return -1;
+        }
+        EXPECT_TRUE(fake.localKeys.empty()) << "keys left over";
+        return 0;
+    }
+};
+
+TEST(LocalentryName, TrimmedAndCapitalised) {
+    struct Case {
+        const char* typed;
+        const char* tidy;
+    };
+    const Case cases[] = {
+        {"  mary ann  ", "Mary Ann"}, {"VAN DYKE", "Van Dyke"},   {"mcDONALD", "Mcdonald"},
+        {"o'brien", "O'brien"},       {"anne-MARIE", "Anne-marie"}, {"   ", ""},
+        {"", ""},                     {"jo  ann", "Jo  Ann"},      {"3rd ROCK", "3rd Rock"},
+        {"\xe9MILE", "\xe9mile"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(localentryTidyName(c.typed), c.tidy) << c.typed;
+}
+
+TEST_F(LocalentryTest, TwelveLineFileGetsTheNamesOnLinesSevenAndEight) {
+    fakeSetFile("DORINFO.DEF", dropFile(12));
+    EXPECT_EQ(run("  mary ann  \rVAN DYKE\r"), 0);
+    EXPECT_EQ(fakeFile("dorinfo.def"), dropFileWithNames(12, "Mary Ann", "Van Dyke"));
+    EXPECT_EQ(row(2), "Local Mode Entry            Quorvane Computer Systems");
+    EXPECT_EQ(row(4), "Enter your FIRST Name -->  mary ann");
+    EXPECT_EQ(row(5), "Enter your LAST Name  -->VAN DYKE");
+}
+
+TEST_F(LocalentryTest, ShortFilesKeepTheirLength) {
+    fakeSetFile("dorinfo.def", dropFile(7));
+    EXPECT_EQ(run("mary\rsmith\r"), 0);
+    EXPECT_EQ(fakeFile("dorinfo.def"), dropFileWithNames(6, "", "") + "Mary\r\n");
+
+    fakeReset();
+    fakeSetFile("dorinfo.def", dropFile(6));
+    EXPECT_EQ(run("mary\rsmith\r"), 0);
+    EXPECT_EQ(fakeFile("dorinfo.def"), dropFile(6));
+}
+
+TEST_F(LocalentryTest, DosTextIsReadAndWrittenWithCrLf) {
+    fakeSetFile("dorinfo.def", "1\n2\r3\r\n4\n5\n6\nOLD\nNAME\n9\x1a" "10\r\n");
+    EXPECT_EQ(run("   \rdoe\r"), 0);
+    EXPECT_EQ(fakeFile("dorinfo.def"), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n\r\nDoe\r\n9\r\n");
+}
+
+TEST_F(LocalentryTest, MissingFileIsNotCreated) {
+    EXPECT_EQ(run(""), fileErrorNotFound);
+    EXPECT_FALSE(fakeHasFile("dorinfo.def"));
+    EXPECT_EQ(row(1), "dorinfo.def is missing!");
+}
+
+TEST_F(LocalentryTest, UnreadableFileEndsWithItsErrorCode) {
+    fakeSetFile("dorinfo.def", dropFile(12));
+    fake.failNextRead = fileErrorRead;
+    EXPECT_EQ(run(""), fileErrorRead);
+    EXPECT_EQ(row(1), "Can't read dorinfo.def (error 100)");
+    EXPECT_EQ(fakeFile("dorinfo.def"), dropFile(12));
+}
+
+TEST_F(LocalentryTest, FileTooLongForTheStoreIsRefused) {
+    fakeSetFile("dorinfo.def", dropFile(51));
+    EXPECT_EQ(run(""), 1);
+    EXPECT_EQ(fakeFile("dorinfo.def"), dropFile(51));
+    EXPECT_EQ(row(1), "dorinfo.def has more than 50 lines; it is left unchanged.");
+
+    fakeReset();
+    fakeSetFile("dorinfo.def", dropFile(50));
+    EXPECT_EQ(run("a\rb\r"), 0);
+    EXPECT_EQ(fakeFile("dorinfo.def"), dropFileWithNames(50, "A", "B"));
+}
+
+TEST_F(LocalentryTest, WriteFailureLeavesTheOldFile) {
+    fakeSetFile("dorinfo.def", dropFile(12));
+    fake.failNextReplace = fileErrorAccessDenied;
+    EXPECT_EQ(run("a\rb\r"), fileErrorAccessDenied);
+    EXPECT_EQ(fakeFile("dorinfo.def"), dropFile(12));
+    EXPECT_EQ(row(6), "Can't write dorinfo.def (error 5); the old file is unchanged.");
+}
+
+}  // namespace
