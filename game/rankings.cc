@@ -136,12 +136,14 @@ void loadRankings() {
     if (error != 0) exitProgram(error);
 }
 
+[[noreturn]] static void refuseNewPlayer() {
+    doorWriteLine("  Sorry, this game is too full to add more players.");
+    exitProgram(0);
+}
+
 void addPlayerIfNew() {
     if (findPlayer(rankTable, rankCount) >= 0) return;
-    if (rankCount >= rankCapacity) {
-        doorWriteLine("  Sorry, this game is too full to add more players.");
-        exitProgram(0);
-    }
+    if (rankCount >= rankCapacity) refuseNewPlayer();
     writeBlankLines(1);
     doorWriteLine("Adding new player to rankings...");
     writeBlankLines(1);
@@ -157,11 +159,13 @@ void recordBestScore() {
     keepBestScore(rankTable, i);
 }
 
+// A new player whose place other nodes have filled since start-up is
+// refused as at start-up, and the file is left as it is.
 void refreshRankings() {
     RankList list{};
     int error = readCurrentFile(list);
     if (error != 0) exitProgram(error);
-    mergePlayer(list);
+    if (!mergePlayer(list)) refuseNewPlayer();
     adopt(list);
 }
 
@@ -197,9 +201,10 @@ void saveRankings() {
     if (error != 0) exitProgram(error);
     RankList list{};
     error = readCurrentFile(list);
-    bool changed = error == 0 && mergePlayer(list);
-    if (changed) error = fileReplace(rankFileName, fileText(list));
+    bool refused = error == 0 && !mergePlayer(list);
+    if (error == 0 && !refused) error = fileReplace(rankFileName, fileText(list));
     fileUnlock(lock);
     if (error != 0) exitProgram(error);
+    if (refused) refuseNewPlayer();
     adopt(list);
 }

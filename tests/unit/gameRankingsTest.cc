@@ -212,17 +212,19 @@ TEST_F(GameRankings, RefreshShowsWhatOtherNodesSavedWithThisGameMergedIn) {
     EXPECT_EQ(fakeFile("RANKS.CLV"), rankFile({{9000, "Carl", "Novice"}, {5000, "Bo", "Novice"}, {1000, "Jane Doe", "Chump"}}));
 }
 
-TEST_F(GameRankings, ANewPlayerFindingTheFileFullAtSaveTimeIsLeftOut) {
-    start("");
-    finishGame(6000, "Novice");
-    // Saved by other nodes meanwhile; LF line ends show any rewrite.
+TEST_F(GameRankings, ANewPlayerFindingTheFileFullAfterTheGameIsRefused) {
+    // Other nodes filled the table meanwhile; LF line ends show any rewrite.
     std::string full;
     for (const RankEntry& e : numberedPlayers(50)) full += std::to_string(e.score) + "\n" + e.name + "\n" + e.title + "\n";
-    fakeSetFile("RANKS.CLV", full);
-    saveRankings();
-    EXPECT_EQ(fakeFile("RANKS.CLV"), full);
-    EXPECT_EQ(rankCount, 50);
-    EXPECT_EQ(rankTable[0].name, "Player 1");
+    for (bool atSave : {false, true}) {
+        start("");
+        finishGame(6000, "Novice");
+        fakeSetFile("RANKS.CLV", full);
+        fake.lineOutput.clear();
+        EXPECT_EQ(exitCodeOf([&] { atSave ? saveRankings() : refreshRankings(); }), 0);
+        EXPECT_EQ(fake.lineOutput, "  Sorry, this game is too full to add more players.\r\n");
+        EXPECT_EQ(fakeFile("RANKS.CLV"), full);
+    }
 }
 
 TEST_F(GameRankings, AFileRemovedSinceTheLoadIsWrittenAnew) {
