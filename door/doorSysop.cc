@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/comm.h"
 #include "console/screenUtil.h"
 #include "console/textUtil.h"
 #include "door/doorChat.h"
@@ -11,6 +12,7 @@
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/waitInput.h"
 
 enum SysopScanCode : uint8_t {
     scanAltI = 23,
@@ -52,6 +54,18 @@ uint8_t doorSysopKey(uint8_t scanCode) {
     }
 }
 
+uint8_t doorLocalKey() {
+    for (;;) {
+        if (keyboardKeyWaiting()) {
+            uint8_t key = keyboardReadKey();
+            if (key == 0 && keyboardKeyWaiting()) keyboardReadKey();
+            return key;
+        }
+        if (!doorState.localMode && commCarrierLost()) doorCarrierLost();
+        waitForInput(-1);
+    }
+}
+
 static void localLine(const std::string& text) {
     screenWriteText(text);
     screenNewLine();
@@ -71,7 +85,7 @@ void doorSysopHelp() {
     localLine("");
     screenGotoXY(1, 20);
     screenWriteText(std::string(23, ' ') + "- Any key to continue -");
-    keyboardReadKey();
+    doorLocalKey();
     restoreLocalScreen();
 }
 

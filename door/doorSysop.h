@@ -16,3 +16,7 @@ void doorSysopHelp();
 void doorUpdateStatus();
 ElapsedTime timeSinceStart(int hour, int minute, int second);
 int16_t doorMinutesLeft();
+// One key from the local keyboard only, for the sysop's own screens; the
+// caller is not read meanwhile. An extended key is taken whole. A caller who
+// hangs up meanwhile ends the door at once, as in every other wait.
+uint8_t doorLocalKey();

@@ -5,7 +5,6 @@
 #include "door/doorOutput.h"
 #include "door/doorState.h"
 #include "door/doorSysop.h"
-#include "platform/keyboard.h"
 #include "platform/screen.h"
 
 static void infoLine(const std::string& label, const std::string& value) {
@@ -34,6 +33,6 @@ void doorSystemInfo() {
     infoLine("  Node number: ", std::to_string(d.nodeNumber));
     infoLine("", "");
     screenWriteText("  - - - Hit any key - - - ");
-    keyboardReadKey();
+    doorLocalKey();
     restoreLocalScreen();
 }

@@ -199,3 +199,17 @@ TEST_F(DoorSysop, ChatBreaksALineWithoutBlanks) {
     EXPECT_EQ(screenRowText(row - 1).substr(0, 75), std::string(75, 'z'));
     EXPECT_EQ(screenRowText(row).substr(0, 5), "zzzzz");
 }
+
+TEST_F(DoorSysop, HangUpDuringALocalScreenEndsTheDoorAtOnce) {
+    fake.hangupMicros = ms(2000);
+    fakeKeyAt(ms(600000), 'x');
+    EXPECT_THROW(doorSystemInfo(), FakeProgramExit);
+    EXPECT_LT(fake.nowMicros, ms(3000));
+}
+
+TEST_F(DoorSysop, AnExtendedKeyAtTheHelpBoxIsTakenWhole) {
+    fakeType(std::string("\0;", 2));
+    fakeLineAt(ms(100), 'k');
+    doorSysopHelp();
+    EXPECT_EQ(doorGetKey(), 'k');
+}
