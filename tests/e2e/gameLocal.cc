@@ -273,6 +273,8 @@ struct Ending {
     int exitCode;
 };
 
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
 struct GameEnding : GameLocal, ::testing::WithParamInterface<Ending> {};
 
 TEST_P(GameEnding, StoppedLineScoresThenTheEndGivesTheTerminalBack) {

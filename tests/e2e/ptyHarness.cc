@@ -122,6 +122,7 @@ static bool readSome(PtySession& s, int timeoutMs) {
 
 bool ptyStart(PtySession& s, const std::vector<std::string>& argv, const std::string& workDir,
               int rows, int cols, const std::vector<std::string>& env) {
+    ptyClose(s);  // a session started again leaks nothing of its last run
     if (argv.empty()) return false;
     winsize ws = {};
     ws.ws_row = (unsigned short)rows;
