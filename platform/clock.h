@@ -17,6 +17,7 @@ int64_t clockMicros();
 
 // A pause of the given milliseconds (0 or less returns at once). What has been
 // written to the local screen is on the terminal before the pause begins.
+// While a caller's line is open, a hang-up ends the pause early.
 void clockSleepMs(int milliseconds);
 // A pause until the monotonic clock reads the given microseconds; returns at
 // once when that moment has passed. Used for paces that must not drift.

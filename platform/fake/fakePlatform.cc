@@ -84,14 +84,20 @@ void clockTimeOfDay(TimeOfDay& time) {
 
 int64_t clockMicros() { return fake.nowMicros; }
 
-void clockSleepMs(int milliseconds) {
-    fake.sleeps.push_back(milliseconds);
-    if (milliseconds > 0) fake.nowMicros += milliseconds * 1000LL;
-}
-
-void clockSleepUntil(int64_t micros) {
+// As on the real line, a hang-up ends a pause early.
+static void sleepTo(int64_t micros) {
+    if (fake.lineOpened && fake.hangupMicros >= fake.nowMicros && fake.hangupMicros < micros) {
+        micros = fake.hangupMicros;
+    }
     if (micros > fake.nowMicros) fake.nowMicros = micros;
 }
+
+void clockSleepMs(int milliseconds) {
+    fake.sleeps.push_back(milliseconds);
+    if (milliseconds > 0) sleepTo(fake.nowMicros + milliseconds * 1000LL);
+}
+
+void clockSleepUntil(int64_t micros) { sleepTo(micros); }
 
 // Keyboard.
 

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <poll.h>
 #include <time.h>
 
 #include <cerrno>
@@ -25,11 +26,31 @@ int64_t clockMicros() {
     return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
+// With a caller's line open, a pause also ends when the caller hangs up, so
+// the door reaches its next carrier check at once instead of finishing a
+// round for nobody. Only the hang-up wakes it: bytes the caller sends wait.
+static void sleepWatchingLine(int64_t micros) {
+    for (;;) {
+        int64_t now = clockMicros();
+        if (now >= micros || posixLineHungUp) return;
+        struct pollfd line = {posixLineFd, POLLRDHUP, 0};
+        posixPoll(&line, 1, micros - now);
+        if (line.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) {
+            posixLineHungUp = 1;
+            return;
+        }
+    }
+}
+
 // Sleeping to an absolute moment: an interruption or a late wake-up does not
 // push the following pauses later.
 void clockSleepUntil(int64_t micros) {
     terminalFlush();
     posixCheckSignals();
+    if (posixLineFd >= 0) {
+        sleepWatchingLine(micros);
+        return;
+    }
     struct timespec deadline;
     deadline.tv_sec = static_cast<time_t>(micros / 1000000);
     deadline.tv_nsec = static_cast<long>(micros % 1000000 * 1000);

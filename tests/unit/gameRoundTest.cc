@@ -144,3 +144,13 @@ TEST(GameFormatAverage, SeventeenCharactersElevenDigitsHalvesUp) {
         EXPECT_EQ(formatAverage(c.x).size(), 17u);
     }
 }
+
+TEST_F(GameRound, AHangUpDuringTheLineEndsTheDoorWithinASecond) {
+    planRounds({missed, missed}, secs(10));
+    // Round 2's line starts at 20 s + 2.02 s; the caller hangs up 1 s into it.
+    int64_t hangUp = secs(20) + lineStartAfterPrompt + secs(1);
+    fake.hangupMicros = hangUp;
+    EXPECT_EQ(exitCodeOf([] { playLevelRounds(); }), 0);
+    EXPECT_LT(fake.nowMicros - hangUp, secs(1));
+    EXPECT_NE(fakeScreenText().find("Carrier Dropped, returning to BBS."), std::string::npos);
+}
