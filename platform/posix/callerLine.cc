@@ -52,6 +52,12 @@ static LineKind chosenKind(std::string& device, int& socketFd) {
     return LineKind::serial;
 }
 
+bool posixLineOnStdio() {
+    std::string device;
+    int socketFd = -1;
+    return chosenKind(device, socketFd) == LineKind::stdio;
+}
+
 static void setRaw(int fd, bool serial) {
     struct termios mode;
     if (tcgetattr(fd, &mode) != 0) return;

@@ -18,6 +18,9 @@ void posixCheckSignals();
 // True while the door expects to use a caller's line (see lineExpected): the
 // terminal then stays off a controlling terminal that is the line's device.
 extern bool posixLineExpected;
+// Whether the caller's line, once opened, is the standard input and output
+// (CLAYV_LINE names no socket or device).
+bool posixLineOnStdio();
 
 // Every blocking call sleeps through this: ppoll on the descriptors with the
 // timeout (microseconds, negative for none), free of the race with a signal

@@ -110,12 +110,22 @@ bool terminalStart() {
     }
     terminal.fd = fd;
     terminal.started = true;
-    terminal.sharesLine = isControllingTerminal(0) || isControllingTerminal(1);
+    // Only a caller's line on the standard input and output can be this
+    // device; a socket or serial device named by CLAYV_LINE leaves the
+    // terminal to the sysop.
+    terminal.sharesLine = posixLineOnStdio() && (isControllingTerminal(0) || isControllingTerminal(1));
     // Room for the largest frame, so that drawing needs no allocation later.
     terminal.frame.reserve(128 * 1024);
     terminal.render.valid = false;
     terminal.render.bellsSounded = localScreen.bellCount;
-    terminalFlush();
+    // A terminal that may be the caller's line is taken up but not drawn on
+    // until the door has said whether a caller is expected on it: the first
+    // flush after that decides.
+    if (terminal.sharesLine) {
+        posixTerminalFd();
+    } else {
+        terminalFlush();
+    }
     return terminalPresent();
 }
 

@@ -41,6 +41,7 @@ enum class Ending {
     idleWait,        // waits 300 ms for input that does not come
     suspend,         // hands the terminal back and takes it again
     lineOnTerminal,  // the caller's line is expected on the terminal itself
+    lineDecidedLate, // the same, said only after the terminal was started, as the door says it
 };
 
 int reportFd = -1;
@@ -79,6 +80,10 @@ void waitForGo(int goFd) {
     bool present = terminalStart();
     if (ending == Ending::lineOnTerminal && !present && !terminalPresent()) report("h");
     else if (!present) _exit(96);
+    if (ending == Ending::lineDecidedLate) {
+        lineExpected(true);
+        if (!terminalPresent()) report("h");
+    }
     replacedByFirst = exitSetHandler(firstHandler);
     replacedBySecond = exitSetHandler(secondHandler);
     report("S");
@@ -101,6 +106,8 @@ void waitForGo(int goFd) {
         keyboardReadKey();
         break;
     case Ending::crash:
+        // The crash handler does not draw: the screen is what the last flush drew.
+        terminalFlush();
         raise(SIGSEGV);
         break;
     case Ending::uncaught:
@@ -135,6 +142,7 @@ void waitForGo(int goFd) {
         waitForGo(goFd);
         exitProgram(0);
     case Ending::lineOnTerminal:
+    case Ending::lineDecidedLate:
         screenWriteText("MORE");
         clockSleepMs(1);
         exitProgram(0);
@@ -365,6 +373,18 @@ TEST(Terminal, StaysOffTheDeviceOfTheCallersLine) {
     EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0);
     EXPECT_EQ(child.output.find("READY"), std::string::npos);
     EXPECT_EQ(child.output.find("MORE"), std::string::npos);
+    EXPECT_TRUE(sameModes(child.before, child.after));
+}
+
+// The door starts its terminal before it knows whether a caller is expected
+// on it: nothing is drawn there until it does know.
+TEST(Terminal, DrawsNothingOnTheLinesDeviceBeforeTheDoorDecides) {
+    Child child;
+    start(child, Ending::lineDecidedLate);
+    finish(child);
+    EXPECT_EQ(child.reported, "hS21");
+    EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0);
+    EXPECT_EQ(child.output, "");
     EXPECT_TRUE(sameModes(child.before, child.after));
 }
 

@@ -1,0 +1,65 @@
+// The sysop chats with a remote caller through the door's own terminal:
+// Alt-C typed there opens the chat at the welcome's prompt, each side's
+// typing shows on both screens in its own colour, the caller's ESC ends it,
+// and the game goes on where it waited.
+#include <string>
+
+#include "tests/e2e/remoteFixture.h"
+
+namespace {
+
+using namespace remote;
+
+struct RemoteChat : RemoteFixture {
+    // One side types; true once the caller has received the echo.
+    bool typed(bool bySysop, const std::string& keys, const std::string& echo) {
+        size_t from = door.caller.bytes.size();
+        if (bySysop)
+            remoteSysopTypes(door, keys);
+        else
+            remoteCallerSends(door, keys);
+        return remoteWaitBytes(door, door.caller, echo, stepMs, from);
+    }
+};
+
+TEST_F(RemoteChat, BothSidesTypeThenTheCallersEscEndsIt) {
+    ASSERT_TRUE(makeFolder());
+    remoteWriteFile(dir, "DORINFO1.DEF", dorinfo("John", "Smith", "1", "45"));
+    ASSERT_TRUE(start(RemoteLine::socketOnStdio));
+    ASSERT_TRUE(waitFor(door.caller, "welcomes you to", "any key to continue")) << callerScreen();
+    ASSERT_TRUE(waitFor(door.sysop, "welcomes you to", "any key to continue")) << callerScreen();
+    remotePump(door, 100);
+    size_t chatStart = door.caller.bytes.size();
+
+    remoteSysopTypes(door, "\x1b" "c");
+    const std::string opening = "Chat mode enabled. ESC exits.";
+    ASSERT_TRUE(waitFor(door.caller, opening)) << callerScreen();
+    ASSERT_TRUE(waitFor(door.sysop, opening)) << callerScreen();
+    ASSERT_TRUE(typed(true, "Hi ", "Hi ")) << callerScreen();
+    ASSERT_TRUE(typed(false, "yo\r", "yo\r\n")) << callerScreen();
+    ASSERT_TRUE(typed(true, "ok", "ok")) << callerScreen();
+    ASSERT_TRUE(waitFor(door.sysop, opening, "ok")) << callerScreen();
+
+    // Light red for the opening, light blue for the sysop, yellow for the
+    // caller, switched at each change of typist; the closing ESC echoed, then
+    // the door's normal colour again.
+    EXPECT_TRUE(typed(false, "\x1b", "\x1b[0;37m")) << callerScreen();
+    EXPECT_EQ(door.caller.bytes.substr(chatStart),
+              "\r\n\x1b[1;31m" + opening + "\r\n\x1b[1;34mHi \x1b[1;33myo\r\n\x1b[1;34mok\x1b[1;33m\x1b\x1b[0;37m");
+    for (RemoteScreen* side : {&door.caller, &door.sysop}) {
+        int row = remoteRowOf(*side, opening);
+        EXPECT_EQ(remoteRow(*side, row + 1), "Hi yo") << callerScreen();
+        // The local screen shows the echoed ESC as its character.
+        EXPECT_EQ(remoteRow(*side, row + 2).substr(0, 2), "ok") << callerScreen();
+    }
+
+    // The welcome's prompt still waits for its key.
+    remotePump(door, 200);
+    EXPECT_EQ(remoteRowOf(door.caller, "simulation"), 0);
+    ASSERT_TRUE(press(opening, "ok", " ", "simulation")) << callerScreen();
+    EXPECT_TRUE(waitFor(door.sysop, "simulation", "any key to continue")) << callerScreen();
+    remoteHangUp(door);
+    EXPECT_EQ(remoteWaitExit(door, exitMs), 0);
+}
+
+}  // namespace
