@@ -3,28 +3,12 @@
 
 #include "console/textUtil.h"
 #include "door/doorDropFiles.h"
+#include "door/doorDropText.h"
 #include "door/doorState.h"
-#include "platform/dosFile.h"
-#include "platform/dosText.h"
-#include "platform/exitChain.h"
-#include "platform/screen.h"
 
 static const char* const fileName = "chain.txt";
 static const std::string shownName = "\"Chain.txt\"";
 static const int linesRead = 23;
-
-static void localLine(const std::string& text) {
-    screenWriteText(text);
-    screenNewLine();
-}
-
-// Everything before the first blank is the first name, everything after it
-// the last name, further blanks included.
-static void splitName(const std::string& line, std::string& first, std::string& last) {
-    size_t blank = line.find(' ');
-    first = doorCut(line.substr(0, blank), doorNameWidth);
-    last = blank == std::string::npos ? "" : doorCut(line.substr(blank + 1), doorNameWidth);
-}
 
 // The time left is written in seconds with a fractional part ("5400.00");
 // only the whole seconds before the point count. Minutes are rounded half
@@ -43,23 +27,10 @@ static int16_t minutesFromSeconds(const std::string& line) {
 
 void doorReadChain() {
     DoorState& d = doorState;
-    localLine("Opening file " + shownName);
-    if (!fileCanRead(fileName)) {
-        localLine("\a\aError in opening " + shownName);
-        exitProgram(0);
-    }
-    std::string contents;
-    int error = fileReadAll(fileName, contents);
-    if (error != 0) {
-        localLine("\a\aError in reading " + shownName + " (error " + numberText(error) + ")");
-        exitProgram(error);
-    }
-    DosTextReader reader;
-    dosTextOpen(reader, contents);
-    std::vector<std::string> line(linesRead + 1);  // line[n] is line n
-    for (int n = 1; n <= linesRead; ++n) line[n] = dosTextReadLine(reader);
+    // line[n] is line n.
+    std::vector<std::string> line = doorReadDropLines(fileName, shownName, linesRead);
 
-    splitName(line[2], d.userFirstName, d.userLastName);
+    doorSplitName(line[2], d.userFirstName, d.userLastName);
     d.accessLevel = static_cast<uint16_t>(numberFromText(line[11]));
     d.graphicsLevel = line[14] == "0" ? 1 : 3;
     d.ansiLocal = line[14] != "0";
@@ -68,5 +39,5 @@ void doorReadChain() {
     d.baudRate = static_cast<uint16_t>(numberFromText(line[20]));
     d.comPort = static_cast<uint8_t>(numberFromText(line[21]) & 0xFF);
     d.bbsName = doorCut(line[22], doorBbsNameWidth);
-    splitName(line[23], d.sysopFirstName, d.sysopLastName);
+    doorSplitName(line[23], d.sysopFirstName, d.sysopLastName);
 }

@@ -4,6 +4,7 @@
 
 #include "console/textUtil.h"
 #include "door/doorDropFiles.h"
+#include "door/doorLocal.h"
 #include "door/doorState.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
@@ -13,11 +14,6 @@
 // bytes, and every field offset below lies inside them.
 static const size_t recordSize = 128;
 
-static void localLine(const std::string& text) {
-    screenWriteText(text);
-    screenNewLine();
-}
-
 static uint8_t byteAt(const std::string& record, size_t offset) { return static_cast<uint8_t>(record[offset]); }
 
 // The record, or the end of the program: a missing file ends it quietly with
@@ -25,17 +21,17 @@ static uint8_t byteAt(const std::string& record, size_t offset) { return static_
 // record, ends it with its own message and a read-error code.
 static std::string readRecord(const std::string& fileName, const std::string& openFailure) {
     if (!fileCanRead(fileName)) {
-        localLine(openFailure);
+        doorLocalLine(openFailure);
         exitProgram(0);
     }
     std::string contents;
     int error = fileReadAll(fileName, contents);
     if (error != 0) {
-        localLine("\a\a\aPCBOARD.SYS cannot be read (error " + numberText(error) + ")\a\a\a");
+        doorLocalLine("\a\a\aPCBOARD.SYS cannot be read (error " + numberText(error) + ")\a\a\a");
         exitProgram(error);
     }
     if (contents.size() < recordSize) {
-        localLine("\a\a\aPCBOARD.SYS is too short (" + numberText(static_cast<int32_t>(contents.size())) +
+        doorLocalLine("\a\a\aPCBOARD.SYS is too short (" + numberText(static_cast<int32_t>(contents.size())) +
                   " bytes)\a\a\a");
         exitProgram(fileErrorRead);
     }
@@ -130,15 +126,15 @@ void doorReadPcboard14() {
         speed = 0;
         port = 0;
     }
-    localLine("      Port:" + portDigit + " - " + numberText(port));
-    localLine("      Baud:" + record.substr(18, 4) + " - " + numberText(speed) + " Err:" + numberText(error));
+    doorLocalLine("      Port:" + portDigit + " - " + numberText(port));
+    doorLocalLine("      Baud:" + record.substr(18, 4) + " - " + numberText(speed) + " Err:" + numberText(error));
     if (speed == 120) speed = 1200;
     if (speed == 240) speed = 2400;
 
     // Only "Y" asks for colour; "N", "7" and any other character give plain text.
     int16_t graphics = record[11] == 'Y' ? 2 : 0;
     uint16_t minutes = static_cast<uint16_t>(byteAt(record, 109) | (byteAt(record, 110) << 8));
-    localLine("  Time Left:" + numberText(minutes));
+    doorLocalLine("  Time Left:" + numberText(minutes));
 
     d.comPort = static_cast<uint8_t>(port & 0xFF);
     d.baudRate = speed;

@@ -1,26 +1,22 @@
 #include <string>
 
 #include "door/doorDropFiles.h"
+#include "door/doorLocal.h"
 #include "door/doorState.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
 
-static void infoLine(const std::string& text) {
-    screenWriteText(text);
-    screenNewLine();
-}
-
 void doorShowPortInfo() {
     const DoorState& d = doorState;
-    infoLine("");
-    infoLine("Com port information");
-    infoLine("    Baud rate: " + std::to_string(d.baudRate));
-    infoLine(std::string("        Local: ") + (d.localMode ? "TRUE" : "FALSE"));
-    infoLine("     Graphics: " + std::to_string(d.graphicsLevel));
-    infoLine("    Time left: " + std::to_string(d.timeLimitMinutes));
-    infoLine("     Com Port: " + std::to_string(d.comPort));
-    infoLine("         User: " + d.userFirstName + " " + d.userLastName);
-    infoLine(" Access level: " + std::to_string(d.accessLevel));
-    infoLine("");
+    doorLocalLine("");
+    doorLocalLine("Com port information");
+    doorLocalLine("    Baud rate: " + std::to_string(d.baudRate));
+    doorLocalLine(std::string("        Local: ") + (d.localMode ? "TRUE" : "FALSE"));
+    doorLocalLine("     Graphics: " + std::to_string(d.graphicsLevel));
+    doorLocalLine("    Time left: " + std::to_string(d.timeLimitMinutes));
+    doorLocalLine("     Com Port: " + std::to_string(d.comPort));
+    doorLocalLine("         User: " + d.userFirstName + " " + d.userLastName);
+    doorLocalLine(" Access level: " + std::to_string(d.accessLevel));
+    doorLocalLine("");
     clockSleepMs(1000);
 }

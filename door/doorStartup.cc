@@ -5,6 +5,7 @@
 #include "console/textUtil.h"
 #include "door/doorControlFile.h"
 #include "door/doorDropFiles.h"
+#include "door/doorLocal.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
 #include "platform/callerLine.h"
@@ -25,11 +26,6 @@ static bool isMaintenanceSwitch(const std::string& parameter) {
     return false;
 }
 
-static void localLine(const std::string& text) {
-    screenWriteText(text);
-    screenNewLine();
-}
-
 // Clears the whole local screen and confines writing to the rows above the
 // status line.
 static void setLocalWindow() {
@@ -39,7 +35,7 @@ static void setLocalWindow() {
 }
 
 static std::string promptName(const std::string& prompt) {
-    localLine(prompt);
+    doorLocalLine(prompt);
     screenWriteText(">");
     return upperCase(doorCut(keyboardReadLine(doorTextWidth), doorNameWidth));
 }
@@ -48,12 +44,12 @@ static void localStartup(const std::string& parameter) {
     DoorState& d = doorState;
     d.localMode = true;
     screenClearWindow();
-    localLine("Local mode operation enabled.");
-    localLine("");
+    doorLocalLine("Local mode operation enabled.");
+    doorLocalLine("");
     if (parameter == "/S") {
         d.userFirstName = d.sysopFirstName;
         d.userLastName = d.sysopLastName;
-        localLine("Sysop Fast-Logon. Assuming user name of : " + d.userFirstName + " " + d.userLastName);
+        doorLocalLine("Sysop Fast-Logon. Assuming user name of : " + d.userFirstName + " " + d.userLastName);
     } else {
         d.userFirstName = promptName("Please enter your first name:");
         d.userLastName = promptName("Please enter your last name:");
@@ -65,17 +61,17 @@ static void localStartup(const std::string& parameter) {
 
 void doorHelpScreen() {
     screenClearWindow();
-    localLine("");
-    localLine("GateWright door runtime, version 1.0");
-    localLine("A door runtime for BBS games on Linux");
-    localLine("");
-    localLine("");
-    localLine("   GateWright -=- Command Line options");
-    localLine("");
-    localLine("            /L - Local mode");
-    localLine("            /M - Maintenance (optional)");
-    localLine("            /S - Sysop Fast-Logon");
-    localLine("");
+    doorLocalLine("");
+    doorLocalLine("GateWright door runtime, version 1.0");
+    doorLocalLine("A door runtime for BBS games on Linux");
+    doorLocalLine("");
+    doorLocalLine("");
+    doorLocalLine("   GateWright -=- Command Line options");
+    doorLocalLine("");
+    doorLocalLine("            /L - Local mode");
+    doorLocalLine("            /M - Maintenance (optional)");
+    doorLocalLine("            /S - Sysop Fast-Logon");
+    doorLocalLine("");
     exitProgram(0);
 }
 
@@ -155,9 +151,9 @@ void doorInit(const std::string& controlFileName) {
     if (!d.localMode) {
         if (commFossilInit()) {
             d.fossilActive = true;
-            localLine("Fossil initialized, setting baud rate.");
+            doorLocalLine("Fossil initialized, setting baud rate.");
         } else {
-            localLine("Somebody stole the Fossil driver! Switching to BIOS comm.");
+            doorLocalLine("Somebody stole the Fossil driver! Switching to BIOS comm.");
         }
         commSetBaud(static_cast<int16_t>(d.baudRate));
     }

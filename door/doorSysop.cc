@@ -7,6 +7,7 @@
 #include "console/textUtil.h"
 #include "door/doorChat.h"
 #include "door/doorOutput.h"
+#include "door/doorLocal.h"
 #include "door/doorState.h"
 #include "platform/clock.h"
 #include "platform/exitChain.h"
@@ -66,23 +67,18 @@ uint8_t doorLocalKey() {
     }
 }
 
-static void localLine(const std::string& text) {
-    screenWriteText(text);
-    screenNewLine();
-}
-
 void doorSysopHelp() {
     doorWriteLine("");
     doorWriteLine("Sysop using system, please stand-by....");
     saveLocalScreen();
     screenClearWindow();
-    localLine(std::string(21, ' ') + "- - - Ruzo Vuzezu Help - - -");
-    localLine("");
-    localLine(std::string(13, ' ') + "ALT-I  System info        ALT-C  Forced chat mode ");
-    localLine(std::string(13, ' ') + "UP-ARR Time limit + 2     DN-ARR Time limit - 2   ");
-    localLine(std::string(13, ' ') + "ALT-D  Drop to DOS        ALT-H  Help             ");
-    localLine(std::string(24, ' ') + "ALT-F  Toggle Filter                              ");
-    localLine("");
+    doorLocalLine(std::string(21, ' ') + "- - - Ruzo Vuzezu Help - - -");
+    doorLocalLine("");
+    doorLocalLine(std::string(13, ' ') + "ALT-I  System info        ALT-C  Forced chat mode ");
+    doorLocalLine(std::string(13, ' ') + "UP-ARR Time limit + 2     DN-ARR Time limit - 2   ");
+    doorLocalLine(std::string(13, ' ') + "ALT-D  Drop to DOS        ALT-H  Help             ");
+    doorLocalLine(std::string(24, ' ') + "ALT-F  Toggle Filter                              ");
+    doorLocalLine("");
     screenGotoXY(1, 20);
     screenWriteText(std::string(23, ' ') + "- Any key to continue -");
     doorLocalKey();

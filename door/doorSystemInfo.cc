@@ -2,15 +2,11 @@
 
 #include "console/screenUtil.h"
 #include "door/doorChat.h"
+#include "door/doorLocal.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
 #include "door/doorSysop.h"
 #include "platform/screen.h"
-
-static void infoLine(const std::string& label, const std::string& value) {
-    screenWriteText(label + value);
-    screenNewLine();
-}
 
 void doorSystemInfo() {
     const DoorState& d = doorState;
@@ -18,20 +14,20 @@ void doorSystemInfo() {
     doorWriteLine("Sysop using system, please stand-by....");
     saveLocalScreen();
     screenClearWindow();
-    infoLine("", "");
-    infoLine("- Current system information -", "");
-    infoLine("", "");
-    infoLine("    Baud rate: ", std::to_string(d.baudRate));
-    infoLine("        Local: ", d.localMode ? "TRUE" : "FALSE");
-    infoLine("     Graphics: ", std::to_string(d.graphicsLevel));
-    infoLine("    Time left: ", std::to_string(d.timeLimitMinutes));
-    infoLine("     Com Port: ", std::to_string(d.comPort));
-    infoLine("         User: ", d.userFirstName + " " + d.userLastName);
-    infoLine(" Access level: ", std::to_string(d.accessLevel));
-    infoLine("  Time-credit: ", std::to_string(d.timeCredit));
-    infoLine("    Time-left: ", std::to_string(doorMinutesLeft()));
-    infoLine("  Node number: ", std::to_string(d.nodeNumber));
-    infoLine("", "");
+    doorLocalLine("");
+    doorLocalLine("- Current system information -");
+    doorLocalLine("");
+    doorLocalLine(std::string("    Baud rate: ") + std::to_string(d.baudRate));
+    doorLocalLine(std::string("        Local: ") + (d.localMode ? "TRUE" : "FALSE"));
+    doorLocalLine(std::string("     Graphics: ") + std::to_string(d.graphicsLevel));
+    doorLocalLine(std::string("    Time left: ") + std::to_string(d.timeLimitMinutes));
+    doorLocalLine(std::string("     Com Port: ") + std::to_string(d.comPort));
+    doorLocalLine(std::string("         User: ") + d.userFirstName + " " + d.userLastName);
+    doorLocalLine(std::string(" Access level: ") + std::to_string(d.accessLevel));
+    doorLocalLine(std::string("  Time-credit: ") + std::to_string(d.timeCredit));
+    doorLocalLine(std::string("    Time-left: ") + std::to_string(doorMinutesLeft()));
+    doorLocalLine(std::string("  Node number: ") + std::to_string(d.nodeNumber));
+    doorLocalLine("");
     screenWriteText("  - - - Hit any key - - - ");
     doorLocalKey();
     restoreLocalScreen();

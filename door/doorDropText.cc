@@ -1,0 +1,34 @@
+#include "door/doorDropText.h"
+
+#include "console/textUtil.h"
+#include "door/doorLocal.h"
+#include "door/doorState.h"
+#include "platform/dosFile.h"
+#include "platform/dosText.h"
+#include "platform/exitChain.h"
+
+std::vector<std::string> doorReadDropLines(const std::string& fileName, const std::string& shownName,
+                                           int count) {
+    doorLocalLine("Opening file " + shownName);
+    if (!fileCanRead(fileName)) {
+        doorLocalLine("\a\aError in opening " + shownName);
+        exitProgram(0);
+    }
+    std::string contents;
+    int error = fileReadAll(fileName, contents);
+    if (error != 0) {
+        doorLocalLine("\a\aError in reading " + shownName + " (error " + numberText(error) + ")");
+        exitProgram(error);
+    }
+    DosTextReader reader;
+    dosTextOpen(reader, contents);
+    std::vector<std::string> lines(static_cast<size_t>(count) + 1);
+    for (int n = 1; n <= count; ++n) lines[n] = dosTextReadLine(reader);
+    return lines;
+}
+
+void doorSplitName(const std::string& line, std::string& first, std::string& last) {
+    size_t blank = line.find(' ');
+    first = doorCut(line.substr(0, blank), doorNameWidth);
+    last = blank == std::string::npos ? "" : doorCut(line.substr(blank + 1), doorNameWidth);
+}
