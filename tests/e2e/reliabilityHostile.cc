@@ -1,0 +1,121 @@
+// A hostile caller: random bytes from a fixed seed, broken escape sequences,
+// NUL and 0xFF, poured into every kind of wait of a remote game. The door must
+// not crash or grow, and must still answer: after the flood the game plays on
+// to its end. CLAYV_FLOOD_MS sets how long each flood lasts (the long runs).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/ptyHarness.h"
+#include "tests/e2e/reliabilityHost.h"
+
+namespace {
+
+// With 30 players the rankings pause at the More prompt after the 18th row.
+// The prompts of a game are then: 0 to 2 the introduction, 3 More, 4 the
+// rankings' key, 5 the start level, 6 the first round's key, ..., 15 play
+// again.
+struct Wait {
+    const char* name;
+    int prompt;          // the prompt at which the flood begins
+    bool onNumberLine;   // it begins once that round's line is drawn
+};
+const Wait waits[] = {
+    {"introduction key", 0, false}, {"More prompt", 3, false},  {"start-level line", 5, false},
+    {"number line", 6, true},       {"play again", 15, false},
+};
+
+struct FloodResult {
+    uint64_t accepted = 0;
+    long rssBeforeKb = -1;
+    long rssAfterKb = -1;
+    int exitCode = -1;
+    double seconds = 0;
+    std::string failure;
+};
+
+// With floodMs 0 the same game is played without a flood: the door's growth
+// from the code and screens that the rest of the game brings in.
+FloodResult floodOnce(const Wait& wait, int floodMs) {
+    FloodResult r;
+    std::string dir = makeTempDir();
+    hostWriteControlFile(dir);
+    hostWriteDorinfo(dir, "1", "HOSTILE", "CALLER");
+    std::vector<RankLine> players;
+    for (int i = 0; i < 30; ++i) players.push_back({90000 - 1000 * i, "Player " + std::to_string(i), "Marksman"});
+    hostWriteFile(dir, "RANKS.CLV", rankFileText(players));
+    DoorRun run;
+    DoorOptions options;
+    options.sysopTerminal = false;
+    if (!hostStart(run, dir, options)) {
+        r.failure = "could not start";
+        removeTree(dir);
+        return r;
+    }
+    PlayState state;
+    PlayPlan plan;
+    plan.stopAtPrompt = wait.prompt;
+    if (!playOn(run, state, plan, 90000) || run.exited) r.failure = "did not reach the wait";
+    if (wait.onNumberLine && r.failure.empty()) {
+        size_t from = run.caller.size();
+        hostSend(run, " ");
+        if (hostWaitText(run, "Pull!", from, 10000) == std::string::npos) r.failure = "no number line";
+        hostPump(run, 50);
+    }
+    if (r.failure.empty()) {
+        r.rssBeforeKb = hostDoorRssKb(run);
+        int64_t start = hostNowUs();
+        FloodStream stream;
+        if (floodMs > 0) r.accepted = hostFlood(run, stream, floodMs);
+        // The game plays on from wherever the bytes took it; the door's
+        // size is sampled while it does.
+        plan.stopAtPrompt = -1;
+        state.answered = run.caller.size();
+        for (int64_t giveUp = hostNowUs() + 240000000; !run.exited && hostNowUs() < giveUp;) {
+            playOn(run, state, plan, 500);
+            if (!run.exited) r.rssAfterKb = std::max(r.rssAfterKb, hostDoorRssKb(run));
+        }
+        r.seconds = (hostNowUs() - start) / 1e6;
+    }
+    r.exitCode = hostWaitExit(run, 10000);
+    std::string log = hostDoorLog(run);
+    if (!log.empty()) r.failure += " stderr: " + log;
+    hostClose(run);
+    removeTree(dir);
+    return r;
+}
+
+TEST(ReliabilityHostile, FloodsAtEveryWaitLeaveTheDoorAnsweringAndFlat) {
+    int floodMs = reliabilityCount("CLAYV_FLOOD_MS", 2000);
+    const int count = int(sizeof waits / sizeof waits[0]);
+    std::vector<FloodResult> flooded(static_cast<size_t>(count)), quiet(static_cast<size_t>(count));
+    runConcurrently(2 * count, 2 * count, [&](int i) {
+        if (i < count)
+            flooded[size_t(i)] = floodOnce(waits[i], floodMs);
+        else
+            quiet[size_t(i - count)] = floodOnce(waits[i - count], 0);
+    });
+    for (int i = 0; i < count; ++i) {
+        const FloodResult& r = flooded[size_t(i)];
+        const FloodResult& q = quiet[size_t(i)];
+        SCOPED_TRACE(waits[i].name);
+        EXPECT_EQ(r.failure, "");
+        EXPECT_EQ(q.failure, "");
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(q.exitCode, 0);
+        EXPECT_GT(r.accepted, 0u);
+        EXPECT_GT(r.rssBeforeKb, 0);
+        long growth = r.rssAfterKb - r.rssBeforeKb, quietGrowth = q.rssAfterKb - q.rssBeforeKb;
+        EXPECT_LT(growth - quietGrowth, 1024) << "VmRSS grew from " << r.rssBeforeKb << " to " << r.rssAfterKb
+                                              << " KiB, without the flood by " << quietGrowth << " KiB";
+        std::printf("[flood] %s: %d ms, %llu bytes taken by the line, VmRSS %ld -> %ld KiB (%+ld; the same "
+                    "game without the flood %+ld), ended %d after %.1f s\n",
+                    waits[i].name, floodMs, (unsigned long long)r.accepted, r.rssBeforeKb, r.rssAfterKb, growth,
+                    quietGrowth, r.exitCode, r.seconds);
+    }
+}
+
+}  // namespace
