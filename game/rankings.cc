@@ -199,6 +199,8 @@ void saveRankings() {
     FileLock lock{};
     int error = fileLock(rankFileName, lock);
     if (error != 0) exitProgram(error);
+    // A node killed in the middle of its save left its temporary file.
+    fileRemoveLeftovers(rankFileName);
     RankList list{};
     error = readCurrentFile(list);
     bool refused = error == 0 && !mergePlayer(list);

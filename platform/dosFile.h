@@ -27,6 +27,11 @@ int fileReadAll(const std::string& name, std::string& contents);
 // failure nothing of the attempt is left behind.
 int fileReplace(const std::string& name, const std::string& contents);
 
+// Removes the temporary files that replacements of the file interrupted by a
+// crash left beside it. Only safe while holding fileLock, when no other
+// process of the system is writing one.
+void fileRemoveLeftovers(const std::string& name);
+
 // An exclusive lock on the working directory, shared by every process of the
 // system working in it (several nodes of one BBS), held until fileUnlock.
 // Blocks until it is had. The name says what it guards; it creates no file.

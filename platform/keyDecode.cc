@@ -6,6 +6,7 @@ static const uint8_t scanHome = 71, scanEnd = 79, scanPageUp = 73, scanPageDown 
 static const uint8_t scanInsert = 82, scanDelete = 83;
 static const uint8_t scanF1 = 59, scanF11 = 133, scanF12 = 134;
 static const uint8_t scanAlt1 = 120;
+static const uint8_t scanCtrlAt = 3;
 
 // The longest control sequence taken for a key; a longer one is thrown away.
 static const size_t longestSequence = 32;
@@ -99,6 +100,9 @@ static KeyDecodeResult decodeCsi(const uint8_t* bytes, size_t n, bool final, Dec
 KeyDecodeResult keyDecode(const uint8_t* bytes, size_t n, bool final, DecodedKey& key,
                           size_t& used) {
     uint8_t first = bytes[0];
+    // Ctrl-@ (Ctrl-Space, Ctrl-2) sends NUL. The PC gives that key as 0 and
+    // scan code 3; a lone 0 would make the next key's byte a scan code.
+    if (first == 0) return extended(scanCtrlAt, 1, key, used);
     // Terminals send DEL for the Backspace key.
     if (first == 127) return plain(8, key, used);
     if (first != 27) return plain(first, key, used);

@@ -284,6 +284,8 @@ int fileReplace(const std::string& name, const std::string& contents) {
     return 0;
 }
 
+void fileRemoveLeftovers(const std::string&) { ++fake.leftoverSweeps; }
+
 int fileLock(const std::string&, FileLock& lock) {
     ++fake.locksHeld;
     lock.handle = fake.locksHeld;

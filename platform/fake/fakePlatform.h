@@ -31,6 +31,7 @@ struct FakePlatform {
     std::vector<std::string> args;     // command-line parameters after the program name
     bool terminalStopped;
     int locksHeld;
+    int leftoverSweeps;                // fileRemoveLeftovers calls
     std::deque<uint32_t> randomDraws; // see fakeQueueRandom
     // The caller's line.
     bool lineAvailable;                // lineOpen succeeds

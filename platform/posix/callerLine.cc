@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/exitChain.h"
 #include "platform/posix/posixShared.h"
 
 enum class LineKind { stdio, socket, serial };
@@ -34,7 +35,12 @@ struct CallerLine {
 static CallerLine line = {false, LineKind::stdio, -1, -1, false, {}, {}, 0, 0};
 bool posixLineExpected = false;
 
-void lineExpected(bool expected) { posixLineExpected = expected; }
+void lineExpected(bool expected) {
+    posixLineExpected = expected;
+    // A hang-up kept for a caller who, as the drop file now says, is local
+    // after all was the sysop's terminal going away.
+    if (!expected && posixLineFd < 0 && posixLineHungUp) exitProgram(128 + SIGHUP);
+}
 
 // The line named by CLAYV_LINE: empty or "stdio" for standard input and
 // output, "socket:N" for an inherited descriptor, anything else a device.
@@ -85,8 +91,9 @@ bool lineOpen() {
     int socketFd = -1;
     line.kind = chosenKind(device, socketFd);
     line.termiosSaved = false;
+    // A hang-up that came before (during start-up, or while the line was
+    // released for the sysop's shell) stays in force.
     line.bufferStart = line.bufferEnd = 0;
-    posixLineHungUp = 0;
     switch (line.kind) {
     case LineKind::stdio:
         line.inFd = 0;

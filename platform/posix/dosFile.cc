@@ -177,3 +177,19 @@ void fileUnlock(FileLock& lock) {
     if (lock.handle > 0) ::close(lock.handle);
     lock.handle = 0;
 }
+
+void fileRemoveLeftovers(const std::string& name) {
+    std::string target = resolve(name);
+    size_t slash = target.rfind('/');
+    std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    std::string lead = "." + target.substr(prefix.size()) + ".";
+    DIR* directory = opendir(prefix.empty() ? "." : prefix.c_str());
+    if (directory == nullptr) return;
+    while (struct dirent* entry = readdir(directory)) {
+        std::string entryName = entry->d_name;
+        bool leftover = entryName.size() > lead.size() + 4 && entryName.compare(0, lead.size(), lead) == 0 &&
+                        entryName.compare(entryName.size() - 4, 4, ".tmp") == 0;
+        if (leftover) ::unlink((prefix + entryName).c_str());
+    }
+    closedir(directory);
+}

@@ -105,8 +105,9 @@ static void onTerminate() {
 
 void posixCheckSignals() {
     if (gotHangUp) {
-        if (posixLineFd >= 0) {
-            // The door notices the lost caller itself and ends in order.
+        if (posixLineFd >= 0 || posixLineExpected) {
+            // The door notices the lost caller itself and ends in order; a
+            // hang-up before the line is open waits for the door to open it.
             gotHangUp = 0;
             posixLineHungUp = 1;
         } else if (!exiting) {

@@ -111,8 +111,8 @@ KillResult killOnce(int index, int delayUs) {
         expected = plus(expected, "Next " + next);
         if (hostReadFile(dir, "RANKS.CLV") != rankFileText(expected)) r.failure += " N's save is not whole";
         r.nextLeftTemp = hostFileExists(dir, tempName(n.pid));
-        for (const std::string& name : hostTempFiles(dir))
-            if (name != tempName(k.pid)) r.failure += " left: " + name;
+        // The next save sweeps away what the killed one left.
+        for (const std::string& name : hostTempFiles(dir)) r.failure += " left: " + name;
         playOn(n, ns, plan, 20000);
         if (hostWaitExit(n, 5000) != 0) r.failure += " N ended with " + std::to_string(n.exitCode);
     }

@@ -191,3 +191,14 @@ TEST_F(DosFileTest, TheLockExcludesASecondProcessUntilReleased) {
 }
 
 }  // namespace
+
+TEST_F(DosFileTest, LeftoversOfInterruptedReplacementsAreSweptAway) {
+    write("Ranks.CLV", "old\r\n");
+    write(".Ranks.CLV.12345.tmp", "half a save");
+    write(".Ranks.CLV.999.tmp", "another");
+    write(".OTHER.12345.tmp", "not ours");
+    write("Ranks.CLV.12345.tmp", "no leading dot");
+    fileRemoveLeftovers("RANKS.CLV");
+    EXPECT_EQ(entries(), (std::set<std::string>{"Ranks.CLV", ".OTHER.12345.tmp", "Ranks.CLV.12345.tmp"}));
+    EXPECT_EQ(read("Ranks.CLV"), "old\r\n");
+}
