@@ -5,7 +5,7 @@ BENCH_BUILD := build-release
 JOBS       := $(shell nproc 2>/dev/null || echo 2)
 PLAY       := play
 
-.PHONY: all play test bench clean
+.PHONY: all play test bench clean fuzz-smoke fuzz-long
 
 all:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -20,11 +20,12 @@ play: all
 	cd $(PLAY) && ../$(BUILD)/rangedoor /S
 
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test.
+# runs every test, then every fuzz target over its corpus and a few seconds.
 test:
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLAYV_SANITIZE=ON >/dev/null
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	fuzz/run.sh smoke
 
 # Release build; prints the benchmark table.
 bench:
@@ -32,5 +33,15 @@ bench:
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench_door $(BENCH_BUILD)/rangedoor
 
+# Fuzz targets (clang, libFuzzer) in build-fuzz: each over its corpus and 5 s
+# more, failing on any finding; or each for FUZZ_SECONDS, 6 at a time, with
+# the figures in fuzz/results.txt.
+FUZZ_SECONDS ?= 600
+fuzz-smoke:
+	fuzz/run.sh smoke
+
+fuzz-long:
+	fuzz/run.sh long $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) build-fuzz

@@ -177,3 +177,14 @@ TEST(KeyDecode, AnOverlongSequenceIsDroppedWithoutWaitingForever) {
 }
 
 }  // namespace
+
+// Ctrl-@ sends NUL; as the PC's 0 and scan code 3 it cannot make the key
+// after it look like a scan code (and so a sysop key).
+TEST(KeyDecode, NulIsTheCtrlAtKey) {
+    const uint8_t bytes[] = {0, ' '};
+    DecodedKey key{};
+    size_t used = 0;
+    EXPECT_EQ(keyDecode(bytes, 2, false, key, used), KeyDecodeResult::complete);
+    EXPECT_EQ(keyOf(key), (std::vector<uint8_t>{0, 3}));
+    EXPECT_EQ(used, 1u);
+}
