@@ -112,7 +112,7 @@ std::string fakeScreenText() {
 }
 
 uint8_t keyboardReadKey() {
-    fake.screensAtKeyReads.push_back(fakeScreenText());
+    if (fake.captureScreens) fake.screensAtKeyReads.push_back(fakeScreenText());
     if (fake.localKeys.empty()) throw FakeStall{};
     if (!keyDue()) fake.nowMicros = fake.localKeys.front().dueMicros;
     uint8_t byte = fake.localKeys.front().byte;

@@ -44,8 +44,10 @@ struct FakePlatform {
     int drains;
     std::map<std::string, std::string> environment;
     std::vector<std::string> shellRuns; // programs run by shellRun
-    // The local screen's rows (joined by newlines) each time keyboardReadKey
-    // was called: what the sysop saw while a local-only screen waited.
+    // With captureScreens set, the local screen's rows (joined by newlines)
+    // each time keyboardReadKey was called: what the sysop saw while a
+    // local-only screen waited.
+    bool captureScreens;
     std::vector<std::string> screensAtKeyReads;
     uint32_t randomState;
 };

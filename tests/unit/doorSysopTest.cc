@@ -115,7 +115,7 @@ TEST_F(DoorSysop, ElapsedTimePassesMidnight) {
 
 TEST_F(DoorSysop, HelpBoxIsLocalAndPutsTheScreenBack) {
     doorWrite("before");
-    std::string screenBefore = fakeScreenText();
+    fake.captureScreens = true;
     fakeType("x");
     fake.lineOutput.clear();
     doorSysopHelp();
@@ -136,6 +136,7 @@ TEST_F(DoorSysop, SystemInfoShowsWhatTheDoorKnows) {
     doorState.timeLimitMinutes = 30;
     doorState.timeCredit = -4;
     doorState.accessLevel = 255;
+    fake.captureScreens = true;
     fakeKeyAt(ms(1000), 'x');
     doorSystemInfo();
     EXPECT_EQ(fake.lineOutput, "\r\nSysop using system, please stand-by....\r\n");
