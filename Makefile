@@ -27,10 +27,13 @@ test:
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 	fuzz/run.sh smoke
 
-# Release build; prints the benchmark table.
+# Release build of the door and the benchmark; prints the benchmark table
+# (about 8 minutes). GCC 12 at -O3 reports -Wrestrict falsely on some string
+# concatenations; there it stays a warning.
+BENCH_FLAGS = $(shell echo | $${CXX:-c++} -Werror -Wno-error=restrict -x c++ -fsyntax-only - 2>/dev/null && echo -Wno-error=restrict)
 bench:
-	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLAYV_TESTS=OFF >/dev/null
-	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLAYV_TESTS=OFF "-DCMAKE_CXX_FLAGS=$(BENCH_FLAGS)" >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target rangedoor bench_door
 	$(BENCH_BUILD)/bench_door $(BENCH_BUILD)/rangedoor
 
 # Fuzz targets (clang, libFuzzer) in build-fuzz: each over its corpus and 5 s

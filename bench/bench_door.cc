@@ -1,701 +1,738 @@
-// Benchmark of the door as the sysop sees it: the CPU it takes while it waits
-// for a key, and the pace at which the number line reaches the terminal, each
-// next to a minimal program doing the same on this machine in the same run.
+// What a door costs and how true its timing is, alone and with many nodes:
+// the real rangedoor started as a BBS host starts it, played by scripted
+// callers on pseudo-terminals and socket pairs, each figure next to a minimal
+// reference program measured on the same machine in the same run.
 //
-//   bench_door RANGEDOOR [CLAYV.CTL]
+//   bench_door RANGEDOOR [PARTS]
 //
-// The game runs as "rangedoor /S" on a pseudo-terminal in a fresh folder. The
-// benchmark reads the terminal as a person's terminal would, keeps a small
-// model of the screen (cursor moves, clears, glyphs) to know where the game is,
-// and timestamps every read. It prints figures and never fails on them.
-#include <errno.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
+// PARTS, a comma-separated choice of wait, start, pace and scale, runs only
+// those (all of them by default).
+//
+// It prints one table and a line saying which goals hold. It never fails on
+// the figures: a benchmark reports, it does not judge the build.
 #include <sys/prctl.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <time.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
+#include <map>
+#include <set>
+
+#include "bench/benchCaller.h"
 
 namespace {
 
-const int screenRows = 26;
-const int screenCols = 80;
-const int lineLength = 79;       // characters of a number line
-const int lineRow = 13;          // the number line's row (from 0)
-const int waitSeconds = 10;
-const int stepTimeoutMs = 20000; // longest expected silence of the game: a 42 ms round
-
-int64_t nowMicros() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
-// ---------------------------------------------------------------------------
-// A small model of the terminal: enough to find texts and the cursor.
-
-struct TermModel {
-    char cells[screenRows][screenCols];
-    int row = 0, col = 0;
-    bool pendingWrap = false;
-    int state = 0;               // 0 text, 1 after ESC, 2 in CSI, 3 skip one byte
-    std::string params;
-    // The number line being watched: columns drawn so far and whether the
-    // closing "*" came.
-    bool lineWatch = false;
-    int lineDrawn = 0;
-    bool starSeen = false;
+const std::vector<std::string> controlLines = {
+    "SYSOPFIRST SYSOP", "SYSOPLAST LOCAL", "BBSNAME MYBBS", "BBSTYPE RBBS", "COMPORT 1", "STATUS ON", "COLOR1",
 };
 
-void modelClear(TermModel& m, int fromRow, int fromCol, int toRow, int toCol) {
-    for (int r = fromRow; r <= toRow && r < screenRows; ++r)
-        for (int c = (r == fromRow ? fromCol : 0); c < screenCols && (r < toRow || c <= toCol); ++c)
-            m.cells[r][c] = ' ';
+const char* const numberLines[5] = {
+    "---------1---------2---------3---------4---------5---------6---------7---------",
+    "---------I---------I---------I---------I---------I---------I---------I---------",
+    "-   -    1    -    2    -    3    -    4    -    5    -    6    -    7    -   -",
+    "-        1         2         3         4         5         6         7        -",
+    "-        I         I         I         I         I         I         I        -",
+};
+
+const int summarySleepMs = 1000;  // the caller summary's second at a remote start
+const int waitSeconds = 10;
+const int lineLength = 79;
+const int refLaneRounds = 10;
+
+std::string lineOfLevel(int level) {
+    int k = level / 5;
+    while (k > 4) k -= 5;
+    return numberLines[k];
 }
 
-void modelReset(TermModel& m) {
-    modelClear(m, 0, 0, screenRows - 1, screenCols - 1);
-    m.row = m.col = 0;
-    m.pendingWrap = false;
-    m.state = 0;
-    m.lineWatch = m.starSeen = false;
-    m.lineDrawn = 0;
+// A DORINFO drop file as RBBS writes it for a caller on COM1 with ANSI
+// graphics.
+std::string dorinfo(const std::string& first, const std::string& last) {
+    return benchDosText({"MYBBS", "SYSOP", "LOCAL", "COM1", "38400 BAUD,N,8,1", "0", first, last, "SOMEWHERE", "1",
+                         "100", "60"});
 }
 
-void modelLineFeed(TermModel& m) {
-    if (m.row < screenRows - 1) {
-        ++m.row;
-        return;
-    }
-    memmove(m.cells[0], m.cells[1], sizeof m.cells[0] * (screenRows - 1));
-    memset(m.cells[screenRows - 1], ' ', screenCols);
-}
-
-void modelNoteCursor(TermModel& m) {
-    if (m.lineWatch && !m.starSeen && m.row == lineRow)
-        m.lineDrawn = std::max(m.lineDrawn, std::min(m.col, lineLength));
-}
-
-void modelPrint(TermModel& m, char ch) {
-    if (m.pendingWrap) {
-        m.col = 0;
-        modelLineFeed(m);
-        m.pendingWrap = false;
-    }
-    m.cells[m.row][m.col] = ch;
-    if (m.lineWatch && !m.starSeen && m.row == lineRow) {
-        if (ch == '*')
-            m.starSeen = true;
-        else
-            m.lineDrawn = std::max(m.lineDrawn, std::min(m.col + 1, lineLength));
-    }
-    if (m.col == screenCols - 1)
-        m.pendingWrap = true;
-    else
-        ++m.col;
-}
-
-int param(const std::vector<int>& p, size_t i, int otherwise) {
-    return i < p.size() && p[i] > 0 ? p[i] : otherwise;
-}
-
-void modelCsi(TermModel& m, char final) {
-    std::vector<int> p;
-    int value = -1;
-    for (char c : m.params) {
-        if (c >= '0' && c <= '9') {
-            value = (value < 0 ? 0 : value * 10) + (c - '0');
-        } else if (c == ';') {
-            p.push_back(value);
-            value = -1;
-        }
-    }
-    p.push_back(value);
-    bool priv = !m.params.empty() && (m.params[0] == '?' || m.params[0] == '>');
-    if (priv) return;
-    m.pendingWrap = false;
-    switch (final) {
-    case 'H':
-    case 'f':
-        m.row = std::min(param(p, 0, 1), screenRows) - 1;
-        m.col = std::min(param(p, 1, 1), screenCols) - 1;
-        break;
-    case 'A': m.row = std::max(0, m.row - param(p, 0, 1)); break;
-    case 'B': m.row = std::min(screenRows - 1, m.row + param(p, 0, 1)); break;
-    case 'C': m.col = std::min(screenCols - 1, m.col + param(p, 0, 1)); break;
-    case 'D': m.col = std::max(0, m.col - param(p, 0, 1)); break;
-    case 'G': m.col = std::min(param(p, 0, 1), screenCols) - 1; break;
-    case 'd': m.row = std::min(param(p, 0, 1), screenRows) - 1; break;
-    case 'J': {
-        int mode = p[0] < 0 ? 0 : p[0];
-        if (mode == 0) modelClear(m, m.row, m.col, screenRows - 1, screenCols - 1);
-        if (mode == 1) modelClear(m, 0, 0, m.row, m.col);
-        if (mode >= 2) modelClear(m, 0, 0, screenRows - 1, screenCols - 1);
-        break;
-    }
-    case 'K': {
-        int mode = p[0] < 0 ? 0 : p[0];
-        if (mode == 0) modelClear(m, m.row, m.col, m.row, screenCols - 1);
-        if (mode == 1) modelClear(m, m.row, 0, m.row, m.col);
-        if (mode == 2) modelClear(m, m.row, 0, m.row, screenCols - 1);
-        break;
-    }
-    default: break;
-    }
-}
-
-void modelFeed(TermModel& m, const char* bytes, size_t len) {
-    for (size_t i = 0; i < len; ++i) {
-        unsigned char b = (unsigned char)bytes[i];
-        if (m.state == 1) {
-            if (b == '[') {
-                m.state = 2;
-                m.params.clear();
-            } else {
-                m.state = (b == '(' || b == ')' || b == '#') ? 3 : 0;
-            }
-            continue;
-        }
-        if (m.state == 2) {
-            if (b >= 0x40 && b <= 0x7E) {
-                modelCsi(m, char(b));
-                m.state = 0;
-                modelNoteCursor(m);
-            } else {
-                m.params += char(b);
-            }
-            continue;
-        }
-        if (m.state == 3) {
-            m.state = 0;
-            continue;
-        }
-        switch (b) {
-        case 0x1B: m.state = 1; break;
-        case '\r': m.col = 0; m.pendingWrap = false; break;
-        case '\n': modelLineFeed(m); m.pendingWrap = false; break;
-        case '\b': if (m.col > 0) --m.col; m.pendingWrap = false; break;
-        case '\t': m.col = std::min(screenCols - 1, (m.col / 8 + 1) * 8); break;
-        default:
-            if (b >= 0x20 && b < 0x7F)
-                modelPrint(m, char(b));
-            else if (b >= 0xC0)
-                modelPrint(m, '#');  // a glyph of the PC character set; its other bytes follow
-            break;
-        }
-        modelNoteCursor(m);
-    }
-}
-
-std::string modelRow(const TermModel& m, int row) {
-    std::string s(m.cells[row], screenCols);
-    size_t end = s.find_last_not_of(' ');
-    s.resize(end == std::string::npos ? 0 : end + 1);
+// A player's last name from a number: letters only, so that the name keeps
+// its case through the door's capitalisation ("Caller Bab").
+std::string lastNameOf(int n) {
+    std::string s = "B";
+    s += char('a' + (n / 26) % 26);
+    s += char('a' + n % 26);
     return s;
 }
 
-int modelFind(const TermModel& m, const std::string& text, int fromRow) {
-    for (int r = fromRow; r < screenRows; ++r)
-        if (modelRow(m, r).find(text) != std::string::npos) return r;
-    return -1;
+std::string makeFolder(int nodes, int distinctNames) {
+    std::string dir = benchTempDir();
+    if (dir.empty()) return dir;
+    benchWriteFile(dir, "CLAYV.CTL", benchDosText(controlLines));
+    benchWriteFile(dir, "RANKS.CLV", "");
+    for (int n = 1; n <= nodes; ++n)
+        benchWriteFile(dir, "DORINFO" + std::to_string(n) + ".DEF",
+                       dorinfo("Caller", lastNameOf((n - 1) % distinctNames)));
+    return dir;
 }
-
-// ---------------------------------------------------------------------------
-// A child on a pseudo-terminal.
-
-struct Child {
-    pid_t pid = -1;
-    int fd = -1;
-    bool exited = false;
-    TermModel model;
-    std::vector<int64_t> readTimes;  // of the reads since the last clear
-    std::vector<size_t> readSizes;
-};
-
-// Forks a child on a new pseudo-terminal of the game's size; in the child,
-// returns 0 with the terminal as its standard files.
-pid_t forkOnPty(Child& c) {
-    winsize ws = {};
-    ws.ws_row = screenRows;
-    ws.ws_col = screenCols;
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-    if (pid > 0) {
-        c.pid = pid;
-        c.fd = master;
-        c.exited = false;
-        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-        modelReset(c.model);
-    }
-    return pid;
-}
-
-bool startGame(Child& c, const std::string& program, const std::string& dir) {
-    pid_t pid = forkOnPty(c);
-    if (pid < 0) return false;
-    if (pid == 0) {
-        setenv("TERM", "xterm-256color", 1);
-        if (chdir(dir.c_str()) == 0) execl(program.c_str(), program.c_str(), "/S", (char*)nullptr);
-        _exit(127);
-    }
-    return true;
-}
-
-// Reads what has come, waiting up to timeoutMs; timestamps the read.
-bool childRead(Child& c, int timeoutMs) {
-    pollfd p = {c.fd, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return false;
-    char buf[8192];
-    ssize_t n = read(c.fd, buf, sizeof buf);
-    int64_t t = nowMicros();
-    if (n <= 0) {
-        if (n == 0 || errno == EIO) c.exited = true;  // every slave end closed
-        return false;
-    }
-    c.readTimes.push_back(t);
-    c.readSizes.push_back(size_t(n));
-    modelFeed(c.model, buf, size_t(n));
-    return true;
-}
-
-void childPump(Child& c, int ms) {
-    int64_t end = nowMicros() + int64_t(ms) * 1000;
-    while (!c.exited) {
-        int64_t left = end - nowMicros();
-        if (left <= 0) return;
-        childRead(c, int((left + 999) / 1000));
-    }
-}
-
-// Waits until a row shows anchor and, when below is given, a row at or under
-// it shows below.
-bool childWaitFor(Child& c, const std::string& anchor, const std::string& below, int timeoutMs) {
-    int64_t end = nowMicros() + int64_t(timeoutMs) * 1000;
-    for (;;) {
-        int r = modelFind(c.model, anchor, 0);
-        if (r >= 0 && (below.empty() || modelFind(c.model, below, r) >= 0)) return true;
-        int64_t left = end - nowMicros();
-        if (left <= 0 || c.exited) return false;
-        childRead(c, int((left + 999) / 1000));
-    }
-}
-
-void childSend(Child& c, const std::string& bytes) {
-    ssize_t n = write(c.fd, bytes.data(), bytes.size());
-    (void)n;
-}
-
-// A key as a person presses it: a moment after the prompt came up.
-bool pressAt(Child& c, const std::string& anchor, const std::string& below, const std::string& key) {
-    if (!childWaitFor(c, anchor, below, stepTimeoutMs)) return false;
-    childPump(c, 30);
-    childSend(c, key);
-    return true;
-}
-
-void childSignal(Child& c, int sig) {
-    if (c.pid > 0) kill(c.pid, sig);  // never -1: that would signal every process
-}
-
-int childEnd(Child& c, int graceMs) {
-    if (c.pid <= 0) return -1;
-    int status = 0;
-    int64_t end = nowMicros() + int64_t(graceMs) * 1000;
-    while (waitpid(c.pid, &status, WNOHANG) == 0) {
-        if (nowMicros() > end) {
-            kill(c.pid, SIGKILL);
-            waitpid(c.pid, &status, 0);
-            break;
-        }
-        childRead(c, 5);
-    }
-    close(c.fd);
-    c.fd = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// CPU time of a process, user and system, in seconds.
-double cpuSeconds(pid_t pid) {
-    clockid_t id;
-    timespec ts;
-    if (clock_getcpuclockid(pid, &id) == 0 && clock_gettime(id, &ts) == 0)
-        return double(ts.tv_sec) + ts.tv_nsec / 1e9;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::vector<std::string> fields;
-    size_t pos = close + 2;
-    while (pos < text.size()) {
-        size_t sp = text.find(' ', pos);
-        fields.push_back(text.substr(pos, sp - pos));
-        if (sp == std::string::npos) break;
-        pos = sp + 1;
-    }
-    if (fields.size() < 13) return 0;  // fields from "state" on: utime is the 12th, stime the 13th
-    return (std::stod(fields[11]) + std::stod(fields[12])) / double(sysconf(_SC_CLK_TCK));
-}
-
-// ---------------------------------------------------------------------------
-// The game's folder.
 
 struct Setup {
-    std::string program;  // absolute path of rangedoor
-    std::string control;  // the control file copied into every folder
+    std::string program;
+    std::string self;
 };
 
-std::string makeGameDir(const Setup& setup) {
-    char name[] = "/tmp/clayv-bench-XXXXXX";
-    if (!mkdtemp(name)) return std::string();
-    std::error_code err;
-    std::filesystem::copy_file(setup.control, std::string(name) + "/CLAYV.CTL", err);
-    std::ofstream(std::string(name) + "/RANKS.CLV", std::ios::binary);
-    return name;
+CallerSpec doorSpec(const Setup& setup, BenchLine line, const std::string& dir, int node) {
+    CallerSpec s;
+    s.line = line;
+    s.role = BenchRole::door;
+    s.args = {setup.program, line == BenchLine::localPty ? "/S" : std::to_string(node)};
+    s.dir = dir;
+    if (benchLineIsSocket(line)) s.errorFile = dir + "/stderr-" + std::to_string(node) + ".txt";
+    return s;
 }
 
-void removeGameDir(const std::string& dir) {
-    std::error_code err;
-    if (dir.rfind("/tmp/clayv-bench-", 0) == 0) std::filesystem::remove_all(dir, err);
+CallerSpec childSpec(BenchLine line, BenchRole role, const BenchRoleParams& params) {
+    CallerSpec s;
+    s.line = line;
+    s.role = role;
+    s.params = params;
+    return s;
 }
 
 // ---------------------------------------------------------------------------
-// 1. Waiting for a key.
+// The table.
+
+std::vector<std::string> verdicts;
+
+void row(const std::string& figure, const std::string& door, const std::string& ref, const std::string& goal) {
+    printf("%-58s %-27s %-27s %s\n", figure.c_str(), door.c_str(), ref.c_str(), goal.c_str());
+    fflush(stdout);
+}
+
+void heading(const std::string& text) {
+    printf("\n%s\n", text.c_str());
+    fflush(stdout);
+}
+
+std::string verdict(const std::string& what, bool measured, bool holds) {
+    std::string v = !measured ? "not measured" : holds ? "holds" : "MISSED";
+    verdicts.push_back(what + " " + v);
+    return v;
+}
+
+std::string ms(double us, int decimals = 3) {
+    char f[16];
+    snprintf(f, sizeof f, "%%.%df ms", decimals);
+    return benchFmt(f, us / 1000.0);
+}
+
+std::string pct(double share) { return benchFmt("%.4f%%", share * 100); }
+
+// ---------------------------------------------------------------------------
+// 1. Waiting at a key prompt.
 
 struct WaitFigures {
-    bool ok = false;
-    double gameShare = 0;  // of one core
-    double refShare = 0;
-    std::string failure;
+    std::vector<double> door, ref;  // share of one core, one per repetition
+    std::vector<std::string> failures;
 };
 
-WaitFigures measureWaiting(const Setup& setup) {
-    WaitFigures f;
-    std::string dir = makeGameDir(setup);
-    Child game, ref;
-    if (!startGame(game, setup.program, dir)) {
-        f.failure = "rangedoor did not start";
-        removeGameDir(dir);
-        return f;
+void measureWaiting(const Setup& setup, int repetitions, std::map<BenchLine, WaitFigures>& out) {
+    const BenchLine kinds[] = {BenchLine::localPty, BenchLine::hostPty, BenchLine::socketSysop};
+    std::string dir = makeFolder(repetitions * 3, repetitions * 3);
+    CallerSet set;
+    set.staggerUs = 20000;
+    std::vector<std::pair<BenchLine, bool>> who;  // kind, reference
+    int node = 1;
+    for (int r = 0; r < repetitions; ++r)
+        for (BenchLine kind : kinds) {
+            Caller door;
+            door.spec = doorSpec(setup, kind, dir, node++);
+            door.script = CallerScript::untilPrompt;
+            // The local screen is drawn with cursor moves between words.
+            if (kind == BenchLine::localPty) door.promptText = "continue";
+            set.callers.push_back(door);
+            who.push_back({kind, false});
+            Caller ref;
+            ref.spec = childSpec(kind, BenchRole::waitPoll, BenchRoleParams());
+            ref.script = CallerScript::none;
+            set.callers.push_back(ref);
+            who.push_back({kind, true});
+        }
+    callerSetRun(set, benchNowUs() + 30000000, CallerUntil::allReached);
+    callerSetRun(set, benchNowUs() + 300000, CallerUntil::time);  // settle into the waits
+    std::vector<double> cpu0;
+    for (Caller& c : set.callers) cpu0.push_back(benchCpuSeconds(c.proc.pid));
+    int64_t t0 = benchNowUs();
+    callerSetRun(set, t0 + waitSeconds * 1000000LL, CallerUntil::time);
+    int64_t t1 = benchNowUs();
+    for (size_t i = 0; i < set.callers.size(); ++i) {
+        Caller& c = set.callers[i];
+        WaitFigures& f = out[who[i].first];
+        if (c.failed || !c.reached || c.proc.reaped) {
+            f.failures.push_back(c.failed ? c.failure : "did not reach the prompt");
+            continue;
+        }
+        double share = (benchCpuSeconds(c.proc.pid) - cpu0[i]) / (double(t1 - t0) / 1e6);
+        (who[i].second ? f.ref : f.door).push_back(share);
     }
-    pid_t pid = forkOnPty(ref);
-    if (pid == 0) {
-        pollfd p = {0, POLLIN, 0};
-        for (;;) poll(&p, 1, -1);
-    }
-    if (pid < 0) {
-        f.failure = "no pty for the reference";
-    } else if (!childWaitFor(game, "any key to continue", "", stepTimeoutMs)) {
-        f.failure = "the first \"any key to continue\" did not come";
-    } else {
-        childPump(game, 300);  // let both settle into their waits
-        double game0 = cpuSeconds(game.pid), ref0 = cpuSeconds(ref.pid);
-        int64_t t0 = nowMicros();
-        childPump(game, waitSeconds * 1000);
-        double game1 = cpuSeconds(game.pid), ref1 = cpuSeconds(ref.pid);
-        double wall = double(nowMicros() - t0) / 1e6;
-        f.gameShare = (game1 - game0) / wall;
-        f.refShare = (ref1 - ref0) / wall;
-        f.ok = true;
-    }
-    childSignal(game, SIGTERM);
-    childSignal(ref, SIGKILL);
-    childEnd(game, 2000);
-    childEnd(ref, 2000);
-    removeGameDir(dir);
-    return f;
+    callerSetClose(set);
+    benchRemoveDir(dir);
 }
 
 // ---------------------------------------------------------------------------
-// 2. Pace of the number line.
+// 6. Start-up: exec to the caller's first byte.
 
-// Arrival time of each of the 79 characters of one round.
-typedef std::vector<int64_t> LineTimes;
-
-struct PaceRuns {
-    std::vector<LineTimes> rounds;
-    int joined = 0;        // characters that came in the same read as the one before
-    int gameRuns = 0;
-    std::string failure;
+struct StartFigures {
+    std::vector<double> doorUs, refUs;
+    std::vector<long> refRssKiB;
+    std::vector<std::string> failures;
 };
 
-// Follows the number line from "Pull!" to the "*".
-bool captureLine(Child& c, PaceRuns& runs) {
-    if (!childWaitFor(c, "Pull!", "", stepTimeoutMs)) return false;
-    TermModel& m = c.model;
-    m.lineWatch = true;
-    m.starSeen = false;
-    m.lineDrawn = 0;
-    LineTimes times;
-    int64_t end = nowMicros() + int64_t(stepTimeoutMs) * 1000;
-    while (!m.starSeen && !c.exited && nowMicros() < end) {
-        int before = m.lineDrawn;
-        if (!childRead(c, 100)) continue;
-        for (int k = before; k < m.lineDrawn; ++k) {
-            if (k > before) ++runs.joined;
-            times.push_back(c.readTimes.back());
-        }
-    }
-    m.lineWatch = false;
-    if (!m.starSeen) return false;
-    if (int(times.size()) == lineLength) runs.rounds.push_back(times);
-    return true;
-}
-
-// Plays one game from the given start level, hitting no key while the line
-// runs, so that the game is the start level's five rounds.
-void playGame(const Setup& setup, int level, PaceRuns& runs) {
-    std::string dir = makeGameDir(setup);
-    Child c;
-    if (!startGame(c, setup.program, dir)) {
-        runs.failure = "rangedoor did not start";
-        removeGameDir(dir);
-        return;
-    }
-    ++runs.gameRuns;
-    std::string step = "intro";
-    bool ok = pressAt(c, "welcomes you", "any key to continue", " ") &&
-              pressAt(c, "simulation", "any key to continue", " ") &&
-              pressAt(c, "scoring goes", "any key to continue", " ") &&
-              pressAt(c, "Rankings", "Hit any key", " ");
-    if (ok) step = "start level";
-    ok = ok && pressAt(c, "What level", "-->", std::to_string(level) + "\r");
-    for (int r = 1; ok && r <= 5; ++r) {
-        step = "round " + std::to_string(r);
-        ok = pressAt(c, " Round: " + std::to_string(r), "Hit any key", " ") && captureLine(c, runs);
-    }
-    if (ok) step = "game over";
-    ok = ok && pressAt(c, "Your average was", "Hit any key", " ") &&
-         pressAt(c, "Your title", "Hit any key", " ") && pressAt(c, "Rankings", "Hit any key", " ") &&
-         pressAt(c, "Play again", "", "n");
-    if (!ok && runs.failure.empty())
-        runs.failure = "level " + std::to_string(level) + ": stuck at " + step;
-    if (ok) childWaitFor(c, "Thanks for playing", "", 5000);
-    childSignal(c, SIGTERM);
-    childEnd(c, 3000);
-    removeGameDir(dir);
-}
-
-// The reference: a child that writes 79 bytes at absolute deadlines P apart,
-// one round each time it reads a byte.
-void referenceLines(int periodMs, int rounds, PaceRuns& runs) {
-    Child c;
-    pid_t pid = forkOnPty(c);
-    if (pid < 0) {
-        runs.failure = "no pty";
-        return;
-    }
-    if (pid == 0) {
-        termios t;
-        tcgetattr(0, &t);
-        cfmakeraw(&t);
-        tcsetattr(0, TCSANOW, &t);
-        prctl(PR_SET_TIMERSLACK, 1);
-        char go;
-        while (read(0, &go, 1) == 1) {
-            timespec next;
-            clock_gettime(CLOCK_MONOTONIC, &next);
-            for (int i = 0; i < lineLength; ++i) {
-                next.tv_nsec += long(periodMs) * 1000000;
-                while (next.tv_nsec >= 1000000000) {
-                    next.tv_nsec -= 1000000000;
-                    ++next.tv_sec;
+void measureStartUp(const Setup& setup, int repetitions, std::map<BenchLine, StartFigures>& out) {
+    const BenchLine kinds[] = {BenchLine::hostPty, BenchLine::socketSysop};
+    std::string dir = makeFolder(1, 1);
+    for (int r = 0; r < repetitions; ++r)
+        for (BenchLine kind : kinds)
+            for (bool reference : {false, true}) {
+                CallerSet set;
+                Caller c;
+                if (reference) {
+                    c.spec = childSpec(kind, BenchRole::execSelf, BenchRoleParams());
+                    c.spec.args = {setup.self, "--first-byte"};
+                } else {
+                    c.spec = doorSpec(setup, kind, dir, 1);
                 }
-                while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
-                }
-                ssize_t n = write(1, "-", 1);
-                (void)n;
+                c.script = CallerScript::firstByte;
+                set.callers.push_back(c);
+                callerSetRun(set, benchNowUs() + 10000000, CallerUntil::allReached);
+                Caller& done = set.callers[0];
+                StartFigures& f = out[kind];
+                bool ok = done.reached && done.proc.execUs > 0;
+                double us = double(done.firstByteUs - done.proc.execUs) - (reference ? 0 : summarySleepMs * 1000.0);
+                if (!ok) f.failures.push_back(done.failed ? done.failure : "no first byte");
+                // The reference ends at the end of its line; the door is asked
+                // to end.
+                if (reference) callerHangUp(set, set.callers[0]);
+                callerSetClose(set);
+                if (ok) (reference ? f.refUs : f.doorUs).push_back(us);
+                if (reference && set.callers[0].peakKiB > 0) f.refRssKiB.push_back(set.callers[0].peakKiB);
             }
-        }
-        _exit(0);
-    }
-    childPump(c, 100);
-    for (int r = 0; r < rounds; ++r) {
-        childPump(c, 300);
-        childSend(c, "g");
-        size_t got = 0;
-        LineTimes times;
-        int64_t end = nowMicros() + int64_t(periodMs) * lineLength * 1000 + 5000000;
-        while (got < size_t(lineLength) && nowMicros() < end) {
-            if (!childRead(c, 100)) continue;
-            for (size_t k = 0; k < c.readSizes.back() && got < size_t(lineLength); ++k, ++got) {
-                if (k > 0) ++runs.joined;
-                times.push_back(c.readTimes.back());
-            }
-        }
-        if (int(times.size()) == lineLength) runs.rounds.push_back(times);
-    }
-    childSignal(c, SIGKILL);
-    childEnd(c, 1000);
+    benchRemoveDir(dir);
 }
 
 // ---------------------------------------------------------------------------
-// Figures.
-
-double percentile(std::vector<double> v, double q) {
-    if (v.empty()) return NAN;
-    std::sort(v.begin(), v.end());
-    if (q == 0.5) {
-        size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-    size_t rank = size_t(std::ceil(q * double(v.size())));
-    return v[std::max<size_t>(rank, 1) - 1];
-}
-
-struct PaceFigures {
-    double spanMedianMs = NAN, spanMaxMs = NAN;  // first to last character
-    double gapMedianUs = NAN, gapP99Us = NAN, gapMaxUs = NAN;
-    size_t rounds = 0;
-};
-
-PaceFigures paceFigures(const PaceRuns& runs) {
-    PaceFigures f;
-    std::vector<double> spans, gaps;
-    for (const LineTimes& t : runs.rounds) {
-        spans.push_back(double(t.back() - t.front()) / 1000.0);
-        for (size_t i = 1; i < t.size(); ++i) gaps.push_back(double(t[i] - t[i - 1]));
-    }
-    f.rounds = runs.rounds.size();
-    if (spans.empty()) return f;
-    f.spanMedianMs = percentile(spans, 0.5);
-    f.spanMaxMs = *std::max_element(spans.begin(), spans.end());
-    f.gapMedianUs = percentile(gaps, 0.5);
-    f.gapP99Us = percentile(gaps, 0.99);
-    f.gapMaxUs = *std::max_element(gaps.begin(), gaps.end());
-    return f;
-}
-
-std::string fmt(const char* format, double v) {
-    if (std::isnan(v)) return "-";
-    char buf[64];
-    snprintf(buf, sizeof buf, format, v);
-    return buf;
-}
-
-std::string spanText(double ms, double ideal) {
-    if (std::isnan(ms)) return "-";
-    return fmt("%.3f ms", ms) + fmt(" (%+.3f)", ms - ideal);
-}
+// 2 and 3. The line's pace and the key that stops it, each door's line alone.
 
 struct PaceCase {
     int level;
-    int periodMs;
-    int games;
-    double tolerance;  // allowed |median span - 78 P| as a share of 79 P; 0: no goal
+    int delayMs;
+    int games;       // of five rounds each
+    int keyed;       // rounds of those games stopped by a key, spread among the others
+    int refPace;     // reference rounds without a key
+    int refKeyed;    // reference rounds stopped by a key
 };
+
+// count of total rounds keyed, spread evenly.
+std::vector<bool> spreadKeys(int total, int count) {
+    std::vector<bool> keyed;
+    for (int r = 0; r < total; ++r) keyed.push_back((r + 1) * count / total > r * count / total);
+    return keyed;
+}
+
+struct LineFigures {
+    std::vector<double> spanUs, totalUs, gapUs, keyUs;
+    int lines = 0, keyed = 0, joined = 0, wrongText = 0, maxAfterKey = 0, incomplete = 0;
+};
+
+void addLine(LineFigures& f, const CallerLineRecord& r, const std::string& expected) {
+    if (!r.complete) {
+        ++f.incomplete;
+        return;
+    }
+    if (r.keyed) {
+        if (r.keyUs == 0) return;
+        ++f.keyed;
+        f.keyUs.push_back(double(r.starUs - r.keyUs));
+        f.maxAfterKey = std::max(f.maxAfterKey, r.charsAfterKey);
+        return;
+    }
+    std::string reversed(expected.rbegin(), expected.rend());
+    if (int(r.times.size()) != lineLength || (!expected.empty() && r.text != expected && r.text != reversed)) {
+        ++f.wrongText;
+        return;
+    }
+    ++f.lines;
+    f.joined += r.joined;
+    f.spanUs.push_back(double(r.times.back() - r.times.front()));
+    f.totalUs.push_back(double(r.times.back() - r.leadUs));
+    for (size_t i = 1; i < r.times.size(); ++i) f.gapUs.push_back(double(r.times[i] - r.times[i - 1]));
+}
+
+struct PaceResult {
+    std::map<int, LineFigures> door, ref;  // by delay
+    std::vector<double> gameRssKiB;
+    std::vector<std::string> failures;
+    int games = 0, gamesDone = 0;
+    int overlaps = 0;  // pairs of lines that ran at the same time
+    double seconds = 0;
+};
+
+void measurePace(const Setup& setup, BenchLine kind, const std::vector<PaceCase>& cases, PaceResult& out) {
+    int games = 0;
+    for (const PaceCase& pc : cases) games += pc.games;
+    std::string dir = makeFolder(games, games);
+    CallerSet set;
+    set.exclusive = true;
+    set.staggerUs = 150000;
+    set.lineMarginUs = 20000;
+    int node = 1;
+    std::vector<int> delayOf;
+    std::vector<bool> isRef;
+    for (const PaceCase& pc : cases) {
+        std::vector<bool> plan = spreadKeys(pc.games * 5, pc.keyed);
+        for (int g = 0; g < pc.games; ++g) {
+            Caller c;
+            c.spec = doorSpec(setup, kind, dir, node++);
+            c.script = CallerScript::game;
+            c.steps = callerGameSteps(pc.level, 5);
+            c.keyedRounds.assign(plan.begin() + g * 5, plan.begin() + g * 5 + 5);
+            c.delayMs = pc.delayMs;
+            // doorGetKey's 20 ms, "Get ready..." 1500 ms, "Pull!" 500 ms.
+            c.lineOffsetUs = 2020000;
+            c.lineText = lineOfLevel(pc.level);
+            c.phaseGroup = pc.delayMs * 2;
+            set.callers.push_back(c);
+            delayOf.push_back(pc.delayMs);
+            isRef.push_back(false);
+        }
+        // The reference's rounds, in lanes of ten at most: one writer's
+        // rounds follow each other, and each waits for its turn at the line.
+        int total = pc.refPace + pc.refKeyed;
+        std::vector<bool> refPlan = spreadKeys(total, pc.refKeyed);
+        for (int from = 0; from < total; from += refLaneRounds) {
+            int count = std::min(refLaneRounds, total - from);
+            Caller ref;
+            BenchRoleParams params;
+            params.periodMs = pc.delayMs;
+            ref.spec = childSpec(kind, BenchRole::paceWriter, params);
+            ref.script = CallerScript::reference;
+            ref.steps = callerReferenceSteps(count);
+            ref.keyedRounds.assign(refPlan.begin() + from, refPlan.begin() + from + count);
+            ref.delayMs = pc.delayMs;
+            ref.lineText = numberLines[4];
+            ref.phaseGroup = pc.delayMs * 2 + 1;
+            set.callers.push_back(ref);
+            delayOf.push_back(pc.delayMs);
+            isRef.push_back(true);
+        }
+    }
+    int64_t t0 = benchNowUs();
+    // Starting a program holds the loop for a moment (fork, exec): no line
+    // runs until every caller has started.
+    set.linesFromUs = t0 + int64_t(set.callers.size()) * set.staggerUs + 200000;
+    callerSetRun(set, t0 + (getenv("CLAYV_BENCH_QUICK") ? 40000000LL : 300000000LL), CallerUntil::allDone);
+    callerSetClose(set);
+    out.seconds = double(benchNowUs() - t0) / 1e6;
+    for (size_t i = 0; i < set.callers.size(); ++i) {
+        const Caller& c = set.callers[i];
+        LineFigures& f = (isRef[i] ? out.ref : out.door)[delayOf[i]];
+        for (const CallerLineRecord& r : c.lines) addLine(f, r, c.lineText);
+        if (isRef[i]) {
+            if (c.failed) out.failures.push_back("reference " + std::to_string(delayOf[i]) + " ms: " + c.failure);
+            continue;
+        }
+        ++out.games;
+        bool ok = !c.failed && c.scriptDone && benchExitCode(c.proc) == 0;
+        if (ok) {
+            ++out.gamesDone;
+            if (c.peakKiB > 0) out.gameRssKiB.push_back(double(c.peakKiB));
+        } else {
+            out.failures.push_back("door " + std::to_string(delayOf[i]) + " ms: " +
+                                   (c.failed ? c.failure : "exit " + std::to_string(benchExitCode(c.proc))));
+        }
+    }
+    std::vector<std::pair<int64_t, int64_t>> spans;
+    for (const Caller& c : set.callers)
+        for (const CallerLineRecord& r : c.lines)
+            if (r.complete) spans.push_back({r.leadUs, r.starUs});
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].first < spans[i - 1].second) ++out.overlaps;
+    std::string errors;
+    for (int n = 1; n <= games; ++n) errors += benchReadFile(dir + "/stderr-" + std::to_string(n) + ".txt");
+    if (!errors.empty()) out.failures.push_back("door stderr: " + errors.substr(0, 200));
+    benchRemoveDir(dir);
+}
+
+// ---------------------------------------------------------------------------
+// 4 and 5. Many doors at once on one folder.
+
+struct ScaleResult {
+    int doors = 0;
+    LineFigures door, ref;
+    int finished = 0, lost = 0, hung = 0, outOfStep = 0;
+    double doorCpuSeconds = 0, doorWallSeconds = 0, refCpuSeconds = 0;
+    std::vector<double> rssKiB;
+    int namesExpected = 0, namesSaved = 0, entries = 0;
+    std::vector<std::string> failures;
+};
+
+// Every name of the folder's players in RANKS.CLV, each once.
+void checkRankings(const std::string& dir, int distinctNames, ScaleResult& out) {
+    std::string text = benchReadFile(dir + "/RANKS.CLV");
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    std::multiset<std::string> names;
+    for (size_t i = 1; i < lines.size(); i += 3) names.insert(lines[i]);
+    out.entries = int(lines.size() / 3);
+    out.namesExpected = distinctNames;
+    for (int n = 0; n < distinctNames; ++n)
+        if (names.count("Caller " + lastNameOf(n)) == 1) ++out.namesSaved;
+}
+
+void measureScale(const Setup& setup, int doors, ScaleResult& out) {
+    out.doors = doors;
+    const int level = 21;
+    const int distinct = std::min(doors, 50);  // the rankings hold 50 players
+    std::string dir = makeFolder(doors, distinct);
+    {
+        CallerSet set;
+        set.staggerUs = 7000;
+        set.stallUs = 60000000;
+        for (int n = 1; n <= doors; ++n) {
+            Caller c;
+            c.spec = doorSpec(setup, BenchLine::socketHeadless, dir, n);
+            c.script = CallerScript::game;
+            c.steps = callerGameSteps(level, 5);
+            c.delayMs = 2;
+            c.lineText = lineOfLevel(level);
+            set.callers.push_back(c);
+        }
+        int64_t t0 = benchNowUs();
+        callerSetRun(set, t0 + 300000000LL, CallerUntil::allDone);
+        callerSetClose(set);
+        int64_t last = t0;
+        for (const Caller& c : set.callers) {
+            LineFigures mine;
+            for (const CallerLineRecord& r : c.lines) {
+                addLine(out.door, r, c.lineText);
+                addLine(mine, r, c.lineText);
+            }
+            last = std::max(last, c.proc.reapedUs);
+            if (!std::isnan(c.proc.cpuSeconds)) out.doorCpuSeconds += c.proc.cpuSeconds;
+            if (c.peakKiB > 0) out.rssKiB.push_back(double(c.peakKiB));
+            bool clean = !c.failed && c.scriptDone && benchExitCode(c.proc) == 0;
+            if (clean) ++out.finished;
+            if (c.failed && c.failure.rfind("hung", 0) == 0) {
+                ++out.hung;
+            } else if (c.failed && c.failure.rfind("still running", 0) == 0) {
+                ++out.hung;
+            } else if (!clean) {
+                ++out.lost;
+            }
+            if (clean && mine.lines != 5) ++out.outOfStep;
+            if (!clean && out.failures.size() < 3) out.failures.push_back(c.failure);
+        }
+        out.doorWallSeconds = double(last - t0) / 1e6;
+    }
+    checkRankings(dir, distinct, out);
+    std::string errors;
+    for (int n = 1; n <= doors; ++n) errors += benchReadFile(dir + "/stderr-" + std::to_string(n) + ".txt");
+    if (!errors.empty()) out.failures.push_back("door stderr: " + errors.substr(0, 200));
+    benchRemoveDir(dir);
+
+    // The reference: as many writers at once, started as far apart, five
+    // lines each with pauses between.
+    CallerSet set;
+    set.staggerUs = 7000;
+    BenchRoleParams params;
+    params.periodMs = 2;
+    params.preDelayMs = 300;
+    params.postDelayMs = 300;
+    for (int n = 0; n < doors; ++n) {
+        Caller c;
+        c.spec = childSpec(BenchLine::socketHeadless, BenchRole::paceWriter, params);
+        c.script = CallerScript::reference;
+        c.steps = callerReferenceSteps(5);
+        c.delayMs = 2;
+        c.lineText = numberLines[4];
+        set.callers.push_back(c);
+    }
+    callerSetRun(set, benchNowUs() + 120000000LL, CallerUntil::allDone);
+    callerSetClose(set);
+    for (const Caller& c : set.callers) {
+        for (const CallerLineRecord& r : c.lines) addLine(out.ref, r, c.lineText);
+        if (!std::isnan(c.proc.cpuSeconds)) out.refCpuSeconds += c.proc.cpuSeconds;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Printing.
+
+std::string spanText(const std::vector<double>& us, double idealUs) {
+    if (us.empty()) return "-";
+    double m = benchPercentile(us, 0.5);
+    return ms(m) + benchFmt(" (%+.3f)", (m - idealUs) / 1000.0);
+}
+
+std::string gapText(const std::vector<double>& us) {
+    BenchSummary s = benchSummary(us);
+    return benchFmt("%.0f", s.median) + " / " + benchFmt("%.0f", s.p99) + " / " + benchFmt("%.0f us", s.max);
+}
+
+void printPace(const char* kindName, int delayMs, int level, const LineFigures& d, const LineFigures& r) {
+    double p = delayMs * 1000.0;
+    char title[128];
+    snprintf(title, sizeof title, "%s, %d ms (start level %d): lines measured", kindName, delayMs, level);
+    row(title, std::to_string(d.lines) + " lines", std::to_string(r.lines) + " lines", "");
+    snprintf(title, sizeof title, "  first to last byte, median (78 x P = %.0f ms)", 78 * p / 1000);
+    std::string goal;
+    double dm = benchPercentile(d.spanUs, 0.5), rm = benchPercentile(r.spanUs, 0.5);
+    double tolerance = delayMs == 2 ? 0.01 : delayMs == 42 ? 0.002 : 0;
+    if (tolerance > 0) {
+        bool measured = !std::isnan(dm) && !std::isnan(rm);
+        bool holds = measured && std::fabs(dm - rm) <= tolerance * rm;
+        goal = benchFmt("within %.1f%% of the reference: ", tolerance * 100) +
+               verdict(std::string(kindName) + " pace " + std::to_string(delayMs) + " ms", measured, holds) +
+               benchFmt(" (%+.3f%%)", measured ? (dm - rm) / rm * 100 : NAN);
+    }
+    row(title, spanText(d.spanUs, 78 * p), spanText(r.spanUs, 78 * p), goal);
+    BenchSummary ds = benchSummary(d.spanUs), rs = benchSummary(r.spanUs);
+    row("  first to last byte, p99 / max", ms(ds.p99) + " / " + ms(ds.max), ms(rs.p99) + " / " + ms(rs.max), "");
+    snprintf(title, sizeof title, "  blank line to last byte, median (79 x P = %.0f ms)", 79 * p / 1000);
+    row(title, spanText(d.totalUs, 79 * p), spanText(r.totalUs, 79 * p), "");
+    row("  gap between bytes, median / p99 / max", gapText(d.gapUs), gapText(r.gapUs), "");
+    if (d.joined || r.joined || d.wrongText || d.incomplete)
+        row("  bytes sharing a read; wrong or short lines",
+            std::to_string(d.joined) + "; " + std::to_string(d.wrongText + d.incomplete),
+            std::to_string(r.joined) + "; " + std::to_string(r.wrongText + r.incomplete), "");
+    BenchSummary dk = benchSummary(d.keyUs), rk = benchSummary(r.keyUs);
+    snprintf(title, sizeof title, "  key to \"*\", median / p99 (n = %zu / %zu)", dk.n, rk.n);
+    double limit = p + 500;
+    bool measured = dk.n > 0;
+    std::string kgoal = benchFmt("p99 < %.1f ms: ", limit / 1000) +
+                        verdict(std::string(kindName) + " key " + std::to_string(delayMs) + " ms", measured,
+                                measured && dk.p99 < limit);
+    row(title, ms(dk.median) + " / " + ms(dk.p99), ms(rk.median) + " / " + ms(rk.p99), kgoal);
+    row("  key to \"*\", max; most bytes after the key", ms(dk.max) + "; " + std::to_string(d.maxAfterKey),
+        ms(rk.max) + "; " + std::to_string(r.maxAfterKey), "");
+}
+
+std::string rssText(std::vector<double> kib) {
+    if (kib.empty()) return "-";
+    BenchSummary s = benchSummary(kib);
+    return benchFmt("%.2f", s.median / 1024) + " / " + benchFmt("%.2f MiB", s.max / 1024);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--first-byte") {
+        // The start-up reference: a byte on the line at once, then wait for
+        // the host to hang up.
+        ssize_t n = write(1, "x", 1);
+        char b;
+        while (n >= 0 && read(0, &b, 1) > 0) {
+        }
+        return 0;
+    }
     if (argc < 2) {
-        fprintf(stderr, "usage: %s RANGEDOOR [CLAYV.CTL]\n", argv[0]);
+        fprintf(stderr, "usage: %s RANGEDOOR [wait,start,pace,scale]\n", argv[0]);
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     Setup setup;
     std::error_code err;
     setup.program = std::filesystem::absolute(argv[1], err).string();
-    if (argc > 2) {
-        setup.control = std::filesystem::absolute(argv[2], err).string();
-    } else {
-        // The default control file, from the source tree: beside the build
-        // folder, or under the working directory.
-        std::filesystem::path exe = std::filesystem::path(setup.program).parent_path();
-        for (std::filesystem::path p : {std::filesystem::path("share/CLAYV.CTL"), exe / "../share/CLAYV.CTL"})
-            if (std::filesystem::exists(p, err)) {
-                setup.control = std::filesystem::absolute(p, err).string();
-                break;
-            }
-    }
-    if (access(setup.program.c_str(), X_OK) != 0 || setup.control.empty()) {
-        fprintf(stderr, "bench_door: need an executable rangedoor and a control file (share/CLAYV.CTL)\n");
+    setup.self = std::filesystem::canonical("/proc/self/exe", err).string();
+    if (access(setup.program.c_str(), X_OK) != 0) {
+        fprintf(stderr, "bench_door: %s is not an executable rangedoor\n", setup.program.c_str());
         return 2;
     }
 
     char date[64];
     time_t now = time(nullptr);
     strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S %Z", localtime(&now));
-    printf("rangedoor benchmark, %s, %ld cores, %s\n\n", date, sysconf(_SC_NPROCESSORS_ONLN),
-           setup.program.c_str());
+    printf("rangedoor benchmark, %s, %ld cores, %s\n", date, sysconf(_SC_NPROCESSORS_ONLN), setup.program.c_str());
+    printf("%-58s %-27s %-27s %s\n", "figure", "rangedoor", "reference", "goal");
+    printf("%s\n", std::string(150, '-').c_str());
     fflush(stdout);
+    int64_t began = benchNowUs();
+    std::string parts = argc > 2 ? std::string(",") + argv[2] + "," : ",wait,start,pace,scale,";
+    auto chosen = [&](const char* part) { return parts.find(std::string(",") + part + ",") != std::string::npos; };
 
-    WaitFigures wait = measureWaiting(setup);
+    // The host's steal per part: a busy host shows in every figure, the
+    // references' too.
+    std::map<std::string, std::pair<double, double>> steal;  // seconds of steal, of wall time
+    auto measured = [&](const std::string& part, double stealBefore, int64_t wallBefore) {
+        steal[part] = {benchStealSeconds() - stealBefore, double(benchNowUs() - wallBefore) / 1e6};
+    };
+    auto stealRow = [&](const std::string& part) {
+        auto [st, wall] = steal[part];
+        row("  steal: CPU the host took from this machine meanwhile",
+            benchFmt("%.1f s in ", st) + benchFmt("%.0f s", wall) +
+                benchFmt(" (%.2f%% of the cores)", st / (wall * double(sysconf(_SC_NPROCESSORS_ONLN))) * 100),
+            "", "");
+    };
+    double steal0 = benchStealSeconds();
+    int64_t wall0 = benchNowUs();
 
-    const PaceCase cases[] = {{1, 42, 1, 0.005}, {9, 23, 2, 0}, {21, 2, 4, 0.01}};
-    PaceRuns gameRuns[3], refRuns[3];
-    for (int i = 0; i < 3; ++i) {
-        for (int g = 0; g < cases[i].games && gameRuns[i].failure.empty(); ++g)
-            playGame(setup, cases[i].level, gameRuns[i]);
-        referenceLines(cases[i].periodMs, cases[i].games * 5, refRuns[i]);
+    // 1. Waiting.
+    const int waitRepetitions = 3;
+    std::map<BenchLine, WaitFigures> waiting;
+    if (chosen("wait")) measureWaiting(setup, waitRepetitions, waiting);
+    measured("wait", steal0, wall0);
+    if (chosen("wait")) heading("1. Waiting 10 s at a key prompt: CPU share of one core, median (CPU time in the 10 s), max of " +
+            std::to_string(waitRepetitions) + "; reference: a child blocked in poll(-1) on the same line");
+    for (BenchLine kind : {BenchLine::localPty, BenchLine::hostPty, BenchLine::socketSysop}) {
+        if (!chosen("wait")) break;
+        const WaitFigures& f = waiting[kind];
+        BenchSummary d = benchSummary(f.door), r = benchSummary(f.ref);
+        std::string name = kind == BenchLine::localPty ? "local (rangedoor /S on a pty)"
+                           : kind == BenchLine::hostPty ? "remote, caller on a pty"
+                                                        : "remote, caller on a socket, sysop pty";
+        bool measured = d.n > 0;
+        auto share = [](const BenchSummary& s) {
+            return pct(s.median) + benchFmt(" (%.0f us), ", s.median * waitSeconds * 1e6) + pct(s.max);
+        };
+        row("  " + name, share(d), share(r),
+            "< 0.1%: " + verdict(std::string("waiting ") + benchLineName(kind), measured, measured && d.max < 0.001));
+        for (const std::string& why : f.failures) printf("    note: %s\n", why.c_str());
+    }
+    if (chosen("wait")) stealRow("wait");
+
+    // 6. Start-up.
+    const int startRepetitions = 10;
+    steal0 = benchStealSeconds();
+    wall0 = benchNowUs();
+    std::map<BenchLine, StartFigures> starts;
+    if (chosen("start")) measureStartUp(setup, startRepetitions, starts);
+    measured("start", steal0, wall0);
+
+    // 2 and 3. Pace and key, on a pty and on a socket pair.
+    std::vector<PaceCase> cases = {
+        {1, 42, 7, 32, 2, 30}, {9, 23, 9, 40, 3, 40}, {14, 13, 14, 62, 4, 60}, {21, 2, 18, 60, 30, 60},
+    };
+    if (getenv("CLAYV_BENCH_QUICK")) cases = {{21, 2, 1, 2, 2, 2}};
+    PaceResult pace[2];
+    const BenchLine paceKinds[2] = {BenchLine::hostPty, BenchLine::socketSysop};
+    for (int k = 0; k < 2 && chosen("pace"); ++k) {
+        steal0 = benchStealSeconds();
+        wall0 = benchNowUs();
+        measurePace(setup, paceKinds[k], cases, pace[k]);
+        measured(k == 0 ? "pace pty" : "pace socket", steal0, wall0);
+    }
+    if (chosen("pace")) heading("2, 3. The number line as the caller receives it, one door's line at a time (no other line runs\n"
+            "meanwhile); reference: a minimal writer to absolute deadlines on the same kind of line");
+    for (int k = 0; k < 2 && chosen("pace"); ++k) {
+        const char* kindName = k == 0 ? "pty" : "socket";
+        for (const PaceCase& pc : cases)
+            printPace(kindName, pc.delayMs, pc.level, pace[k].door[pc.delayMs], pace[k].ref[pc.delayMs]);
+        row(std::string("  ") + kindName + ": games played to the end; lines that overlapped",
+            std::to_string(pace[k].gamesDone) + " of " + std::to_string(pace[k].games) +
+                benchFmt(" (%.0f s); ", pace[k].seconds) + std::to_string(pace[k].overlaps),
+            "", "");
+        for (const std::string& why : pace[k].failures) printf("    note: %s\n", why.c_str());
+        stealRow(k == 0 ? "pace pty" : "pace socket");
     }
 
-    printf("%-50s %-22s %-22s %s\n", "figure", "rangedoor /S", "reference", "goal");
-    printf("%s\n", std::string(124, '-').c_str());
-    std::vector<std::string> verdicts;
-    if (wait.ok) {
-        bool holds = wait.gameShare < 0.001;
-        printf("%-50s %-22s %-22s %s\n", "waiting at a key prompt, 10 s: CPU of a core",
-               (fmt("%.4f%%", wait.gameShare * 100) + fmt(" (%.0f us)", wait.gameShare * waitSeconds * 1e6)).c_str(),
-               (fmt("%.4f%%", wait.refShare * 100) + fmt(" (%.0f us)", wait.refShare * waitSeconds * 1e6)).c_str(),
-               holds ? "< 0.1%: holds" : "< 0.1%: MISSED");
-        verdicts.push_back(std::string("waiting CPU ") + (holds ? "holds" : "missed"));
-    } else {
-        printf("%-50s %s\n", "waiting at a key prompt", wait.failure.c_str());
-        verdicts.push_back("waiting CPU not measured");
+    // 4. Many doors.
+    ScaleResult scale[3];
+    const int counts[3] = {10, 100, 250};
+    for (int i = 0; i < 3 && chosen("scale"); ++i) {
+        steal0 = benchStealSeconds();
+        wall0 = benchNowUs();
+        measureScale(setup, counts[i], scale[i]);
+        measured("scale " + std::to_string(i), steal0, wall0);
     }
-    for (int i = 0; i < 3; ++i) {
-        const PaceCase& pc = cases[i];
-        PaceFigures g = paceFigures(gameRuns[i]), r = paceFigures(refRuns[i]);
-        double ideal = 78.0 * pc.periodMs;
-        char title[96];
-        snprintf(title, sizeof title, "level %d, %d ms: rounds measured", pc.level, pc.periodMs);
-        printf("%-50s %-22s %-22s\n", title,
-               (std::to_string(g.rounds) + " in " + std::to_string(gameRuns[i].gameRuns) + " game runs").c_str(),
-               std::to_string(r.rounds).c_str());
-        snprintf(title, sizeof title, "  first to last char, median (78 x P = %.0f ms)", ideal);
-        std::string goal = "-";
-        bool holds = false;
-        if (pc.tolerance > 0) {
-            double allowed = pc.tolerance * 79.0 * pc.periodMs;
-            holds = !std::isnan(g.spanMedianMs) && std::fabs(g.spanMedianMs - ideal) <= allowed;
-            char buf[96];
-            snprintf(buf, sizeof buf, "within %.2f ms (%.1f%% of %d ms): %s", allowed, pc.tolerance * 100,
-                     79 * pc.periodMs, std::isnan(g.spanMedianMs) ? "not measured" : holds ? "holds" : "MISSED");
-            goal = buf;
-            verdicts.push_back(std::to_string(pc.periodMs) + " ms pace " +
-                               (std::isnan(g.spanMedianMs) ? "not measured" : holds ? "holds" : "missed"));
+    if (chosen("scale")) heading("4. Many doors at once on one folder (socket pairs, no sysop terminal), 2 ms (start level 21),\n"
+            "callers 7 ms apart; reference: as many minimal writers at once, 7 ms apart");
+    for (int i = 0; i < 3 && chosen("scale"); ++i) {
+        const ScaleResult& s = scale[i];
+        std::string n = std::to_string(s.doors);
+        row(n + " doors: lines measured", std::to_string(s.door.lines) + " lines", std::to_string(s.ref.lines) +
+            " lines", "");
+        BenchSummary dt = benchSummary(s.door.totalUs), rt = benchSummary(s.ref.totalUs);
+        std::string goal;
+        if (s.doors == 100) {
+            bool measured = dt.n > 0;
+            bool holds = measured && std::fabs(dt.median - 158000) <= 0.02 * 158000;
+            goal = "within 2% of 158 ms: " + verdict("100 doors median", measured, holds);
         }
-        printf("%-50s %-22s %-22s %s\n", title,
-               spanText(g.spanMedianMs, ideal).c_str(), spanText(r.spanMedianMs, ideal).c_str(), goal.c_str());
-        printf("%-50s %-22s %-22s\n", "  first to last char, max",
-               fmt("%.3f ms", g.spanMaxMs).c_str(), fmt("%.3f ms", r.spanMaxMs).c_str());
-        printf("%-50s %-22s %-22s\n", "  gap between chars, median / p99 (us)",
-               (fmt("%.1f", g.gapMedianUs) + " / " + fmt("%.1f", g.gapP99Us)).c_str(),
-               (fmt("%.1f", r.gapMedianUs) + " / " + fmt("%.1f", r.gapP99Us)).c_str());
-        printf("%-50s %-22s %-22s\n", "  gap max (us); chars sharing a read",
-               (fmt("%.1f", g.gapMaxUs) + "; " + std::to_string(gameRuns[i].joined)).c_str(),
-               (fmt("%.1f", r.gapMaxUs) + "; " + std::to_string(refRuns[i].joined)).c_str());
-        if (!gameRuns[i].failure.empty()) printf("  note: %s\n", gameRuns[i].failure.c_str());
-        if (!refRuns[i].failure.empty()) printf("  note (reference): %s\n", refRuns[i].failure.c_str());
+        row("  blank line to last byte, median (79 x P = 158 ms)", spanText(s.door.totalUs, 158000),
+            spanText(s.ref.totalUs, 158000), goal);
+        if (s.doors == 100) {
+            bool measured = dt.n > 0;
+            goal = "within 10 ms: " + verdict("100 doors p99", measured, measured && dt.p99 <= 168000);
+        } else {
+            goal = "";
+        }
+        row("  blank line to last byte, p99 / max", ms(dt.p99) + " / " + ms(dt.max), ms(rt.p99) + " / " + ms(rt.max),
+            goal);
+        row("  first to last byte, median (156 ms)", spanText(s.door.spanUs, 156000), spanText(s.ref.spanUs, 156000),
+            "");
+        row("  gap between bytes, median / p99 / max", gapText(s.door.gapUs), gapText(s.ref.gapUs), "");
+        // The writers sleep between their lines, so their CPU spread over the
+        // doors' run time is what they would take at the doors' pace.
+        double doorCores = s.doorCpuSeconds / s.doorWallSeconds, refCores = s.refCpuSeconds / s.doorWallSeconds;
+        row("  CPU together over the doors' run, cores (per door)",
+            benchFmt("%.3f", doorCores) + benchFmt(" (%.3f%%)", doorCores / s.doors * 100),
+            benchFmt("%.3f", refCores) + benchFmt(" (%.3f%%)", refCores / s.doors * 100), "");
+        row("  CPU per door and game (writer: per 5 lines)", benchFmt("%.1f ms", s.doorCpuSeconds / s.doors * 1000),
+            benchFmt("%.1f ms", s.refCpuSeconds / s.doors * 1000), "");
+        bool whole = s.finished == s.doors && s.outOfStep == 0 && s.hung == 0 && s.lost == 0;
+        std::string steps = std::to_string(s.finished) + " finished, " + std::to_string(s.lost) + " lost, " +
+                            std::to_string(s.hung) + " hung, " + std::to_string(s.outOfStep) + " out of step";
+        row("  doors finished / lost / hung / out of step", steps, "",
+            s.doors == 100 ? "none lost, hung or out of step: " + verdict("100 doors whole", true, whole) : "");
+        bool saved = s.namesSaved == s.namesExpected && s.entries == s.namesExpected;
+        row("  RANKS.CLV: players saved (entries)",
+            std::to_string(s.namesSaved) + " of " + std::to_string(s.namesExpected) + " (" +
+                std::to_string(s.entries) + ")",
+            "", "every player saved: " + verdict(n + " doors saved", true, saved));
+        for (const std::string& why : s.failures) printf("    note: %s\n", why.c_str());
+        stealRow("scale " + std::to_string(i));
     }
-    printf("\nreferences: a child blocked in poll(-1) on its terminal; a child writing 79 bytes at absolute\n"
-           "deadlines P apart (clock_nanosleep TIMER_ABSTIME, timer slack 1 ns) on a raw pty of the same size.\n"
-           "Each character is timestamped when its read returns on the pty master; characters that come in\n"
-           "one read share its time. Game rounds are the start level's five rounds of a game in which no key\n"
-           "is hit while the line runs.\n");
+
+    // 5. Memory.
+    if (chosen("pace") || chosen("scale")) heading("5. Peak resident memory (VmHWM, read at each prompt up to the farewell), median / max; reference: a\n"
+            "minimal program exec'd on the line");
+    if (chosen("pace") || chosen("scale")) {
+        std::vector<double> single = pace[0].gameRssKiB;
+        single.insert(single.end(), pace[1].gameRssKiB.begin(), pace[1].gameRssKiB.end());
+        std::vector<double> refRss;
+        for (auto& [kind, f] : starts)
+            for (long k : f.refRssKiB) refRss.push_back(double(k));
+        BenchSummary s1 = benchSummary(single);
+        row("  one door through a game, alone (" + std::to_string(s1.n) + " games)", rssText(single), rssText(refRss),
+            "< 4 MiB: " + verdict("memory alone", s1.n > 0, s1.n > 0 && s1.max < 4096));
+        BenchSummary s100 = benchSummary(scale[1].rssKiB);
+        row("  each of 100 doors at once", rssText(scale[1].rssKiB), "",
+            "< 4 MiB: " + verdict("memory of 100", s100.n > 0, s100.n > 0 && s100.max < 4096));
+        row("  each of 250 doors at once", rssText(scale[2].rssKiB), "", "");
+    }
+
+    // 6. Start-up.
+    if (chosen("start")) heading("6. Start-up: exec to the caller's first byte, less the summary's 1000 ms sleep, median / p99 (n); "
+            "reference: a minimal program exec'd that writes a byte");
+    for (BenchLine kind : {BenchLine::hostPty, BenchLine::socketSysop}) {
+        if (!chosen("start")) break;
+        const StartFigures& f = starts[kind];
+        BenchSummary d = benchSummary(f.doorUs), r = benchSummary(f.refUs);
+        bool measured = d.n > 0;
+        row(std::string("  remote, ") + benchLineName(kind),
+            ms(d.median) + " / " + ms(d.p99) + " (" + std::to_string(d.n) + ")",
+            ms(r.median) + " / " + ms(r.p99) + " (" + std::to_string(r.n) + ")",
+            "< 20 ms: " + verdict(std::string("start-up ") + benchLineName(kind), measured,
+                                  measured && d.median < 20000));
+        for (const std::string& why : f.failures) printf("    note: %s\n", why.c_str());
+    }
+    if (chosen("start")) stealRow("start");
+
+    printf("\nTimes are those of the caller's reads on its end of the line (bytes of one read share its time).\n"
+           "Keyed rounds send the key at a moment spread evenly over a pause; the other rounds run to the end.\n"
+           "The whole run took %.0f s.\n",
+           double(benchNowUs() - began) / 1e6);
     printf("\ngoals: ");
     for (size_t i = 0; i < verdicts.size(); ++i) printf("%s%s", i ? "; " : "", verdicts[i].c_str());
     printf("\n");

@@ -1,0 +1,615 @@
+// Scripted callers: each one plays a door (or a reference program) through
+// its line as a person at a terminal would, answering each prompt a moment
+// after it arrives, and timestamps every read of the line. One loop serves
+// any number of callers at once; callers can be started a little apart, as
+// callers arrive at a BBS.
+//
+// The number line is taken from the byte stream: after "Pull!", the cursor
+// positioning (ESC [ row ; col f) and the blank line's CR LF, every printable
+// byte up to the "*" is one character of the line. Each byte gets the time
+// of the read that brought it.
+//
+// In exclusive mode the callers' lines never overlap: a caller presses the
+// key that starts its round only when the line that follows will run while
+// no other caller's line runs (a calendar of reserved spans). Doors that are
+// not drawing a line sleep or wait for a key meanwhile, so each line is
+// drawn as if its door were alone, while the rounds' long pauses overlap.
+#pragma once
+
+#include <sys/epoll.h>
+
+#include <cmath>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/benchHost.h"
+#include "bench/benchUtil.h"
+
+enum class CallerScript {
+    none,         // nothing to do; the line is drained
+    untilPrompt,  // until the first "any key to continue", then drain
+    firstByte,    // until the first byte of the line
+    game,         // a whole game, then the door's end
+    reference,    // rounds of the reference writer, then hang up
+};
+
+struct CallerStep {
+    std::string waitText;
+    std::string key;
+    bool roundPress = false;  // the key that starts a round's line
+    bool finish = false;      // the script ends when waitText has come
+};
+
+// One number line as the caller received it.
+struct CallerLineRecord {
+    int round = 0;
+    bool keyed = false;      // the caller stops it with a key
+    bool complete = false;   // the "*" came
+    int64_t leadUs = 0;      // the blank line before the first character
+    int64_t keyUs = 0;       // the stopping key was sent (0: none)
+    int64_t starUs = 0;
+    int charsAfterKey = 0;   // characters that arrived after the key was sent
+    int joined = 0;          // characters that came in the same read as the one before
+    std::vector<int64_t> times;
+    std::string text;
+};
+
+struct CallerSpec {
+    BenchLine line = BenchLine::socketHeadless;
+    BenchRole role = BenchRole::door;
+    BenchRoleParams params;
+    std::vector<std::string> args;
+    std::string dir;
+    std::string errorFile;
+};
+
+struct Caller {
+    // Set up before the run.
+    CallerSpec spec;
+    CallerScript script = CallerScript::none;
+    std::vector<CallerStep> steps;
+    std::vector<bool> keyedRounds;  // per round: stop the line with a key
+    int delayMs = 2;
+    int64_t lineOffsetUs = 0;       // from the round's key to the line's first pause
+    std::string lineText;           // the line the door draws at this level ("" to skip the check)
+    std::string promptText = "any key to continue";  // untilPrompt's prompt
+    int phaseGroup = 0;             // callers of one group share one even spread of key phases
+    int64_t startAtUs = 0;          // filled in by the run
+
+    // The run.
+    BenchProc proc;
+    bool started = false, startFailed = false;
+    bool reached = false;    // untilPrompt: the prompt came; firstByte: the byte came
+    bool scriptDone = false;
+    bool lineEof = false;
+    bool failed = false;
+    std::string failure;
+    std::string bytes;
+    size_t searchFrom = 0, moreFrom = 0;
+    size_t step = 0;
+    int64_t firstByteUs = 0, lastActivityUs = 0;
+    int64_t sendAtUs = -1;
+    std::string sendKey;
+    bool sendIsStep = false, sendIsRound = false;
+    int64_t sentUs = 0;
+    size_t bytesAtSend = 0;
+    bool retryArmed = false;
+    int retries = 0;
+    int slot = -1;
+    // Round and line.
+    int round = 0;
+    int target = 0;
+    bool fromOne = true;
+    int lineState = 0;  // 0 idle; 1 waiting for "Pull!"; 2-5 the lead; 6-8 in the line
+    size_t parsePos = 0;
+    bool roundKeyed = false;
+    int keyAfterChar = 0;
+    int64_t keyPhaseUs = 0, keyAtUs = -1;
+    CallerLineRecord current;
+    std::vector<CallerLineRecord> lines;
+    size_t sysopBytes = 0;
+    long peakKiB = 0;  // the highest VmHWM read at the script's prompts
+};
+
+struct CallerSlot {
+    int64_t from = 0, to = 0;
+};
+
+struct CallerSet {
+    std::vector<Caller> callers;
+    bool exclusive = false;
+    int maxActive = 1 << 30;
+    int64_t staggerUs = 0;
+    int64_t reactionUs = 30000;
+    int64_t retryUs = 1500000;
+    int64_t stallUs = 30000000;   // no byte and nothing due for this long: hung
+    int64_t lineMarginUs = 40000; // calendar: room before and after each line
+    int64_t linesFromUs = 0;      // calendar: no line before this (callers still being started)
+    std::mt19937 random{20261222};
+    std::map<int, int> phaseCounts;  // keyed rounds so far, by phase group
+    std::vector<CallerSlot> slots;
+    int epfd = -1;
+    int active = 0;
+    size_t nextToStart = 0;
+    int64_t lastStartUs = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Scripts.
+
+inline std::vector<CallerStep> callerGameSteps(int level, int rounds) {
+    std::vector<CallerStep> s;
+    for (int i = 0; i < 3; ++i) s.push_back({"any key to continue", " "});
+    s.push_back({"Hit any key", " "});  // the rankings
+    s.push_back({"-->", std::to_string(level) + "\r"});
+    for (int r = 0; r < rounds; ++r) s.push_back({"Hit any key", " ", true});
+    for (int i = 0; i < 3; ++i) s.push_back({"Hit any key", " "});  // average, title, rankings
+    s.push_back({"Play again", "n"});
+    s.push_back({"Thanks for playing", "", false, true});
+    return s;
+}
+
+inline std::vector<CallerStep> callerReferenceSteps(int rounds) {
+    std::vector<CallerStep> s;
+    for (int r = 0; r < rounds; ++r) s.push_back({"Hit any key", " ", true});
+    s.push_back({"Hit any key", "", false, true});
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// The calendar of exclusive mode.
+
+inline bool slotsOverlap(int64_t a0, int64_t a1, const CallerSlot& b) { return a0 < b.to && b.from < a1; }
+
+// The first moment from desiredUs at which a key starting a line offsetUs
+// later and lasting lengthUs leaves every reserved span alone; reserves it.
+inline int64_t callerReserve(CallerSet& set, int64_t desiredUs, int64_t offsetUs, int64_t lengthUs, int& id) {
+    int64_t t = std::max(desiredUs, set.linesFromUs - offsetUs);
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const CallerSlot& s : set.slots)
+            if (slotsOverlap(t + offsetUs, t + offsetUs + lengthUs, s)) {
+                t = s.to - offsetUs;
+                moved = true;
+            }
+    }
+    set.slots.push_back({t + offsetUs, t + offsetUs + lengthUs});
+    id = int(set.slots.size()) - 1;
+    return t;
+}
+
+inline void callerRelease(CallerSet& set, Caller& c, int64_t nowUs) {
+    if (c.slot < 0) return;
+    CallerSlot& s = set.slots[size_t(c.slot)];
+    s.to = std::min(s.to, nowUs + set.lineMarginUs / 4);
+    if (s.from > s.to) s.from = s.to;
+    c.slot = -1;
+}
+
+// ---------------------------------------------------------------------------
+// The caller's side of a round.
+
+inline void callerFail(Caller& c, const std::string& why) {
+    if (c.failed) return;
+    c.failed = true;
+    c.failure = why;
+    benchSignal(c.proc, SIGKILL);
+}
+
+inline std::string callerWhere(const Caller& c) {
+    if (c.step < c.steps.size()) return "step " + std::to_string(c.step) + " (\"" + c.steps[c.step].waitText + "\")";
+    return "the end";
+}
+
+// The round's target and direction, from the header before the prompt.
+inline void callerReadHeader(Caller& c, size_t promptPos) {
+    size_t t = c.bytes.rfind(" Target: ", promptPos);
+    c.target = (t != std::string::npos && t + 9 < c.bytes.size()) ? c.bytes[t + 9] - '0' : 0;
+    size_t s = c.bytes.rfind("Starting at ", promptPos);
+    c.fromOne = !(s != std::string::npos && s + 12 < c.bytes.size() && c.bytes[s + 12] == '7');
+}
+
+// A character after which the stopping key goes out: early in the line, so
+// that a keyed round holds the calendar briefly (the door's loop is the same
+// at every character), and far enough from the target that the round scores
+// 4 or more (so the level ends after its five rounds), whichever of the next
+// characters the key lands on.
+inline int callerChooseStopChar(CallerSet& set, const Caller& c) {
+    std::vector<int> allowed;
+    for (int k = 3; k <= 12; ++k) {
+        bool far = true;
+        for (int j = 0; j <= 2 && c.target > 0; ++j) {
+            int p = c.fromOne ? k + j : 80 - (k + j);
+            if (std::abs(10 * c.target - p) < 5) far = false;
+        }
+        if (far) allowed.push_back(k);
+    }
+    if (allowed.empty()) return 3;
+    std::uniform_int_distribution<size_t> pick(0, allowed.size() - 1);
+    return allowed[pick(set.random)];
+}
+
+inline void callerSendNow(Caller& c, const std::string& key, int64_t nowUs) {
+    if (c.proc.lineFd < 0) return;
+    ssize_t n = benchLineIsSocket(c.spec.line) ? send(c.proc.lineFd, key.data(), key.size(), MSG_NOSIGNAL)
+                                               : write(c.proc.lineFd, key.data(), key.size());
+    (void)n;
+    c.lastActivityUs = nowUs;
+}
+
+inline void callerHangUp(CallerSet& set, Caller& c) {
+    if (c.proc.lineFd < 0) return;
+    epoll_ctl(set.epfd, EPOLL_CTL_DEL, c.proc.lineFd, nullptr);
+    close(c.proc.lineFd);
+    c.proc.lineFd = -1;
+    c.lineEof = true;
+}
+
+// Looks for what the caller waits for: a "<More>" pause, or the script's next
+// prompt; schedules the answer.
+inline void callerAdvance(CallerSet& set, Caller& c, int64_t nowUs) {
+    if (c.failed || c.scriptDone || c.sendAtUs >= 0 || c.lineState > 0) return;
+    if (c.script == CallerScript::game) {
+        size_t more = c.bytes.find("<More>", c.moreFrom);
+        if (more != std::string::npos) {
+            c.moreFrom = more + 6;
+            c.sendKey = " ";
+            c.sendIsStep = c.sendIsRound = false;
+            c.sendAtUs = nowUs + set.reactionUs;
+            return;
+        }
+    }
+    if (c.step >= c.steps.size()) return;
+    const CallerStep& st = c.steps[c.step];
+    size_t at = c.bytes.find(st.waitText, c.searchFrom);
+    if (at == std::string::npos) return;
+    c.searchFrom = at + st.waitText.size();
+    c.moreFrom = std::max(c.moreFrom, c.searchFrom);
+    // At a prompt the door waits for the key, so its peak so far can be read
+    // without racing its end.
+    c.peakKiB = std::max(c.peakKiB, benchPeakKiB(c.proc.pid));
+    if (st.finish) {
+        c.scriptDone = true;
+        c.reached = true;
+        if (c.script == CallerScript::reference) callerHangUp(set, c);
+        return;
+    }
+    c.sendKey = st.key;
+    c.sendIsStep = true;
+    c.sendIsRound = st.roundPress;
+    c.sendAtUs = nowUs + set.reactionUs;
+    if (st.roundPress) {
+        callerReadHeader(c, at);
+        // The round's plan: whether a key stops it, after which character and
+        // how far into the pause.
+        size_t r = size_t(c.round);
+        c.roundKeyed = r < c.keyedRounds.size() && c.keyedRounds[r];
+        if (c.roundKeyed) {
+            c.keyAfterChar = callerChooseStopChar(set, c);
+            // Phases from an evenly spread sequence (the golden ratio's
+            // multiples), so that a few keys already cover the whole pause and
+            // door and reference see the same phases.
+            int i = set.phaseCounts[c.phaseGroup]++;
+            double spread = std::fmod(0.5 + i * 0.6180339887498949, 1.0);
+            c.keyPhaseUs = int64_t(spread * c.delayMs * 1000);
+        }
+        if (set.exclusive) {
+            // A stopped line ends at the second character after the key's at
+            // the latest.
+            int chars = c.roundKeyed ? std::min(c.keyAfterChar + 3, 79) : 79;
+            int64_t lineUs = int64_t(c.delayMs) * chars * 1000;
+            c.sendAtUs = callerReserve(set, c.sendAtUs, c.lineOffsetUs - set.lineMarginUs,
+                                       lineUs + 2 * set.lineMarginUs, c.slot);
+        }
+    }
+}
+
+inline void callerLineDone(CallerSet& set, Caller& c, int64_t t, size_t afterStar) {
+    c.current.complete = true;
+    c.current.starUs = t;
+    c.lines.push_back(c.current);
+    c.lineState = 0;
+    c.keyAtUs = -1;
+    c.searchFrom = afterStar;
+    c.moreFrom = std::max(c.moreFrom, afterStar);
+    callerRelease(set, c, t);
+}
+
+// The line's bytes of one read, from parsePos on.
+inline void callerParseLine(CallerSet& set, Caller& c, int64_t t) {
+    if (c.lineState == 1) {
+        size_t at = c.bytes.find("Pull!", c.searchFrom);
+        if (at == std::string::npos) return;
+        c.lineState = 2;
+        c.parsePos = at + 5;
+    }
+    bool firstOfRead = true;
+    for (; c.parsePos < c.bytes.size() && c.lineState > 1; ++c.parsePos) {
+        unsigned char b = (unsigned char)c.bytes[c.parsePos];
+        switch (c.lineState) {
+        case 2: if (b == 0x1B) c.lineState = 3; break;
+        case 3: c.lineState = b == '[' ? 4 : 2; break;
+        case 4:
+            if (b >= 0x40 && b <= 0x7E) c.lineState = (b == 'f' || b == 'H') ? 5 : 2;
+            break;
+        case 5:
+            if (b == '\n') {
+                c.lineState = 6;
+                c.current.leadUs = t;
+                firstOfRead = false;  // the first character in this read shares it with the lead
+            }
+            break;
+        case 6:
+            if (b == 0x1B) {
+                c.lineState = 7;
+            } else if (b == '*') {
+                callerLineDone(set, c, t, c.parsePos + 1);
+                return;
+            } else if (b >= 0x20 && b < 0x7F) {
+                if (!firstOfRead) ++c.current.joined;
+                firstOfRead = false;
+                c.current.times.push_back(t);
+                c.current.text += char(b);
+                if (c.current.keyUs > 0) ++c.current.charsAfterKey;
+                if (c.current.keyed && c.current.keyUs == 0 && c.keyAtUs < 0 &&
+                    int(c.current.times.size()) == c.keyAfterChar)
+                    c.keyAtUs = t + c.keyPhaseUs;
+            }
+            break;
+        case 7: c.lineState = b == '[' ? 8 : 6; break;
+        case 8: if (b >= 0x40 && b <= 0x7E) c.lineState = 6; break;
+        default: break;
+        }
+    }
+}
+
+inline void callerFeed(CallerSet& set, Caller& c, const char* data, size_t n, int64_t t) {
+    c.bytes.append(data, n);
+    c.lastActivityUs = t;
+    if (c.firstByteUs == 0) c.firstByteUs = t;
+    if (c.script == CallerScript::firstByte) {
+        c.reached = c.scriptDone = true;
+        c.peakKiB = benchPeakKiB(c.proc.pid);
+        return;
+    }
+    if (c.script == CallerScript::untilPrompt && !c.reached &&
+        c.bytes.find(c.promptText) != std::string::npos)
+        c.reached = c.scriptDone = true;
+    if (c.lineState > 0) callerParseLine(set, c, t);
+    callerAdvance(set, c, t);
+}
+
+// What falls due at nowUs: a scheduled key, a retry, the stopping key, a
+// stall. Returns the next moment this caller needs attention (-1: none).
+inline int64_t callerTick(CallerSet& set, Caller& c, int64_t nowUs) {
+    if (!c.started || c.failed || c.proc.reaped) return -1;
+    if (c.sendAtUs >= 0 && nowUs >= c.sendAtUs) {
+        c.sendAtUs = -1;
+        c.sentUs = nowUs;
+        c.bytesAtSend = c.bytes.size();
+        c.retryArmed = c.sendIsStep;
+        c.retries = 0;
+        callerSendNow(c, c.sendKey, nowUs);
+        if (c.sendIsStep) ++c.step;
+        if (c.sendIsRound) {
+            ++c.round;
+            c.current = CallerLineRecord();
+            c.current.round = c.round;
+            c.current.keyed = c.roundKeyed;
+            c.lineState = 1;
+        }
+        callerAdvance(set, c, nowUs);
+    }
+    if (c.retryArmed) {
+        if (c.bytes.size() > c.bytesAtSend) {
+            c.retryArmed = false;
+        } else if (nowUs - c.sentUs >= set.retryUs) {
+            // The key came before the door's wait began and was dropped.
+            if (++c.retries > 3) {
+                callerFail(c, "no answer to the key at " + callerWhere(c));
+                return -1;
+            }
+            c.sentUs = nowUs;
+            callerSendNow(c, c.sendKey, nowUs);
+        }
+    }
+    if (c.keyAtUs >= 0 && nowUs >= c.keyAtUs) {
+        c.keyAtUs = -1;
+        c.current.keyUs = benchNowUs();
+        callerSendNow(c, "k", c.current.keyUs);
+    }
+    if (!c.lineEof && c.script != CallerScript::none && !(c.script == CallerScript::untilPrompt && c.reached) &&
+        nowUs - c.lastActivityUs > set.stallUs && c.sendAtUs < 0) {
+        callerFail(c, "hung at " + callerWhere(c));
+        return -1;
+    }
+    int64_t next = -1;
+    auto consider = [&](int64_t t) {
+        if (t >= 0 && (next < 0 || t < next)) next = t;
+    };
+    consider(c.sendAtUs);
+    consider(c.keyAtUs);
+    if (c.retryArmed) consider(c.sentUs + set.retryUs);
+    return next;
+}
+
+// ---------------------------------------------------------------------------
+// The loop.
+
+inline bool callerStart(CallerSet& set, size_t index, int64_t nowUs) {
+    Caller& c = set.callers[index];
+    c.startAtUs = nowUs;
+    c.started = true;
+    c.lastActivityUs = nowUs;
+    if (!benchStart(c.proc, c.spec.line, c.spec.role, c.spec.params, c.spec.args, c.spec.dir, c.spec.errorFile)) {
+        c.startFailed = true;
+        c.failed = true;
+        c.failure = "did not start";
+        benchReap(c.proc, true);
+        return false;
+    }
+    epoll_event ev = {};
+    ev.events = EPOLLIN;
+    ev.data.u64 = uint64_t(index) << 1;
+    epoll_ctl(set.epfd, EPOLL_CTL_ADD, c.proc.lineFd, &ev);
+    if (c.proc.sysopFd >= 0) {
+        ev.data.u64 = (uint64_t(index) << 1) | 1;
+        epoll_ctl(set.epfd, EPOLL_CTL_ADD, c.proc.sysopFd, &ev);
+    }
+    if (c.script == CallerScript::none) c.reached = true;
+    ++set.active;
+    return true;
+}
+
+inline void callerRead(CallerSet& set, size_t index, bool sysop) {
+    Caller& c = set.callers[index];
+    int& fd = sysop ? c.proc.sysopFd : c.proc.lineFd;
+    char buf[65536];
+    while (fd >= 0) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        int64_t t = benchNowUs();
+        if (n > 0) {
+            if (sysop)
+                c.sysopBytes += size_t(n);
+            else
+                callerFeed(set, c, buf, size_t(n), t);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return;
+        // End of file, or EIO once every slave end of a pty has closed.
+        epoll_ctl(set.epfd, EPOLL_CTL_DEL, fd, nullptr);
+        close(fd);
+        fd = -1;
+        if (!sysop) c.lineEof = true;
+        return;
+    }
+}
+
+enum class CallerUntil { time, allReached, allDone };
+
+inline bool callerIsDone(const Caller& c) {
+    return c.startFailed || (c.started && c.proc.reaped);
+}
+
+// Runs the callers until untilUs, or until each has reached its prompt or
+// each has ended, whichever the rule asks. Starts callers as they are due.
+inline void callerSetRun(CallerSet& set, int64_t untilUs, CallerUntil until) {
+    if (set.epfd < 0) set.epfd = epoll_create1(EPOLL_CLOEXEC);
+    std::vector<epoll_event> events(512);
+    int64_t nextTick = 0;
+    int64_t nextSweep = 0;
+    for (;;) {
+        int64_t now = benchNowUs();
+        // Start the next callers when due.
+        while (set.nextToStart < set.callers.size() && set.active < set.maxActive &&
+               (set.nextToStart == 0 || now >= set.lastStartUs + set.staggerUs)) {
+            set.lastStartUs = now;
+            callerStart(set, set.nextToStart++, now);
+            now = benchNowUs();
+        }
+        bool all = set.nextToStart == set.callers.size();
+        if (until == CallerUntil::allReached && all) {
+            bool reached = true;
+            for (const Caller& c : set.callers) reached = reached && (c.reached || c.failed);
+            if (reached) return;
+        }
+        if (until == CallerUntil::allDone && all) {
+            bool done = true;
+            for (const Caller& c : set.callers) done = done && callerIsDone(c);
+            if (done) return;
+        }
+        if (now >= untilUs) return;
+        if (now >= nextTick) {
+            nextTick = now + 50000;
+            for (Caller& c : set.callers) {
+                int64_t due = callerTick(set, c, now);
+                if (due >= 0 && due < nextTick) nextTick = due;
+            }
+        }
+        if (now >= nextSweep) {
+            nextSweep = now + 20000;
+            for (Caller& c : set.callers) {
+                if (!c.started || c.proc.reaped || c.startFailed) continue;
+                if (!c.lineEof && !c.failed) continue;
+                benchReap(c.proc, false);
+                if (!c.proc.reaped) continue;
+                --set.active;
+                if (c.proc.lineFd >= 0) callerRead(set, size_t(&c - set.callers.data()), false);
+                if (c.proc.sysopFd >= 0) {
+                    epoll_ctl(set.epfd, EPOLL_CTL_DEL, c.proc.sysopFd, nullptr);
+                    close(c.proc.sysopFd);
+                    c.proc.sysopFd = -1;
+                }
+                if (c.proc.lineFd >= 0) callerHangUp(set, c);
+                if (!c.failed && (c.script == CallerScript::game || c.script == CallerScript::reference) &&
+                    !c.scriptDone)
+                    callerFail(c, "ended early at " + callerWhere(c));
+            }
+        }
+        int64_t wake = std::min({nextTick, nextSweep, untilUs});
+        if (set.nextToStart < set.callers.size() && set.active < set.maxActive)
+            wake = std::min(wake, set.lastStartUs + set.staggerUs);
+        int64_t waitUs = std::max<int64_t>(0, wake - benchNowUs());
+        timespec ts = {time_t(waitUs / 1000000), long(waitUs % 1000000) * 1000};
+        int n = epoll_pwait2(set.epfd, events.data(), int(events.size()), &ts, nullptr);
+        for (int i = 0; i < n; ++i) {
+            size_t index = size_t(events[size_t(i)].data.u64 >> 1);
+            bool sysop = events[size_t(i)].data.u64 & 1;
+            callerRead(set, index, sysop);
+            Caller& c = set.callers[index];
+            // A key may now be due sooner than the next tick.
+            if (c.sendAtUs >= 0 && c.sendAtUs < nextTick) nextTick = c.sendAtUs;
+            if (c.keyAtUs >= 0 && c.keyAtUs < nextTick) nextTick = c.keyAtUs;
+        }
+    }
+}
+
+// With CLAYV_BENCH_DEBUG set, where each caller stands and what it last
+// received, on standard error.
+inline void callerDebugDump(const CallerSet& set) {
+    if (!getenv("CLAYV_BENCH_DEBUG")) return;
+    for (const Caller& c : set.callers) {
+        std::string tail = c.bytes.substr(c.bytes.size() > 160 ? c.bytes.size() - 160 : 0);
+        std::string shown;
+        for (unsigned char b : tail) {
+            if (b >= 0x20 && b < 0x7F) {
+                shown += char(b);
+            } else {
+                char hex[8];
+                snprintf(hex, sizeof hex, "\\x%02x", b);
+                shown += hex;
+            }
+        }
+        fprintf(stderr,
+                "caller pid %d: %s, round %d, lines %zu, state %d, send %lld, done %d, eof %d, reaped %d, "
+                "failed %d %s\n  ...%s\n",
+                int(c.proc.pid), callerWhere(c).c_str(), c.round, c.lines.size(), c.lineState,
+                (long long)c.sendAtUs, int(c.scriptDone), int(c.lineEof), int(c.proc.reaped), int(c.failed),
+                c.failure.c_str(), shown.c_str());
+    }
+}
+
+// Ends whatever still runs and frees the set.
+inline void callerSetClose(CallerSet& set) {
+    callerDebugDump(set);
+    for (Caller& c : set.callers) {
+        if (c.started && !c.startFailed) {
+            if (c.proc.lineFd >= 0) epoll_ctl(set.epfd, EPOLL_CTL_DEL, c.proc.lineFd, nullptr);
+            if (c.proc.sysopFd >= 0) epoll_ctl(set.epfd, EPOLL_CTL_DEL, c.proc.sysopFd, nullptr);
+            if (!c.proc.reaped) {
+                if (!c.failed && c.script != CallerScript::none && c.script != CallerScript::untilPrompt &&
+                    c.script != CallerScript::firstByte && !c.scriptDone) {
+                    c.failed = true;
+                    c.failure = "still running at " + callerWhere(c);
+                }
+            }
+            benchFinish(c.proc, SIGTERM, 2000);
+        }
+    }
+    if (set.epfd >= 0) close(set.epfd);
+    set.epfd = -1;
+}

@@ -1,0 +1,116 @@
+// Small pieces every benchmark program shares: the clock, figures from
+// samples, text formatting and the door folders under /tmp.
+#pragma once
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+inline int64_t benchNowUs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// The q-quantile by rank (the median of an even count is the mean of the
+// middle two); NAN for no samples.
+inline double benchPercentile(std::vector<double> v, double q) {
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    if (q == 0.5) return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    size_t rank = size_t(std::ceil(q * double(n)));
+    return v[std::min(n, std::max<size_t>(rank, 1)) - 1];
+}
+
+struct BenchSummary {
+    size_t n = 0;
+    double median = NAN, p99 = NAN, max = NAN;
+};
+
+inline BenchSummary benchSummary(const std::vector<double>& v) {
+    BenchSummary s;
+    s.n = v.size();
+    if (v.empty()) return s;
+    s.median = benchPercentile(v, 0.5);
+    s.p99 = benchPercentile(v, 0.99);
+    s.max = *std::max_element(v.begin(), v.end());
+    return s;
+}
+
+inline std::string benchFmt(const char* format, double v) {
+    if (std::isnan(v)) return "-";
+    char buf[96];
+    snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+inline std::string benchTempDir() {
+    char name[] = "/tmp/clayv-bench-XXXXXX";
+    if (!mkdtemp(name)) return std::string();
+    return name;
+}
+
+inline void benchRemoveDir(const std::string& dir) {
+    std::error_code err;
+    if (dir.rfind("/tmp/clayv-bench-", 0) == 0) std::filesystem::remove_all(dir, err);
+}
+
+inline void benchWriteFile(const std::string& dir, const std::string& name, const std::string& bytes) {
+    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+}
+
+inline std::string benchReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Lines with CR LF after each, as DOS writes them.
+inline std::string benchDosText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// CPU time, user and system, of a running process in seconds.
+inline double benchCpuSeconds(pid_t pid) {
+    clockid_t id;
+    timespec ts;
+    if (pid > 0 && clock_getcpuclockid(pid, &id) == 0 && clock_gettime(id, &ts) == 0)
+        return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+    return NAN;
+}
+
+// The peak resident memory of a running process since its exec (VmHWM), in
+// KiB; 0 when it cannot be read. (ru_maxrss of wait4 is no good here: it
+// keeps the forking host's size from before the exec.)
+inline long benchPeakKiB(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+// CPU time the host took from this virtual machine's cores (steal), summed
+// over the cores, in seconds since boot.
+inline double benchStealSeconds() {
+    std::ifstream in("/proc/stat");
+    std::string cpu;
+    double field[8] = {};
+    in >> cpu;
+    for (double& f : field) in >> f;
+    return cpu == "cpu" ? field[7] / double(sysconf(_SC_CLK_TCK)) : NAN;
+}
