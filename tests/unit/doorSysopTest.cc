@@ -214,3 +214,20 @@ TEST_F(DoorSysop, AnExtendedKeyAtTheHelpBoxIsTakenWhole) {
     doorSysopHelp();
     EXPECT_EQ(doorGetKey(), 'k');
 }
+
+TEST_F(DoorSysop, ChatSurvivesAFloodOfBrokenBytes) {
+    std::string flood;
+    uint32_t state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1103515245u + 12345u;
+        uint8_t byte = static_cast<uint8_t>(state >> 16);
+        flood += static_cast<char>(byte == 27 ? 'x' : byte);
+    }
+    fakeLineSend(flood + "\x1b[\x1b[9\x1b");
+    fakeLineAt(ms(600000), 'q');
+    doorChat();
+    EXPECT_GE(screenWhereX(), 1);
+    EXPECT_LE(screenWhereX(), 80);
+    EXPECT_LE(screenWhereY(), 24);
+    EXPECT_EQ(doorState.normalForeground, 0);
+}
