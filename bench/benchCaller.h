@@ -297,9 +297,9 @@ inline void callerAdvance(CallerSet& set, Caller& c, int64_t nowUs) {
             c.keyPhaseUs = int64_t(spread * c.delayMs * 1000);
         }
         if (set.exclusive) {
-            // A stopped line ends at the second character after the key's at
-            // the latest.
-            int chars = c.roundKeyed ? std::min(c.keyAfterChar + 3, 79) : 79;
+            // A whole line's "*" comes a pause after its 79th character; a
+            // stopped line's after the second pause past the key at the latest.
+            int chars = c.roundKeyed ? std::min(c.keyAfterChar + 3, 80) : 80;
             int64_t lineUs = int64_t(c.delayMs) * chars * 1000;
             c.sendAtUs = callerReserve(set, c.sendAtUs, c.lineOffsetUs - set.lineMarginUs,
                                        lineUs + 2 * set.lineMarginUs, c.slot);

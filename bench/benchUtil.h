@@ -104,13 +104,23 @@ inline long benchPeakKiB(pid_t pid) {
     return 0;
 }
 
-// CPU time the host took from this virtual machine's cores (steal), summed
-// over the cores, in seconds since boot.
-inline double benchStealSeconds() {
+// CPU time of the whole machine, summed over the cores, in seconds since
+// boot: busy (user, nice, system, interrupts) and steal (taken by the host
+// from this virtual machine).
+struct BenchMachineTimes {
+    double busy = NAN, steal = NAN;
+};
+
+inline BenchMachineTimes benchMachineTimes() {
     std::ifstream in("/proc/stat");
     std::string cpu;
-    double field[8] = {};
+    double f[8] = {};
     in >> cpu;
-    for (double& f : field) in >> f;
-    return cpu == "cpu" ? field[7] / double(sysconf(_SC_CLK_TCK)) : NAN;
+    for (double& x : f) in >> x;
+    BenchMachineTimes t;
+    if (cpu != "cpu") return t;
+    double tick = double(sysconf(_SC_CLK_TCK));
+    t.busy = (f[0] + f[1] + f[2] + f[5] + f[6]) / tick;
+    t.steal = f[7] / tick;
+    return t;
 }

@@ -6,7 +6,10 @@
 //   bench_door RANGEDOOR [PARTS]
 //
 // PARTS, a comma-separated choice of wait, start, pace and scale, runs only
-// those (all of them by default).
+// those (all of them by default). While working on the benchmark:
+// CLAYV_BENCH_QUICK=1 plays one short pace case, CLAYV_BENCH_DEBUG=1 tells
+// on standard error where each caller stood at the end and which lines
+// overlapped.
 //
 // It prints one table and a line saying which goals hold. It never fails on
 // the figures: a benchmark reports, it does not judge the build.
@@ -344,13 +347,26 @@ void measurePace(const Setup& setup, BenchLine kind, const std::vector<PaceCase>
                                    (c.failed ? c.failure : "exit " + std::to_string(benchExitCode(c.proc))));
         }
     }
-    std::vector<std::pair<int64_t, int64_t>> spans;
-    for (const Caller& c : set.callers)
-        for (const CallerLineRecord& r : c.lines)
-            if (r.complete) spans.push_back({r.leadUs, r.starUs});
-    std::sort(spans.begin(), spans.end());
+    struct Span {
+        int64_t from, to;
+        std::string what;
+    };
+    std::vector<Span> spans;
+    for (size_t i = 0; i < set.callers.size(); ++i)
+        for (const CallerLineRecord& r : set.callers[i].lines)
+            if (r.complete)
+                spans.push_back({r.leadUs, r.starUs,
+                                 std::string(isRef[i] ? "reference " : "door ") + std::to_string(delayOf[i]) +
+                                     (r.keyed ? " ms keyed" : " ms")});
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
     for (size_t i = 1; i < spans.size(); ++i)
-        if (spans[i].first < spans[i - 1].second) ++out.overlaps;
+        if (spans[i].from < spans[i - 1].to) {
+            ++out.overlaps;
+            if (getenv("CLAYV_BENCH_DEBUG"))
+                fprintf(stderr, "overlap %.1f ms: %s, then %s (%.1f ms after its start)\n",
+                        double(spans[i - 1].to - spans[i].from) / 1000, spans[i - 1].what.c_str(),
+                        spans[i].what.c_str(), double(spans[i].from - spans[i - 1].from) / 1000);
+        }
     std::string errors;
     for (int n = 1; n <= games; ++n) errors += benchReadFile(dir + "/stderr-" + std::to_string(n) + ".txt");
     if (!errors.empty()) out.failures.push_back("door stderr: " + errors.substr(0, 200));
@@ -561,27 +577,38 @@ int main(int argc, char** argv) {
     std::string parts = argc > 2 ? std::string(",") + argv[2] + "," : ",wait,start,pace,scale,";
     auto chosen = [&](const char* part) { return parts.find(std::string(",") + part + ",") != std::string::npos; };
 
-    // The host's steal per part: a busy host shows in every figure, the
-    // references' too.
-    std::map<std::string, std::pair<double, double>> steal;  // seconds of steal, of wall time
-    auto measured = [&](const std::string& part, double stealBefore, int64_t wallBefore) {
-        steal[part] = {benchStealSeconds() - stealBefore, double(benchNowUs() - wallBefore) / 1e6};
+    // How busy the machine was in each part, and what the host took from it:
+    // a busy machine shows in every figure, the references' too.
+    struct Load {
+        BenchMachineTimes before, after;
+        int64_t fromUs = 0, toUs = 0;
     };
-    auto stealRow = [&](const std::string& part) {
-        auto [st, wall] = steal[part];
-        row("  steal: CPU the host took from this machine meanwhile",
-            benchFmt("%.1f s in ", st) + benchFmt("%.0f s", wall) +
-                benchFmt(" (%.2f%% of the cores)", st / (wall * double(sysconf(_SC_NPROCESSORS_ONLN))) * 100),
+    std::map<std::string, Load> load;
+    auto partBegins = [&](const std::string& part) {
+        load[part].before = benchMachineTimes();
+        load[part].fromUs = benchNowUs();
+    };
+    auto partEnds = [&](const std::string& part) {
+        load[part].after = benchMachineTimes();
+        load[part].toUs = benchNowUs();
+    };
+    auto loadRow = [&](const std::string& part) {
+        const Load& l = load[part];
+        double wall = double(l.toUs - l.fromUs) / 1e6;
+        double cores = double(sysconf(_SC_NPROCESSORS_ONLN));
+        row("  machine meanwhile: busy cores (all programs); steal",
+            benchFmt("%.2f of ", (l.after.busy - l.before.busy) / wall) + benchFmt("%.0f; ", cores) +
+                benchFmt("%.2f%%", (l.after.steal - l.before.steal) / (wall * cores) * 100) +
+                benchFmt(" (%.0f s)", wall),
             "", "");
     };
-    double steal0 = benchStealSeconds();
-    int64_t wall0 = benchNowUs();
 
     // 1. Waiting.
     const int waitRepetitions = 3;
     std::map<BenchLine, WaitFigures> waiting;
+    partBegins("wait");
     if (chosen("wait")) measureWaiting(setup, waitRepetitions, waiting);
-    measured("wait", steal0, wall0);
+    partEnds("wait");
     if (chosen("wait")) heading("1. Waiting 10 s at a key prompt: CPU share of one core, median (CPU time in the 10 s), max of " +
             std::to_string(waitRepetitions) + "; reference: a child blocked in poll(-1) on the same line");
     for (BenchLine kind : {BenchLine::localPty, BenchLine::hostPty, BenchLine::socketSysop}) {
@@ -599,15 +626,14 @@ int main(int argc, char** argv) {
             "< 0.1%: " + verdict(std::string("waiting ") + benchLineName(kind), measured, measured && d.max < 0.001));
         for (const std::string& why : f.failures) printf("    note: %s\n", why.c_str());
     }
-    if (chosen("wait")) stealRow("wait");
+    if (chosen("wait")) loadRow("wait");
 
     // 6. Start-up.
     const int startRepetitions = 10;
-    steal0 = benchStealSeconds();
-    wall0 = benchNowUs();
+    partBegins("start");
     std::map<BenchLine, StartFigures> starts;
     if (chosen("start")) measureStartUp(setup, startRepetitions, starts);
-    measured("start", steal0, wall0);
+    partEnds("start");
 
     // 2 and 3. Pace and key, on a pty and on a socket pair.
     std::vector<PaceCase> cases = {
@@ -617,10 +643,9 @@ int main(int argc, char** argv) {
     PaceResult pace[2];
     const BenchLine paceKinds[2] = {BenchLine::hostPty, BenchLine::socketSysop};
     for (int k = 0; k < 2 && chosen("pace"); ++k) {
-        steal0 = benchStealSeconds();
-        wall0 = benchNowUs();
+        partBegins(k == 0 ? "pace pty" : "pace socket");
         measurePace(setup, paceKinds[k], cases, pace[k]);
-        measured(k == 0 ? "pace pty" : "pace socket", steal0, wall0);
+        partEnds(k == 0 ? "pace pty" : "pace socket");
     }
     if (chosen("pace")) heading("2, 3. The number line as the caller receives it, one door's line at a time (no other line runs\n"
             "meanwhile); reference: a minimal writer to absolute deadlines on the same kind of line");
@@ -633,17 +658,16 @@ int main(int argc, char** argv) {
                 benchFmt(" (%.0f s); ", pace[k].seconds) + std::to_string(pace[k].overlaps),
             "", "");
         for (const std::string& why : pace[k].failures) printf("    note: %s\n", why.c_str());
-        stealRow(k == 0 ? "pace pty" : "pace socket");
+        loadRow(k == 0 ? "pace pty" : "pace socket");
     }
 
     // 4. Many doors.
     ScaleResult scale[3];
     const int counts[3] = {10, 100, 250};
     for (int i = 0; i < 3 && chosen("scale"); ++i) {
-        steal0 = benchStealSeconds();
-        wall0 = benchNowUs();
+        partBegins("scale " + std::to_string(i));
         measureScale(setup, counts[i], scale[i]);
-        measured("scale " + std::to_string(i), steal0, wall0);
+        partEnds("scale " + std::to_string(i));
     }
     if (chosen("scale")) heading("4. Many doors at once on one folder (socket pairs, no sysop terminal), 2 ms (start level 21),\n"
             "callers 7 ms apart; reference: as many minimal writers at once, 7 ms apart");
@@ -691,7 +715,7 @@ int main(int argc, char** argv) {
                 std::to_string(s.entries) + ")",
             "", "every player saved: " + verdict(n + " doors saved", true, saved));
         for (const std::string& why : s.failures) printf("    note: %s\n", why.c_str());
-        stealRow("scale " + std::to_string(i));
+        loadRow("scale " + std::to_string(i));
     }
 
     // 5. Memory.
@@ -727,7 +751,7 @@ int main(int argc, char** argv) {
                                   measured && d.median < 20000));
         for (const std::string& why : f.failures) printf("    note: %s\n", why.c_str());
     }
-    if (chosen("start")) stealRow("start");
+    if (chosen("start")) loadRow("start");
 
     printf("\nTimes are those of the caller's reads on its end of the line (bytes of one read share its time).\n"
            "Keyed rounds send the key at a moment spread evenly over a pause; the other rounds run to the end.\n"
