@@ -162,7 +162,7 @@ inline std::vector<CallerStep> callerReferenceSteps(int rounds) {
 // ---------------------------------------------------------------------------
 // The calendar of exclusive mode.
 
-inline bool slotsOverlap(int64_t a0, int64_t a1, const CallerSlot& b) { return a0 < b.to && b.from < a1; }
+inline bool callerSlotsOverlap(int64_t a0, int64_t a1, const CallerSlot& b) { return a0 < b.to && b.from < a1; }
 
 // The first moment from desiredUs at which a key starting a line offsetUs
 // later and lasting lengthUs leaves every reserved span alone; reserves it.
@@ -171,7 +171,7 @@ inline int64_t callerReserve(CallerSet& set, int64_t desiredUs, int64_t offsetUs
     for (bool moved = true; moved;) {
         moved = false;
         for (const CallerSlot& s : set.slots)
-            if (slotsOverlap(t + offsetUs, t + offsetUs + lengthUs, s)) {
+            if (callerSlotsOverlap(t + offsetUs, t + offsetUs + lengthUs, s)) {
                 t = s.to - offsetUs;
                 moved = true;
             }
@@ -382,6 +382,13 @@ inline void callerFeed(CallerSet& set, Caller& c, const char* data, size_t n, in
     callerAdvance(set, c, t);
 }
 
+// The earlier of two moments, -1 standing for none.
+inline int64_t callerEarlier(int64_t a, int64_t b) {
+    if (a < 0) return b;
+    if (b < 0) return a;
+    return std::min(a, b);
+}
+
 // What falls due at nowUs: a scheduled key, a retry, the stopping key, a
 // stall. Returns the next moment this caller needs attention (-1: none).
 inline int64_t callerTick(CallerSet& set, Caller& c, int64_t nowUs) {
@@ -426,13 +433,8 @@ inline int64_t callerTick(CallerSet& set, Caller& c, int64_t nowUs) {
         callerFail(c, "hung at " + callerWhere(c));
         return -1;
     }
-    int64_t next = -1;
-    auto consider = [&](int64_t t) {
-        if (t >= 0 && (next < 0 || t < next)) next = t;
-    };
-    consider(c.sendAtUs);
-    consider(c.keyAtUs);
-    if (c.retryArmed) consider(c.sentUs + set.retryUs);
+    int64_t next = callerEarlier(c.sendAtUs, c.keyAtUs);
+    if (c.retryArmed) next = callerEarlier(next, c.sentUs + set.retryUs);
     return next;
 }
 

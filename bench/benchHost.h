@@ -76,50 +76,53 @@ struct BenchProc {
     double cpuSeconds = NAN;  // user and system, from wait4
 };
 
+inline bool benchWriterKeyWaiting() {
+    pollfd in = {0, POLLIN, 0};
+    return poll(&in, 1, 0) > 0;
+}
+
+inline void benchWriterPut(const char* s, size_t n) {
+    while (n > 0) {
+        ssize_t w = write(1, s, n);
+        if (w <= 0) _exit(0);
+        s += w;
+        n -= size_t(w);
+    }
+}
+
+inline void benchWriterSleepUntil(int64_t us) {
+    timespec t = {time_t(us / 1000000), long(us % 1000000) * 1000};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+    }
+}
+
 // The reference writer: a prompt, then per key a line of 79 bytes at
 // absolute deadlines periodMs apart, checking for a key right after each
 // pause and after each byte as the door does; a key stops it with "*".
 [[noreturn]] inline void benchPaceWriter(const BenchRoleParams& p) {
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     const char line[] = "-        I         I         I         I         I         I         I        -";
-    auto keyWaiting = [] {
-        pollfd in = {0, POLLIN, 0};
-        return poll(&in, 1, 0) > 0;
-    };
-    auto put = [](const char* s, size_t n) {
-        while (n > 0) {
-            ssize_t w = write(1, s, n);
-            if (w <= 0) _exit(0);
-            s += w;
-            n -= size_t(w);
-        }
-    };
-    auto sleepUntil = [](int64_t us) {
-        timespec t = {time_t(us / 1000000), long(us % 1000000) * 1000};
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
-        }
-    };
     char key;
     for (;;) {
-        put("\r\nHit any key", 13);
+        benchWriterPut("\r\nHit any key", 13);
         if (read(0, &key, 1) != 1 || key == 'q') _exit(0);
-        if (p.preDelayMs > 0) sleepUntil(benchNowUs() + p.preDelayMs * 1000LL);
-        put("Pull!\r\n\x1b[13;1f \r\n", 17);
-        while (keyWaiting() && read(0, &key, 1) == 1) {
+        if (p.preDelayMs > 0) benchWriterSleepUntil(benchNowUs() + p.preDelayMs * 1000LL);
+        benchWriterPut("Pull!\r\n\x1b[13;1f \r\n", 17);
+        while (benchWriterKeyWaiting() && read(0, &key, 1) == 1) {
         }
         int64_t deadline = benchNowUs();
         bool stopped = false;
         for (int i = 0; i < 79 && !stopped; ++i) {
             deadline += p.periodMs * 1000LL;
-            sleepUntil(deadline);
-            if (keyWaiting()) break;
-            put(line + i, 1);
-            stopped = keyWaiting();
+            benchWriterSleepUntil(deadline);
+            if (benchWriterKeyWaiting()) break;
+            benchWriterPut(line + i, 1);
+            stopped = benchWriterKeyWaiting();
         }
-        while (keyWaiting() && read(0, &key, 1) == 1) {
+        while (benchWriterKeyWaiting() && read(0, &key, 1) == 1) {
         }
-        put("*\r\n", 3);
-        if (p.postDelayMs > 0) sleepUntil(benchNowUs() + p.postDelayMs * 1000LL);
+        benchWriterPut("*\r\n", 3);
+        if (p.postDelayMs > 0) benchWriterSleepUntil(benchNowUs() + p.postDelayMs * 1000LL);
     }
 }
 

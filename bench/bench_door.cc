@@ -347,26 +347,25 @@ void measurePace(const Setup& setup, BenchLine kind, const std::vector<PaceCase>
                                    (c.failed ? c.failure : "exit " + std::to_string(benchExitCode(c.proc))));
         }
     }
-    struct Span {
-        int64_t from, to;
-        std::string what;
-    };
-    std::vector<Span> spans;
+    // Each line's span (from, to) and what drew it, in the order they began.
+    std::vector<std::pair<std::pair<int64_t, int64_t>, std::string>> spans;
     for (size_t i = 0; i < set.callers.size(); ++i)
         for (const CallerLineRecord& r : set.callers[i].lines)
             if (r.complete)
-                spans.push_back({r.leadUs, r.starUs,
+                spans.push_back({{r.leadUs, r.starUs},
                                  std::string(isRef[i] ? "reference " : "door ") + std::to_string(delayOf[i]) +
                                      (r.keyed ? " ms keyed" : " ms")});
-    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
-    for (size_t i = 1; i < spans.size(); ++i)
-        if (spans[i].from < spans[i - 1].to) {
-            ++out.overlaps;
-            if (getenv("CLAYV_BENCH_DEBUG"))
-                fprintf(stderr, "overlap %.1f ms: %s, then %s (%.1f ms after its start)\n",
-                        double(spans[i - 1].to - spans[i].from) / 1000, spans[i - 1].what.c_str(),
-                        spans[i].what.c_str(), double(spans[i].from - spans[i - 1].from) / 1000);
-        }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i) {
+        int64_t from = spans[i].first.first;
+        auto [before, beforeTo] = spans[i - 1].first;
+        if (from >= beforeTo) continue;
+        ++out.overlaps;
+        if (getenv("CLAYV_BENCH_DEBUG"))
+            fprintf(stderr, "overlap %.1f ms: %s, then %s (%.1f ms after its start)\n",
+                    double(beforeTo - from) / 1000, spans[i - 1].second.c_str(), spans[i].second.c_str(),
+                    double(from - before) / 1000);
+    }
     std::string errors;
     for (int n = 1; n <= games; ++n) errors += benchReadFile(dir + "/stderr-" + std::to_string(n) + ".txt");
     if (!errors.empty()) out.failures.push_back("door stderr: " + errors.substr(0, 200));
@@ -539,6 +538,44 @@ std::string rssText(std::vector<double> kib) {
     return benchFmt("%.2f", s.median / 1024) + " / " + benchFmt("%.2f MiB", s.max / 1024);
 }
 
+// How busy the machine was in each part, and what the host took from it:
+// a busy machine shows in every figure, the references' too.
+struct PartLoad {
+    BenchMachineTimes before, after;
+    int64_t fromUs = 0, toUs = 0;
+};
+
+std::map<std::string, PartLoad> partLoads;
+
+void partBegins(const std::string& part) {
+    partLoads[part].before = benchMachineTimes();
+    partLoads[part].fromUs = benchNowUs();
+}
+
+void partEnds(const std::string& part) {
+    partLoads[part].after = benchMachineTimes();
+    partLoads[part].toUs = benchNowUs();
+}
+
+void loadRow(const std::string& part) {
+    const PartLoad& l = partLoads[part];
+    double wall = double(l.toUs - l.fromUs) / 1e6;
+    double cores = double(sysconf(_SC_NPROCESSORS_ONLN));
+    row("  machine meanwhile: busy cores (all programs); steal",
+        benchFmt("%.2f of ", (l.after.busy - l.before.busy) / wall) + benchFmt("%.0f; ", cores) +
+            benchFmt("%.2f%%", (l.after.steal - l.before.steal) / (wall * cores) * 100) + benchFmt(" (%.0f s)", wall),
+        "", "");
+}
+
+bool partChosen(const std::string& parts, const char* part) {
+    return parts.find(std::string(",") + part + ",") != std::string::npos;
+}
+
+// A share of a core: the median, its CPU time over the wait, and the max.
+std::string waitShareText(const BenchSummary& s) {
+    return pct(s.median) + benchFmt(" (%.0f us), ", s.median * waitSeconds * 1e6) + pct(s.max);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -575,64 +612,34 @@ int main(int argc, char** argv) {
     fflush(stdout);
     int64_t began = benchNowUs();
     std::string parts = argc > 2 ? std::string(",") + argv[2] + "," : ",wait,start,pace,scale,";
-    auto chosen = [&](const char* part) { return parts.find(std::string(",") + part + ",") != std::string::npos; };
-
-    // How busy the machine was in each part, and what the host took from it:
-    // a busy machine shows in every figure, the references' too.
-    struct Load {
-        BenchMachineTimes before, after;
-        int64_t fromUs = 0, toUs = 0;
-    };
-    std::map<std::string, Load> load;
-    auto partBegins = [&](const std::string& part) {
-        load[part].before = benchMachineTimes();
-        load[part].fromUs = benchNowUs();
-    };
-    auto partEnds = [&](const std::string& part) {
-        load[part].after = benchMachineTimes();
-        load[part].toUs = benchNowUs();
-    };
-    auto loadRow = [&](const std::string& part) {
-        const Load& l = load[part];
-        double wall = double(l.toUs - l.fromUs) / 1e6;
-        double cores = double(sysconf(_SC_NPROCESSORS_ONLN));
-        row("  machine meanwhile: busy cores (all programs); steal",
-            benchFmt("%.2f of ", (l.after.busy - l.before.busy) / wall) + benchFmt("%.0f; ", cores) +
-                benchFmt("%.2f%%", (l.after.steal - l.before.steal) / (wall * cores) * 100) +
-                benchFmt(" (%.0f s)", wall),
-            "", "");
-    };
 
     // 1. Waiting.
     const int waitRepetitions = 3;
     std::map<BenchLine, WaitFigures> waiting;
     partBegins("wait");
-    if (chosen("wait")) measureWaiting(setup, waitRepetitions, waiting);
+    if (partChosen(parts, "wait")) measureWaiting(setup, waitRepetitions, waiting);
     partEnds("wait");
-    if (chosen("wait")) heading("1. Waiting 10 s at a key prompt: CPU share of one core, median (CPU time in the 10 s), max of " +
+    if (partChosen(parts, "wait")) heading("1. Waiting 10 s at a key prompt: CPU share of one core, median (CPU time in the 10 s), max of " +
             std::to_string(waitRepetitions) + "; reference: a child blocked in poll(-1) on the same line");
     for (BenchLine kind : {BenchLine::localPty, BenchLine::hostPty, BenchLine::socketSysop}) {
-        if (!chosen("wait")) break;
+        if (!partChosen(parts, "wait")) break;
         const WaitFigures& f = waiting[kind];
         BenchSummary d = benchSummary(f.door), r = benchSummary(f.ref);
         std::string name = kind == BenchLine::localPty ? "local (rangedoor /S on a pty)"
                            : kind == BenchLine::hostPty ? "remote, caller on a pty"
                                                         : "remote, caller on a socket, sysop pty";
         bool measured = d.n > 0;
-        auto share = [](const BenchSummary& s) {
-            return pct(s.median) + benchFmt(" (%.0f us), ", s.median * waitSeconds * 1e6) + pct(s.max);
-        };
-        row("  " + name, share(d), share(r),
+        row("  " + name, waitShareText(d), waitShareText(r),
             "< 0.1%: " + verdict(std::string("waiting ") + benchLineName(kind), measured, measured && d.max < 0.001));
         for (const std::string& why : f.failures) printf("    note: %s\n", why.c_str());
     }
-    if (chosen("wait")) loadRow("wait");
+    if (partChosen(parts, "wait")) loadRow("wait");
 
     // 6. Start-up.
     const int startRepetitions = 10;
     partBegins("start");
     std::map<BenchLine, StartFigures> starts;
-    if (chosen("start")) measureStartUp(setup, startRepetitions, starts);
+    if (partChosen(parts, "start")) measureStartUp(setup, startRepetitions, starts);
     partEnds("start");
 
     // 2 and 3. Pace and key, on a pty and on a socket pair.
@@ -642,14 +649,14 @@ int main(int argc, char** argv) {
     if (getenv("CLAYV_BENCH_QUICK")) cases = {{21, 2, 1, 2, 2, 2}};
     PaceResult pace[2];
     const BenchLine paceKinds[2] = {BenchLine::hostPty, BenchLine::socketSysop};
-    for (int k = 0; k < 2 && chosen("pace"); ++k) {
+    for (int k = 0; k < 2 && partChosen(parts, "pace"); ++k) {
         partBegins(k == 0 ? "pace pty" : "pace socket");
         measurePace(setup, paceKinds[k], cases, pace[k]);
         partEnds(k == 0 ? "pace pty" : "pace socket");
     }
-    if (chosen("pace")) heading("2, 3. The number line as the caller receives it, one door's line at a time (no other line runs\n"
+    if (partChosen(parts, "pace")) heading("2, 3. The number line as the caller receives it, one door's line at a time (no other line runs\n"
             "meanwhile); reference: a minimal writer to absolute deadlines on the same kind of line");
-    for (int k = 0; k < 2 && chosen("pace"); ++k) {
+    for (int k = 0; k < 2 && partChosen(parts, "pace"); ++k) {
         const char* kindName = k == 0 ? "pty" : "socket";
         for (const PaceCase& pc : cases)
             printPace(kindName, pc.delayMs, pc.level, pace[k].door[pc.delayMs], pace[k].ref[pc.delayMs]);
@@ -664,14 +671,14 @@ int main(int argc, char** argv) {
     // 4. Many doors.
     ScaleResult scale[3];
     const int counts[3] = {10, 100, 250};
-    for (int i = 0; i < 3 && chosen("scale"); ++i) {
+    for (int i = 0; i < 3 && partChosen(parts, "scale"); ++i) {
         partBegins("scale " + std::to_string(i));
         measureScale(setup, counts[i], scale[i]);
         partEnds("scale " + std::to_string(i));
     }
-    if (chosen("scale")) heading("4. Many doors at once on one folder (socket pairs, no sysop terminal), 2 ms (start level 21),\n"
+    if (partChosen(parts, "scale")) heading("4. Many doors at once on one folder (socket pairs, no sysop terminal), 2 ms (start level 21),\n"
             "callers 7 ms apart; reference: as many minimal writers at once, 7 ms apart");
-    for (int i = 0; i < 3 && chosen("scale"); ++i) {
+    for (int i = 0; i < 3 && partChosen(parts, "scale"); ++i) {
         const ScaleResult& s = scale[i];
         std::string n = std::to_string(s.doors);
         row(n + " doors: lines measured", std::to_string(s.door.lines) + " lines", std::to_string(s.ref.lines) +
@@ -719,9 +726,9 @@ int main(int argc, char** argv) {
     }
 
     // 5. Memory.
-    if (chosen("pace") || chosen("scale")) heading("5. Peak resident memory (VmHWM, read at each prompt up to the farewell), median / max; reference: a\n"
+    if (partChosen(parts, "pace") || partChosen(parts, "scale")) heading("5. Peak resident memory (VmHWM, read at each prompt up to the farewell), median / max; reference: a\n"
             "minimal program exec'd on the line");
-    if (chosen("pace") || chosen("scale")) {
+    if (partChosen(parts, "pace") || partChosen(parts, "scale")) {
         std::vector<double> single = pace[0].gameRssKiB;
         single.insert(single.end(), pace[1].gameRssKiB.begin(), pace[1].gameRssKiB.end());
         std::vector<double> refRss;
@@ -737,10 +744,10 @@ int main(int argc, char** argv) {
     }
 
     // 6. Start-up.
-    if (chosen("start")) heading("6. Start-up: exec to the caller's first byte, less the summary's 1000 ms sleep, median / p99 (n); "
+    if (partChosen(parts, "start")) heading("6. Start-up: exec to the caller's first byte, less the summary's 1000 ms sleep, median / p99 (n); "
             "reference: a minimal program exec'd that writes a byte");
     for (BenchLine kind : {BenchLine::hostPty, BenchLine::socketSysop}) {
-        if (!chosen("start")) break;
+        if (!partChosen(parts, "start")) break;
         const StartFigures& f = starts[kind];
         BenchSummary d = benchSummary(f.doorUs), r = benchSummary(f.refUs);
         bool measured = d.n > 0;
@@ -751,7 +758,7 @@ int main(int argc, char** argv) {
                                   measured && d.median < 20000));
         for (const std::string& why : f.failures) printf("    note: %s\n", why.c_str());
     }
-    if (chosen("start")) loadRow("start");
+    if (partChosen(parts, "start")) loadRow("start");
 
     printf("\nTimes are those of the caller's reads on its end of the line (bytes of one read share its time).\n"
            "Keyed rounds send the key at a moment spread evenly over a pause; the other rounds run to the end.\n"
