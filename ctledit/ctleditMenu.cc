@@ -73,7 +73,7 @@ void ctleditShowMenu(CtleditState& state) {
     for (int item = 0; item < ctleditItemCount; ++item) {
         screenGotoXY(23, item + 3);
         std::string& value = state.values[item];
-        if (value.empty() || value[0] != ' ') value.insert(0, " ");
+        if (value.empty() || value[0] != ' ') value = std::string(1, ' ') + value;
         screenWriteText(value);
     }
     screenGotoXY(1, 15);

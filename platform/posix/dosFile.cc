@@ -182,7 +182,9 @@ void fileRemoveLeftovers(const std::string& name) {
     std::string target = resolve(name);
     size_t slash = target.rfind('/');
     std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    std::string lead = "." + target.substr(prefix.size()) + ".";
+    std::string lead(1, '.');
+    lead += target.substr(prefix.size());
+    lead += '.';
     DIR* directory = opendir(prefix.empty() ? "." : prefix.c_str());
     if (directory == nullptr) return;
     while (struct dirent* entry = readdir(directory)) {
