@@ -5,7 +5,7 @@ BENCH_BUILD := build-release
 JOBS       := $(shell nproc 2>/dev/null || echo 2)
 PLAY       := play
 
-.PHONY: all play test bench clean fuzz-smoke fuzz-long
+.PHONY: all play test bench bench-build bench-gate clean fuzz-smoke fuzz-long
 
 all:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -28,13 +28,20 @@ test:
 	fuzz/run.sh smoke
 
 # Release build of the door and the benchmark; prints the benchmark table
-# (about 7 minutes). GCC 12 at -O3 reports -Wrestrict falsely on some string
+# and fails when a goal is missed. GCC 12 at -O3 reports -Wrestrict falsely on some string
 # concatenations; there it stays a warning.
 BENCH_FLAGS = $(shell echo | $${CXX:-c++} -Werror -Wno-error=restrict -x c++ -fsyntax-only - 2>/dev/null && echo -Wno-error=restrict)
-bench:
+bench-build:
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLAYV_TESTS=OFF "-DCMAKE_CXX_FLAGS=$(BENCH_FLAGS)" >/dev/null
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target rangedoor bench_door
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target rangedoor ctledit bench_door
+
+bench: bench-build
 	$(BENCH_BUILD)/bench_door $(BENCH_BUILD)/rangedoor
+
+# The benchmark's quick pass (about a minute): fails when the waits cost more
+# than a blocked wait or the 2 ms line strays from its reference.
+bench-gate: bench-build
+	$(BENCH_BUILD)/bench_door $(BENCH_BUILD)/rangedoor gate
 
 # Fuzz targets (clang, libFuzzer) in build-fuzz: each over its corpus and 5 s
 # more, failing on any finding; or each for FUZZ_SECONDS, 6 at a time, with

@@ -466,7 +466,7 @@ inline int64_t callerTick(CallerSet& set, Caller& c, int64_t nowUs) {
         c.current.keyUs = hostNowUs();
         callerSendNow(c, "k", c.current.keyUs);
     }
-    if (!c.lineEof && c.script != CallerScript::none && !(c.script == CallerScript::untilPrompt && c.reached) &&
+    if (!c.lineEof && c.script != CallerScript::none && !c.scriptDone &&
         nowUs - c.lastActivityUs > set.stallUs && c.sendAtUs < 0) {
         callerFail(c, "hung at " + callerWhere(c));
         return -1;

@@ -58,6 +58,16 @@ inline double benchCpuSeconds(pid_t pid) {
     return NAN;
 }
 
+// How many times a running process has gone to sleep and been woken
+// (voluntary context switches of its main thread); -1 when unknown.
+inline long benchWakeUps(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::strtol(line.c_str() + 24, nullptr, 10);
+    return -1;
+}
+
 // CPU time of the whole machine, summed over the cores, in seconds since
 // boot: busy (user, nice, system, interrupts) and steal (taken by the host
 // from this virtual machine).

@@ -11,8 +11,15 @@
 // on standard error where each caller stood at the end and which lines
 // overlapped.
 //
-// It prints one table and a line saying which goals hold. It never fails on
-// the figures: a benchmark reports, it does not judge the build.
+// It prints one table and a line saying which goals hold, and exits with 1
+// when one is missed.
+//
+//   bench_door RANGEDOOR gate
+//
+// is the quick pass run after the tests: waiting cost with the status line on
+// and off and at the local line prompts, and the 2 ms line against its
+// reference in the same run, with margins wide enough for a busy machine.
+// It exits with 1 when a margin is crossed.
 #include <sys/prctl.h>
 
 #include <map>
@@ -69,10 +76,12 @@ std::string readIfThere(const std::string& dir, const std::string& name) {
     return text == "<missing>" ? "" : text;
 }
 
-std::string makeFolder(int nodes, int distinctNames) {
+std::string makeFolder(int nodes, int distinctNames, bool statusOn = true) {
     std::string dir = hostTempDir("clayv-bench-");
     if (dir.empty()) return dir;
-    hostWriteFile(dir, "CLAYV.CTL", hostDosText(controlLines));
+    std::vector<std::string> control = controlLines;
+    if (!statusOn) std::replace(control.begin(), control.end(), std::string("STATUS ON"), std::string("STATUS OFF"));
+    hostWriteFile(dir, "CLAYV.CTL", hostDosText(control));
     hostWriteFile(dir, "RANKS.CLV", "");
     for (int n = 1; n <= nodes; ++n)
         hostWriteFile(dir, "DORINFO" + std::to_string(n) + ".DEF",
@@ -82,6 +91,7 @@ std::string makeFolder(int nodes, int distinctNames) {
 
 struct Setup {
     std::string program;
+    std::string ctledit;  // beside the program
     std::string self;
 };
 
@@ -138,40 +148,86 @@ std::string pct(double share) { return benchFmt("%.4f%%", share * 100); }
 // ---------------------------------------------------------------------------
 // 1. Waiting at a key prompt.
 
+// A wait to measure: a program at a prompt on a line. The door's waits are
+// measured at the start level's line ("-->"), its wait for a key with the
+// status line running (the "any key" prompts sleep to the idle limit).
+struct WaitCase {
+    std::string name;
+    BenchLine line;
+    bool statusOn;        // STATUS ON in the control file
+    enum Program { door, localName, ctledit } program;
+    // The prompts answered with a space first, and the prompt of the wait
+    // (the local screen puts cursor moves between words).
+    std::vector<std::string> before;
+    std::string prompt;
+};
+
+const std::vector<std::string> remoteIntro = {"any key to continue", "any key to continue", "any key to continue",
+                                              "Hit any key"};
+const std::vector<std::string> localIntro = {"continue", "continue", "continue", "Hit"};
+
+const std::vector<WaitCase> waitCases = {
+    {"door, local (rangedoor /S on a pty), STATUS ON", BenchLine::localPty, true, WaitCase::door, localIntro, "-->"},
+    {"door, remote, caller on a pty, STATUS ON", BenchLine::hostPty, true, WaitCase::door, remoteIntro,
+     "-->"},
+    {"door, remote, caller on a socket, sysop pty, STATUS ON", BenchLine::socketSysop, true, WaitCase::door,
+     remoteIntro, "-->"},
+    {"door, remote, caller on a socket, sysop pty, STATUS OFF", BenchLine::socketSysop, false, WaitCase::door,
+     remoteIntro, "-->"},
+    {"door, local /S, STATUS OFF", BenchLine::localPty, false, WaitCase::door, localIntro, "-->"},
+    {"door, local /L at the first name's line", BenchLine::localPty, true, WaitCase::localName, {}, "first name:"},
+    {"ctledit at its first key", BenchLine::localPty, true, WaitCase::ctledit, {}, "Press any key"},
+};
+
 struct WaitFigures {
-    std::vector<double> door, ref;  // share of one core, one per repetition
+    std::vector<double> door, ref;            // share of one core, one per repetition
+    std::vector<double> doorWakes, refWakes;  // wake-ups a second, one per repetition
     std::vector<std::string> failures;
 };
 
-void measureWaiting(const Setup& setup, int repetitions, std::map<BenchLine, WaitFigures>& out) {
-    const BenchLine kinds[] = {BenchLine::localPty, BenchLine::hostPty, BenchLine::socketSysop};
-    std::string dir = makeFolder(repetitions * 3, repetitions * 3);
+void measureWaiting(const Setup& setup, int repetitions, std::vector<WaitFigures>& out) {
+    out.assign(waitCases.size(), WaitFigures());
+    int nodes = repetitions * int(waitCases.size());
+    std::string dirOn = makeFolder(nodes, nodes, true), dirOff = makeFolder(nodes, nodes, false);
     CallerSet set;
     set.staggerUs = 20000;
-    std::vector<std::pair<BenchLine, bool>> who;  // kind, reference
+    std::vector<std::pair<size_t, bool>> who;  // case, reference
     int node = 1;
     for (int r = 0; r < repetitions; ++r)
-        for (BenchLine kind : kinds) {
+        for (size_t k = 0; k < waitCases.size(); ++k) {
+            const WaitCase& wc = waitCases[k];
+            const std::string& dir = wc.statusOn ? dirOn : dirOff;
             Caller door;
-            playsDoor(door, setup, kind, dir, node++);
+            playsDoor(door, setup, wc.line, dir, node++);
+            if (wc.program == WaitCase::localName) door.start.args = {setup.program, "/L"};
+            if (wc.program == WaitCase::ctledit) door.start.args = {setup.ctledit};
             door.script = CallerScript::untilPrompt;
-            // The local screen is drawn with cursor moves between words.
-            if (kind == BenchLine::localPty) door.promptText = "continue";
+            door.promptText = wc.prompt;
+            if (!wc.before.empty()) {
+                door.script = CallerScript::game;
+                for (const std::string& prompt : wc.before) door.steps.push_back({prompt, " "});
+                door.steps.push_back({wc.prompt, "", false, true});
+            }
             set.callers.push_back(door);
-            who.push_back({kind, false});
+            who.push_back({k, false});
             Caller ref;
-            playsReference(ref, setup, kind, {"--wait-poll"});
+            playsReference(ref, setup, wc.line, {"--wait-poll"});
             ref.script = CallerScript::none;
             set.callers.push_back(ref);
-            who.push_back({kind, true});
+            who.push_back({k, true});
         }
     callerSetRun(set, hostNowUs() + 30000000, CallerUntil::allReached);
     callerSetRun(set, hostNowUs() + 300000, CallerUntil::time);  // settle into the waits
     std::vector<double> cpu0;
-    for (Caller& c : set.callers) cpu0.push_back(benchCpuSeconds(c.proc.pid));
+    std::vector<long> wakes0;
+    for (Caller& c : set.callers) {
+        cpu0.push_back(benchCpuSeconds(c.proc.pid));
+        wakes0.push_back(benchWakeUps(c.proc.pid));
+    }
     int64_t t0 = hostNowUs();
     callerSetRun(set, t0 + waitSeconds * 1000000LL, CallerUntil::time);
     int64_t t1 = hostNowUs();
+    double seconds = double(t1 - t0) / 1e6;
     for (size_t i = 0; i < set.callers.size(); ++i) {
         Caller& c = set.callers[i];
         WaitFigures& f = out[who[i].first];
@@ -179,11 +235,14 @@ void measureWaiting(const Setup& setup, int repetitions, std::map<BenchLine, Wai
             f.failures.push_back(c.failed ? c.failure : "did not reach the prompt");
             continue;
         }
-        double share = (benchCpuSeconds(c.proc.pid) - cpu0[i]) / (double(t1 - t0) / 1e6);
+        double share = (benchCpuSeconds(c.proc.pid) - cpu0[i]) / seconds;
+        double wakes = double(benchWakeUps(c.proc.pid) - wakes0[i]) / seconds;
         (who[i].second ? f.ref : f.door).push_back(share);
+        (who[i].second ? f.refWakes : f.doorWakes).push_back(wakes);
     }
     callerSetClose(set);
-    hostRemoveTree(dir);
+    hostRemoveTree(dirOn);
+    hostRemoveTree(dirOff);
 }
 
 // ---------------------------------------------------------------------------
@@ -246,11 +305,13 @@ std::vector<bool> spreadKeys(int total, int count) {
 }
 
 struct LineFigures {
-    std::vector<double> spanUs, totalUs, gapUs, keyUs;
+    // lateUs: each character's time less the blank line's and its own
+    // multiple of the delay, i.e. how late it came against an even grid.
+    std::vector<double> spanUs, totalUs, gapUs, keyUs, lateUs;
     int lines = 0, keyed = 0, joined = 0, wrongText = 0, maxAfterKey = 0, incomplete = 0;
 };
 
-void addLine(LineFigures& f, const CallerLineRecord& r, const std::string& expected) {
+void addLine(LineFigures& f, const CallerLineRecord& r, const std::string& expected, int delayMs) {
     if (!r.complete) {
         ++f.incomplete;
         return;
@@ -272,6 +333,8 @@ void addLine(LineFigures& f, const CallerLineRecord& r, const std::string& expec
     f.spanUs.push_back(double(r.times.back() - r.times.front()));
     f.totalUs.push_back(double(r.times.back() - r.leadUs));
     for (size_t i = 1; i < r.times.size(); ++i) f.gapUs.push_back(double(r.times[i] - r.times[i - 1]));
+    for (size_t i = 0; i < r.times.size(); ++i)
+        f.lateUs.push_back(double(r.times[i] - r.leadUs) - double(i + 1) * delayMs * 1000.0);
 }
 
 struct PaceResult {
@@ -283,7 +346,8 @@ struct PaceResult {
     double seconds = 0;
 };
 
-void measurePace(const Setup& setup, BenchLine kind, const std::vector<PaceCase>& cases, PaceResult& out) {
+void measurePace(const Setup& setup, BenchLine kind, const std::vector<PaceCase>& cases, int64_t limitUs,
+                 PaceResult& out) {
     int games = 0;
     for (const PaceCase& pc : cases) games += pc.games;
     std::string dir = makeFolder(games, games);
@@ -334,13 +398,13 @@ void measurePace(const Setup& setup, BenchLine kind, const std::vector<PaceCase>
     // Starting a program holds the loop for a moment (fork, exec): no line
     // runs until every caller has started.
     set.linesFromUs = t0 + int64_t(set.callers.size()) * set.staggerUs + 200000;
-    callerSetRun(set, t0 + (getenv("CLAYV_BENCH_QUICK") ? 40000000LL : 300000000LL), CallerUntil::allDone);
+    callerSetRun(set, t0 + limitUs, CallerUntil::allDone);
     callerSetClose(set);
     out.seconds = double(hostNowUs() - t0) / 1e6;
     for (size_t i = 0; i < set.callers.size(); ++i) {
         const Caller& c = set.callers[i];
         LineFigures& f = (isRef[i] ? out.ref : out.door)[delayOf[i]];
-        for (const CallerLineRecord& r : c.lines) addLine(f, r, c.lineText);
+        for (const CallerLineRecord& r : c.lines) addLine(f, r, c.lineText, delayOf[i]);
         if (isRef[i]) {
             if (c.failed) out.failures.push_back("reference " + std::to_string(delayOf[i]) + " ms: " + c.failure);
             continue;
@@ -437,8 +501,8 @@ void measureScale(const Setup& setup, int doors, ScaleResult& out) {
         for (const Caller& c : set.callers) {
             LineFigures mine;
             for (const CallerLineRecord& r : c.lines) {
-                addLine(out.door, r, c.lineText);
-                addLine(mine, r, c.lineText);
+                addLine(out.door, r, c.lineText, 2);
+                addLine(mine, r, c.lineText, 2);
             }
             last = std::max(last, c.proc.exitedUs);
             if (c.proc.cpuSeconds >= 0) out.doorCpuSeconds += c.proc.cpuSeconds;
@@ -479,7 +543,7 @@ void measureScale(const Setup& setup, int doors, ScaleResult& out) {
     callerSetRun(set, hostNowUs() + 120000000LL, CallerUntil::allDone);
     callerSetClose(set);
     for (const Caller& c : set.callers) {
-        for (const CallerLineRecord& r : c.lines) addLine(out.ref, r, c.lineText);
+        for (const CallerLineRecord& r : c.lines) addLine(out.ref, r, c.lineText, 2);
         if (c.proc.cpuSeconds >= 0) out.refCpuSeconds += c.proc.cpuSeconds;
     }
 }
@@ -580,6 +644,81 @@ std::string waitShareText(const BenchSummary& s) {
     return pct(s.median) + benchFmt(" (%.0f us), ", s.median * waitSeconds * 1e6) + pct(s.max);
 }
 
+// ---------------------------------------------------------------------------
+// The gate.
+
+struct GateLine {
+    std::string figure, door, ref, margin;
+    bool holds;
+};
+
+// The quick pass: 0 when every margin holds, 1 when one is crossed.
+int runGate(const Setup& setup) {
+    // Waiting: a blocked wait takes microseconds and wakes about once a
+    // second for the status line; a 1 ms poll loop takes some 3% of a core
+    // and wakes 1000 times a second, a spin a whole core.
+    const double gateShare = 0.01, gateWakes = 20;
+    // The line: the door's 2 ms line against the reference writer's in the
+    // same run. Relative pauses drift 5 to 12% over the line; each character
+    // 300 us late moves the grid by as much.
+    const double gateSpan = 0.01, gateLateUs = 150;
+    int64_t began = hostNowUs();
+    printf("rangedoor gate, %ld cores, %s\n", sysconf(_SC_NPROCESSORS_ONLN), setup.program.c_str());
+    fflush(stdout);
+    std::vector<GateLine> lines;
+    BenchMachineTimes before = benchMachineTimes();
+
+    std::vector<WaitFigures> waiting;
+    measureWaiting(setup, 2, waiting);
+    for (size_t k = 0; k < waitCases.size(); ++k) {
+        const WaitFigures& f = waiting[k];
+        BenchSummary d = benchSummary(f.door), r = benchSummary(f.ref);
+        BenchSummary dw = benchSummary(f.doorWakes), rw = benchSummary(f.refWakes);
+        bool holds = d.n == 2 && d.max < gateShare && dw.max < gateWakes;
+        lines.push_back({"waiting 10 s: " + waitCases[k].name, pct(d.max) + benchFmt(", %.1f wake-ups/s", dw.max),
+                         pct(r.max) + benchFmt(", %.1f/s", rw.max),
+                         benchFmt("< %.0f%% of a core, ", gateShare * 100) + benchFmt("< %.0f/s", gateWakes), holds});
+        for (const std::string& why : f.failures) lines.back().figure += " (" + why + ")";
+    }
+
+    const std::vector<PaceCase> gateCases = {{21, 2, 2, 0, 6, 0}};
+    const BenchLine kinds[2] = {BenchLine::hostPty, BenchLine::socketSysop};
+    for (BenchLine kind : kinds) {
+        PaceResult pace;
+        measurePace(setup, kind, gateCases, 60000000LL, pace);
+        const LineFigures& d = pace.door[2];
+        const LineFigures& r = pace.ref[2];
+        double dm = benchPercentile(d.spanUs, 0.5), rm = benchPercentile(r.spanUs, 0.5);
+        bool measured = !std::isnan(dm) && !std::isnan(rm) && d.lines >= 5;
+        std::string kindName = kind == BenchLine::hostPty ? "pty" : "socket";
+        lines.push_back({"2 ms line on a " + kindName + ", first to last byte, median (" +
+                             std::to_string(d.lines) + " / " + std::to_string(r.lines) + " lines)",
+                         ms(dm), ms(rm), benchFmt("within %.0f%% of the reference", gateSpan * 100) +
+                             benchFmt(" (%+.2f%%)", (dm - rm) / rm * 100),
+                         measured && std::fabs(dm - rm) <= gateSpan * rm});
+        double dl = benchPercentile(d.lateUs, 0.5), rl = benchPercentile(r.lateUs, 0.5);
+        lines.push_back({"2 ms line on a " + kindName + ", each character's lateness, median",
+                         benchFmt("%.0f us", dl), benchFmt("%.0f us", rl),
+                         benchFmt("under the reference's + %.0f us", gateLateUs) + benchFmt(" (%+.0f us)", dl - rl),
+                         measured && dl - rl < gateLateUs});
+        for (const std::string& why : pace.failures) lines.back().figure += " (" + why + ")";
+    }
+
+    BenchMachineTimes after = benchMachineTimes();
+    double wall = double(hostNowUs() - began) / 1e6;
+    int missed = 0;
+    printf("%-72s %-26s %-18s %s\n", "gate", "rangedoor", "reference", "margin");
+    for (const GateLine& l : lines) {
+        printf("%-72s %-26s %-18s %s: %s\n", l.figure.c_str(), l.door.c_str(), l.ref.c_str(), l.margin.c_str(),
+               l.holds ? "holds" : "MISSED");
+        if (!l.holds) ++missed;
+    }
+    printf("machine meanwhile: %.2f of %ld cores busy; %.0f s\n", (after.busy - before.busy) / wall,
+           sysconf(_SC_NPROCESSORS_ONLN), wall);
+    printf("gate: %s\n", missed ? (std::to_string(missed) + " MISSED").c_str() : "every margin holds");
+    return missed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -605,10 +744,13 @@ int main(int argc, char** argv) {
     std::error_code err;
     setup.program = std::filesystem::absolute(argv[1], err).string();
     setup.self = std::filesystem::canonical("/proc/self/exe", err).string();
+    setup.ctledit = (std::filesystem::path(setup.program).parent_path() / "ctledit").string();
     if (access(setup.program.c_str(), X_OK) != 0) {
         fprintf(stderr, "bench_door: %s is not an executable rangedoor\n", setup.program.c_str());
         return 2;
     }
+
+    if (argc == 3 && std::string(argv[2]) == "gate") return runGate(setup);
 
     char date[64];
     time_t now = time(nullptr);
@@ -622,22 +764,21 @@ int main(int argc, char** argv) {
 
     // 1. Waiting.
     const int waitRepetitions = 3;
-    std::map<BenchLine, WaitFigures> waiting;
+    std::vector<WaitFigures> waiting;
     partBegins("wait");
     if (partChosen(parts, "wait")) measureWaiting(setup, waitRepetitions, waiting);
     partEnds("wait");
-    if (partChosen(parts, "wait")) heading("1. Waiting 10 s at a key prompt: CPU share of one core, median (CPU time in the 10 s), max of " +
-            std::to_string(waitRepetitions) + "; reference: a child blocked in poll(-1) on the same line");
-    for (BenchLine kind : {BenchLine::localPty, BenchLine::hostPty, BenchLine::socketSysop}) {
-        if (!partChosen(parts, "wait")) break;
-        const WaitFigures& f = waiting[kind];
+    if (partChosen(parts, "wait")) heading("1. Waiting 10 s at a prompt (the door: at the start level's line): CPU share of one core, median (CPU time in the 10 s), max of " +
+            std::to_string(waitRepetitions) + "; wake-ups a second, max;\n"
+            "reference: a child blocked in poll(-1) on the same line");
+    for (size_t k = 0; k < waitCases.size() && partChosen(parts, "wait"); ++k) {
+        const WaitFigures& f = waiting[k];
         BenchSummary d = benchSummary(f.door), r = benchSummary(f.ref);
-        std::string name = kind == BenchLine::localPty ? "local (rangedoor /S on a pty)"
-                           : kind == BenchLine::hostPty ? "remote, caller on a pty"
-                                                        : "remote, caller on a socket, sysop pty";
+        BenchSummary dw = benchSummary(f.doorWakes), rw = benchSummary(f.refWakes);
         bool measured = d.n > 0;
-        row("  " + name, waitShareText(d), waitShareText(r),
-            "< 0.1%: " + verdict(std::string("waiting ") + benchLineName(kind), measured, measured && d.max < 0.001));
+        row("  " + waitCases[k].name, waitShareText(d) + benchFmt("; %.1f/s", dw.max),
+            waitShareText(r) + benchFmt("; %.1f/s", rw.max),
+            "< 0.1%: " + verdict("waiting, " + waitCases[k].name, measured, measured && d.max < 0.001));
         for (const std::string& why : f.failures) printf("    note: %s\n", why.c_str());
     }
     if (partChosen(parts, "wait")) loadRow("wait");
@@ -658,7 +799,7 @@ int main(int argc, char** argv) {
     const BenchLine paceKinds[2] = {BenchLine::hostPty, BenchLine::socketSysop};
     for (int k = 0; k < 2 && partChosen(parts, "pace"); ++k) {
         partBegins(k == 0 ? "pace pty" : "pace socket");
-        measurePace(setup, paceKinds[k], cases, pace[k]);
+        measurePace(setup, paceKinds[k], cases, getenv("CLAYV_BENCH_QUICK") ? 40000000LL : 300000000LL, pace[k]);
         partEnds(k == 0 ? "pace pty" : "pace socket");
     }
     if (partChosen(parts, "pace")) heading("2, 3. The number line as the caller receives it, one door's line at a time (no other line runs\n"
@@ -772,7 +913,11 @@ int main(int argc, char** argv) {
            "The whole run took %.0f s.\n",
            double(hostNowUs() - began) / 1e6);
     printf("\ngoals: ");
-    for (size_t i = 0; i < verdicts.size(); ++i) printf("%s%s", i ? "; " : "", verdicts[i].c_str());
+    bool missed = false;
+    for (size_t i = 0; i < verdicts.size(); ++i) {
+        printf("%s%s", i ? "; " : "", verdicts[i].c_str());
+        missed = missed || verdicts[i].find("MISSED") != std::string::npos;
+    }
     printf("\n");
-    return 0;
+    return missed ? 1 : 0;
 }
