@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "door/doorDropFiles.h"
+#include "door/doorCallinfo.h"
 #include "fuzz/fuzzSupport.h"
 #include "platform/fake/fakePlatform.h"
 
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzStartRemoteDoor();
     fakeSetFile("callinfo.bbs", fuzzText(data, size));
     try {
-        doorReadCallinfo();
+        doorReadCallinfo(doorCallinfoFileName);
     } catch (const FakeProgramExit&) {
     }
     fuzzCheckDoorFields();

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "door/doorDropFiles.h"
+#include "door/doorPcboard.h"
 #include "fuzz/fuzzSupport.h"
 #include "platform/fake/fakePlatform.h"
 
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzStartRemoteDoor();
     fakeSetFile("PCBOARD.SYS", fuzzText(data, size));
     try {
-        doorReadPcboard12();
+        doorReadPcboard12(doorPcboard12FileName);
     } catch (const FakeProgramExit&) {
     }
     fuzzCheckDoorFields();

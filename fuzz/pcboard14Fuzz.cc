@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "door/doorDropFiles.h"
+#include "door/doorPcboard.h"
 #include "fuzz/fuzzSupport.h"
 #include "platform/fake/fakePlatform.h"
 
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzStartRemoteDoor();
     fakeSetFile("PCBoard.Sys", fuzzText(data, size));
     try {
-        doorReadPcboard14();
+        doorReadPcboard14(doorPcboard14FileName);
     } catch (const FakeProgramExit&) {
     }
     fuzzCheckDoorFields();
