@@ -4,7 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "tests/e2e/ptyHarness.h"
+#include "tests/host/hostFiles.h"
+#include "tests/host/hostScreen.h"
 
 namespace {
 
@@ -12,31 +13,31 @@ const int waitMs = 8000;
 
 class RoundTrip : public ::testing::Test {
 protected:
-    void SetUp() override { dir = makeTempDir(); }
+    void SetUp() override { dir = hostTempDir(); }
     void TearDown() override {
-        ptyClose(session);
-        removeTree(dir);
+        hostClose(session);
+        hostRemoveTree(dir);
     }
     void writeFile(const std::string& name, const std::string& contents) {
         std::ofstream out(dir + "/" + name, std::ios::binary);
         out << contents;
     }
-    void run(const std::vector<std::string>& argv) { ASSERT_TRUE(ptyStart(session, argv, dir)); }
+    void run(const std::vector<std::string>& argv) { ASSERT_TRUE(hostStartLocal(session, argv, dir)); }
     void type(const std::string& keys, const std::string& then) {
-        ptySend(session, keys);
-        ASSERT_TRUE(ptyWaitForText(session, then, waitMs)) << ptyScreen(session);
+        hostSend(session, keys);
+        ASSERT_TRUE(hostWaitText(session, session.caller, then, waitMs)) << hostScreenText(session.caller);
     }
 
     // A key for the game as a caller types it: the game drops keys typed
     // ahead of its prompt, and on the caller's line the prompt shows before
     // the game waits, so the key comes a moment later.
     void answer(const std::string& keys, const std::string& then) {
-        ptyPump(session, 300);
+        hostPump(session, 300);
         type(keys, then);
     }
 
     std::string dir;
-    PtySession session;
+    HostSession session;
 };
 
 TEST_F(RoundTrip, TheNameLocalentryPutsInIsTheNameTheDoorPlaysUnder) {
@@ -44,8 +45,8 @@ TEST_F(RoundTrip, TheNameLocalentryPutsInIsTheNameTheDoorPlaysUnder) {
     run({LOCALENTRY_PATH});
     type("", "Enter your FIRST Name -->");
     type("  jANE\r", "Enter your LAST Name  -->");
-    ptySend(session, "van dyke \r");
-    ASSERT_EQ(ptyWaitExit(session, waitMs), 0);
+    hostSend(session, "van dyke \r");
+    ASSERT_EQ(hostWaitExit(session, waitMs), 0);
 
     // Started without a parameter under RBBS, the door reads DORINFO.DEF,
     // which is the file localentry wrote. COM0 says local, but a terminal on
@@ -58,10 +59,10 @@ TEST_F(RoundTrip, TheNameLocalentryPutsInIsTheNameTheDoorPlaysUnder) {
     answer("x", "simulation of shooting clay pigeons");
     answer("x", "The scoring goes as follows");
     answer("x", "Rankings");
-    ptyPump(session, 300);
-    EXPECT_NE(ptyScreen(session).find("Jane Van Dyke"), std::string::npos) << ptyScreen(session);
-    EXPECT_EQ(session.output.find("JANE VAN DYKE"), std::string::npos) << "no status line on the caller's screen";
-    EXPECT_EQ(session.output.find("Com port information"), std::string::npos);
+    hostPump(session, 300);
+    EXPECT_NE(hostScreenText(session.caller).find("Jane Van Dyke"), std::string::npos) << hostScreenText(session.caller);
+    EXPECT_EQ(session.caller.bytes.find("JANE VAN DYKE"), std::string::npos) << "no status line on the caller's screen";
+    EXPECT_EQ(session.caller.bytes.find("Com port information"), std::string::npos);
 }
 
 TEST_F(RoundTrip, TheBbsTypeCtleditWritesChoosesTheDropFileTheDoorReads) {
@@ -71,8 +72,8 @@ TEST_F(RoundTrip, TheBbsTypeCtleditWritesChoosesTheDropFileTheDoorReads) {
     type(" ", "Which number to edit:");
     type("4\r", "Enter BBS Type:");
     type("6\r", "Type: WILDCAT");
-    ptySend(session, "9\r");
-    ASSERT_EQ(ptyWaitExit(session, waitMs), 0);
+    hostSend(session, "9\r");
+    ASSERT_EQ(hostWaitExit(session, waitMs), 0);
 
     // The door now reads CALLINFO.BBS. This one says local, but the terminal
     // is taken for a caller's line, so the caller's name shows in the
@@ -86,8 +87,8 @@ TEST_F(RoundTrip, TheBbsTypeCtleditWritesChoosesTheDropFileTheDoorReads) {
     answer("x", "simulation of shooting clay pigeons");
     answer("x", "The scoring goes as follows");
     answer("x", "Rankings");
-    ptyPump(session, 300);
-    EXPECT_NE(ptyScreen(session).find("Wild Cat"), std::string::npos) << ptyScreen(session);
+    hostPump(session, 300);
+    EXPECT_NE(hostScreenText(session.caller).find("Wild Cat"), std::string::npos) << hostScreenText(session.caller);
 }
 
 TEST_F(RoundTrip, MonochromeChosenInCtleditKeepsTheLocalColoursOff) {
@@ -97,23 +98,23 @@ TEST_F(RoundTrip, MonochromeChosenInCtleditKeepsTheLocalColoursOff) {
     const std::string cyan = "\x1b[0;36;40m";
     run({RANGEDOOR_PATH, "/S"});
     type("", "any key to continue");
-    EXPECT_NE(session.output.find(cyan), std::string::npos);
-    ptySend(session, "\x03");
-    EXPECT_EQ(ptyWaitExit(session, waitMs), 130);
+    EXPECT_NE(session.caller.bytes.find(cyan), std::string::npos);
+    hostSend(session, "\x03");
+    EXPECT_EQ(hostWaitExit(session, waitMs), 130);
 
     run({CTLEDIT_PATH});
     type("", "Press any key");
     type(" ", "Which number to edit:");
     type("6\r", "(y/n)");
     type("y", "Screen Type: MONO");
-    ptySend(session, "9\r");
-    ASSERT_EQ(ptyWaitExit(session, waitMs), 0);
+    hostSend(session, "9\r");
+    ASSERT_EQ(hostWaitExit(session, waitMs), 0);
 
     run({RANGEDOOR_PATH, "/S"});
     type("", "any key to continue");
-    EXPECT_EQ(session.output.find(cyan), std::string::npos);
-    ptySend(session, "\x03");
-    EXPECT_EQ(ptyWaitExit(session, waitMs), 130);
+    EXPECT_EQ(session.caller.bytes.find(cyan), std::string::npos);
+    hostSend(session, "\x03");
+    EXPECT_EQ(hostWaitExit(session, waitMs), 130);
 }
 
 }  // namespace
