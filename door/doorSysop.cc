@@ -8,6 +8,7 @@
 #include "door/doorChat.h"
 #include "door/doorOutput.h"
 #include "door/doorLocal.h"
+#include "door/doorLog.h"
 #include "door/doorState.h"
 #include "platform/clock.h"
 #include "platform/exitChain.h"
@@ -86,6 +87,7 @@ void doorSysopHelp() {
 }
 
 void doorCarrierLost() {
+    doorLogEndsBy("carrier dropped");
     screenNewLine();
     screenWriteText("Carrier Dropped, returning to BBS.");
     screenNewLine();
@@ -157,6 +159,7 @@ void doorUpdateStatus() {
     writeAt(70, numberText(minutes) + ":" + numberText(60 - elapsed.seconds) + "   ");
     if (doorMinutesLeft() < d.timeLimitMargin && d.timeCheckOn) {
         showCursor();
+        doorLogEndsBy("time limit");
         doorWriteLine("(*** Time limit exceeded ***)");
         doorWriteLine("");
         exitProgram(0);

@@ -15,6 +15,10 @@ ExitHandler exitSetHandler(ExitHandler handler);
 // Ends the program with the given exit code after running the chain.
 [[noreturn]] void exitProgram(int code);
 
+// The exit code of the end under way, for the handlers to report: the code
+// given to exitProgram, 128 + the signal's number for a crash; 0 before.
+int exitCurrentCode();
+
 // Installs the signal handling that routes every end through the chain; to be
 // called first thing in main.
 void exitChainStart();

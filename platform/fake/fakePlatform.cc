@@ -1,5 +1,6 @@
 #include "platform/fake/fakePlatform.h"
 
+#include "platform/fake/fakeLog.h"
 #include "platform/fake/fakeSpeaker.h"
 
 #include "platform/callerLine.h"
@@ -18,6 +19,7 @@ FakePlatform fake;
 
 static ExitHandler currentHandler = nullptr;
 static bool exiting = false;
+static int endingCode = 0;
 
 static std::string upper(const std::string& text) {
     std::string out = text;
@@ -34,9 +36,11 @@ void fakeReset() {
     fake.hangupMicros = -1;
     currentHandler = nullptr;
     exiting = false;
+    endingCode = 0;
     screenReset(25);
     localScreen.bellCount = 0;
     fakeSpeakerReset();
+    fakeLogReset();
 }
 
 // Inputs stay in the order of their moments.
@@ -226,6 +230,7 @@ ExitHandler exitSetHandler(ExitHandler handler) {
 void exitProgram(int code) {
     if (!exiting) {
         exiting = true;
+        endingCode = code;
         while (currentHandler != nullptr) {
             ExitHandler handler = currentHandler;
             currentHandler = nullptr;
@@ -237,12 +242,14 @@ void exitProgram(int code) {
     throw FakeProgramExit{code};
 }
 
+int exitCurrentCode() { return endingCode; }
+
 void exitChainStart() {}
 
 // Terminal.
 
 bool terminalStart() { return true; }
-bool terminalPresent() { return true; }
+bool terminalPresent() { return !fake.headless; }
 void terminalFlush() {}
 void terminalStop() { fake.terminalStopped = true; }
 void terminalSuspend() {}

@@ -30,6 +30,7 @@ struct FakePlatform {
     int waits;                         // blocking waits made
     std::vector<std::string> args;     // command-line parameters after the program name
     bool terminalStopped;
+    bool headless;                     // no sysop's terminal: terminalPresent answers false
     int locksHeld;
     int leftoverSweeps;                // fileRemoveLeftovers calls
     std::deque<uint32_t> randomDraws; // see fakeQueueRandom

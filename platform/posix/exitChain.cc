@@ -21,6 +21,7 @@ static ExitHandler currentHandler = nullptr;
 // handler: the chain runs at most once.
 static volatile sig_atomic_t exiting = 0;
 static volatile sig_atomic_t crashing = 0;
+static volatile sig_atomic_t endingCode = 0;
 
 // Set by the signal handlers; acted on by posixCheckSignals.
 static volatile sig_atomic_t gotInterrupt = 0;
@@ -58,12 +59,15 @@ void exitProgram(int code) {
     // A handler that ends the program itself does not start the chain again.
     if (!exiting) {
         exiting = 1;
+        endingCode = code;
         runChain();
     }
     terminalStop();
     std::fflush(nullptr);
     _exit(code);
 }
+
+int exitCurrentCode() { return endingCode; }
 
 static void onSignal(int number) {
     switch (number) {
@@ -82,6 +86,7 @@ static void onCrash(int number) {
     if (!crashing) {
         crashing = 1;
         if (!exiting) {
+            endingCode = 128 + number;
             exiting = 1;
             runChain();
         }
@@ -96,6 +101,7 @@ static void onCrash(int number) {
 static void onTerminate() {
     if (!exiting) {
         exiting = 1;
+        endingCode = 128 + SIGABRT;
         runChain();
     }
     terminalStop();

@@ -300,12 +300,35 @@ bool hostSysopRestored(DoorRun& run) {
     return tail.empty() || tail == "\r\n" || tail == "\r\r\n";
 }
 
+// A line of the door's own log: "2026-12-22 09:14:03 node 1 pid ...".
+static bool isDoorLogLine(const std::string& line) {
+    static const char shape[] = "####-##-## ##:##:## node ";
+    if (line.size() < sizeof shape - 1) return false;
+    for (size_t i = 0; i + 1 < sizeof shape; ++i) {
+        bool digit = line[i] >= '0' && line[i] <= '9';
+        if (shape[i] == '#' ? !digit : line[i] != shape[i]) return false;
+    }
+    return true;
+}
+
 std::string hostDoorLog(const DoorRun& run) {
     if (run.logPath.empty()) return "";
     std::ifstream in(run.logPath, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string line, other;
+    while (std::getline(in, line)) {
+        if (!isDoorLogLine(line)) other += line + "\n";
+    }
+    return other;
+}
+
+std::string hostDoorLogLines(const DoorRun& run) {
+    if (run.logPath.empty()) return "";
+    std::ifstream in(run.logPath, std::ios::binary);
+    std::string line, lines;
+    while (std::getline(in, line)) {
+        if (isDoorLogLine(line)) lines += line + "\n";
+    }
+    return lines;
 }
 
 long hostDoorRssKb(const DoorRun& run) {

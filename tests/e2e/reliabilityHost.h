@@ -85,8 +85,12 @@ void hostClose(DoorRun& run);
 // shown.
 bool hostCallerModesRestored(DoorRun& run);
 bool hostSysopRestored(DoorRun& run);
-// The door's standard error so far (empty when it wrote nothing).
+// The door's standard error so far without the lines of its own log: what
+// is left is what it should never write (sanitizer reports); empty when
+// there is none.
 std::string hostDoorLog(const DoorRun& run);
+// The lines of the door's own log it wrote to standard error.
+std::string hostDoorLogLines(const DoorRun& run);
 // VmRSS of the running door in KiB; -1 when it cannot be read.
 long hostDoorRssKb(const DoorRun& run);
 
