@@ -13,7 +13,7 @@
 // Long enough for a control-file line (255 characters) and its words.
 static const size_t maxTextLength = 400;
 
-struct DoorLog {
+struct DoorLogRun {
     int64_t startMicros;
     bool started;          // the start line is written
     bool written;          // any line of this run is written
@@ -21,7 +21,7 @@ struct DoorLog {
     std::string how;
 };
 
-static DoorLog doorLog = {0, false, false, "", ""};
+static DoorLogRun doorLog = {0, false, false, "", ""};
 
 // Text from drop files and control files is the PC character set: the
 // bells are left out, other control characters become '?', and the upper
@@ -70,7 +70,7 @@ static void writeLine(const std::string& text) {
     if (!terminalPresent()) logStandardError(line);
 }
 
-void doorLogBegin() { doorLog = DoorLog{clockMicros(), false, false, "", ""}; }
+void doorLogBegin() { doorLog = DoorLogRun{clockMicros(), false, false, "", ""}; }
 
 void doorLogDropFile(const std::string& name) { doorLog.dropFile = name; }
 
