@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/ptyHarness.h"
-#include "tests/e2e/reliabilityHost.h"
-#include "tests/e2e/remoteFixture.h"
+#include "tests/e2e/reliabilityCaller.h"
+#include "tests/host/doorHost.h"
+#include "tests/host/hostFiles.h"
 
 namespace {
 
@@ -34,107 +34,127 @@ std::string eventOf(const std::string& line) {
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
+const std::vector<std::string> control = {"BBSTYPE RBBS", "COMPORT 1", "STATUS ON"};
+
+std::string dorinfo(const std::string& first, const std::string& last) {
+    return hostDosText({"MYBBS", "SYSOP", "LOCAL", "COM1", "38400 BAUD,N,8,1", "0", first, last, "SOMEWHERE", "1",
+                        "100", "60"});
+}
+
 struct HeadlessLog : ::testing::Test {
     std::string dir;
-    DoorRun run;
+    HostDoor door;
     void SetUp() override {
-        dir = makeTempDir();
-        hostWriteControlFile(dir);
-        hostWriteFile(dir, "RANKS.CLV", "");
+        dir = hostDoorFolder(control);
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override {
-        hostClose(run);
-        removeTree(dir);
+        hostClose(door);
+        hostRemoveTree(dir);
     }
-    bool start() {
-        DoorOptions options;
-        options.sysopTerminal = false;
-        return hostStart(run, dir, options);
-    }
+    std::string log() { return hostReadFile(dir, "CLAYV.LOG"); }
     std::vector<std::string> events() {
         std::vector<std::string> out;
-        for (const std::string& line : linesOf(hostReadFile(dir, "CLAYV.LOG"))) out.push_back(eventOf(line));
+        for (const std::string& line : linesOf(log())) out.push_back(eventOf(line));
         return out;
+    }
+    // As a host in socket mode or a service starts a native door: the
+    // caller's socket on standard input and output, no terminal at all, and
+    // standard error the host's own log.
+    bool startOnSocket() {
+        HostDoorSpec spec;
+        spec.args = {RANGEDOOR_PATH, "1"};
+        spec.dir = dir;
+        spec.caller = HostLine::socket;
+        spec.control = HostControl::none;
+        spec.errorToLog = true;
+        return hostStart(door, spec);
+    }
+    // As ENiGMA starts one: the caller's pseudo-terminal is standard input,
+    // output and error, and the controlling terminal.
+    bool startOnCallersPty() {
+        HostDoorSpec spec;
+        spec.args = {RANGEDOOR_PATH, "1"};
+        spec.dir = dir;
+        return hostStart(door, spec);
     }
 };
 
 TEST_F(HeadlessLog, AMissingDropFileIsNamedWithItsReason) {
-    ASSERT_TRUE(start());
-    EXPECT_EQ(hostWaitExit(run, 10000), 0);
-    std::string log = hostReadFile(dir, "CLAYV.LOG");
-    std::vector<std::string> lines = linesOf(log);
-    ASSERT_EQ(lines.size(), 2u) << log;
+    ASSERT_TRUE(startOnSocket());
+    EXPECT_EQ(hostWaitExit(door, 10000), 0);
+    std::vector<std::string> lines = linesOf(log());
+    ASSERT_EQ(lines.size(), 2u) << log();
     // "2026-12-22 09:14:03 node 1 pid 4711 error: ..."
     EXPECT_EQ(lines[0].substr(19, 8), " node 1 ") << lines[0];
     EXPECT_EQ(eventOf(lines[0]), "error: DORINFO1.DEF: cannot be opened, file not found (error 2)");
     EXPECT_TRUE(startsWith(eventOf(lines[1]), "end: start-up error, exit code 0, ran 0:00:0")) << lines[1];
     // The host's log has the same lines, and nothing else.
-    EXPECT_EQ(hostDoorLogLines(run), log);
-    EXPECT_EQ(hostDoorLog(run), "");
+    EXPECT_EQ(hostDoorLog(door), log());
     // The caller saw none of it.
-    EXPECT_EQ(run.caller.find("DORINFO"), std::string::npos);
-}
-
-TEST_F(HeadlessLog, AWholeGameGivesItsStartAndItsFarewell) {
-    hostWriteDorinfo(dir, "1", "Lena", "Headless");
-    ASSERT_TRUE(start());
-    PlayState state;
-    EXPECT_TRUE(playOn(run, state, PlayPlan{}, 120000));
-    EXPECT_EQ(hostWaitExit(run, 10000), 0);
-    std::vector<std::string> lines = events();
-    ASSERT_EQ(lines.size(), 2u) << hostReadFile(dir, "CLAYV.LOG");
-    EXPECT_TRUE(startsWith(lines[0], "start: LENA HEADLESS, drop file DORINFO1.DEF, line stdio pty /dev/pts/"))
-        << lines[0];
-    EXPECT_NE(lines[0].find(", 60 minutes"), std::string::npos) << lines[0];
-    EXPECT_TRUE(startsWith(lines[1], "end: farewell, exit code 0, ran 0:00:")) << lines[1];
-    EXPECT_EQ(hostDoorLogLines(run), hostReadFile(dir, "CLAYV.LOG"));
-    EXPECT_EQ(run.caller.find(" pid "), std::string::npos);
-}
-
-TEST_F(HeadlessLog, SigtermIsTheEndLinesCause) {
-    hostWriteDorinfo(dir, "1", "Lena", "Headless");
-    ASSERT_TRUE(start());
-    ASSERT_NE(hostWaitText(run, "any key to continue", 0, 15000), std::string::npos);
-    kill(run.pid, SIGTERM);
-    EXPECT_EQ(hostWaitExit(run, 10000), 128 + SIGTERM);
-    std::vector<std::string> lines = events();
-    ASSERT_EQ(lines.size(), 2u) << hostReadFile(dir, "CLAYV.LOG");
-    EXPECT_TRUE(startsWith(lines[1], "end: signal 15 (SIGTERM), exit code 143, ran 0:00:")) << lines[1];
-}
-
-}  // namespace
-
-namespace remote {
-
-// Standard input, output and error all the caller's pseudo-terminal, as
-// ENiGMA's native doors run: the log goes to the file only.
-struct HeadlessLogOnTheCallersPty : RemoteFixture {};
-
-TEST_F(HeadlessLogOnTheCallersPty, TheCallerNeverSeesALogLine) {
-    ASSERT_TRUE(makeFolder());
-    remoteWriteFile(dir, "DORINFO1.DEF", dorinfo("John", "Smith", "1", "60"));
-    ASSERT_TRUE(start(RemoteLine::hostPty));
-    ASSERT_TRUE(waitFor(door.caller, "any key to continue")) << callerScreen();
-    remoteHangUp(door);
-    EXPECT_EQ(remoteWaitExit(door, exitMs), 0);
-    std::vector<std::string> lines = linesOf(remoteReadFile(dir, "CLAYV.LOG"));
-    ASSERT_EQ(lines.size(), 2u) << remoteReadFile(dir, "CLAYV.LOG");
-    EXPECT_TRUE(startsWith(eventOf(lines[0]), "start: JOHN SMITH, drop file DORINFO1.DEF, line stdio pty /dev/pts/"))
-        << lines[0];
-    EXPECT_TRUE(startsWith(eventOf(lines[1]), "end: carrier dropped, exit code 0, ran 0:00:")) << lines[1];
-    EXPECT_EQ(door.caller.bytes.find(" pid "), std::string::npos);
-    EXPECT_EQ(door.caller.bytes.find("start: JOHN"), std::string::npos);
-}
-
-// A missing drop file on the caller's pseudo-terminal: the line is never
-// opened, and standard error is still known to be the caller's.
-TEST_F(HeadlessLogOnTheCallersPty, AStartUpErrorStaysOffTheCallersScreen) {
-    ASSERT_TRUE(makeFolder());
-    ASSERT_TRUE(start(RemoteLine::hostPty));
-    EXPECT_EQ(remoteWaitExit(door, exitMs), 0);
-    std::string log = remoteReadFile(dir, "CLAYV.LOG");
-    EXPECT_NE(log.find("error: DORINFO1.DEF: cannot be opened, file not found (error 2)"), std::string::npos) << log;
     EXPECT_EQ(door.caller.bytes.find("DORINFO"), std::string::npos);
 }
 
-}  // namespace remote
+TEST_F(HeadlessLog, SigtermIsTheEndLinesCause) {
+    hostWriteFile(dir, "DORINFO1.DEF", dorinfo("Lena", "Headless"));
+    ASSERT_TRUE(startOnSocket());
+    ASSERT_TRUE(hostWaitBytes(door, door.caller, "any key to continue", 15000));
+    hostSignal(door, SIGTERM);
+    EXPECT_EQ(hostWaitExit(door, 10000), 128 + SIGTERM);
+    std::vector<std::string> lines = events();
+    ASSERT_EQ(lines.size(), 2u) << log();
+    EXPECT_EQ(lines[0], "start: LENA HEADLESS, drop file DORINFO1.DEF, line stdio socket, 60 minutes");
+    EXPECT_TRUE(startsWith(lines[1], "end: signal 15 (SIGTERM), exit code 143, ran 0:00:")) << lines[1];
+    EXPECT_EQ(hostDoorLog(door), log());
+}
+
+// Standard error is the caller's line here: the log goes to the file only.
+TEST_F(HeadlessLog, OnTheCallersPtyTheCallerNeverSeesALogLine) {
+    hostWriteFile(dir, "DORINFO1.DEF", dorinfo("John", "Smith"));
+    ASSERT_TRUE(startOnCallersPty());
+    ASSERT_TRUE(hostWaitBytes(door, door.caller, "any key to continue", 15000));
+    hostHangUp(door);
+    EXPECT_EQ(hostWaitExit(door, 10000), 0);
+    std::vector<std::string> lines = events();
+    ASSERT_EQ(lines.size(), 2u) << log();
+    EXPECT_TRUE(startsWith(lines[0], "start: JOHN SMITH, drop file DORINFO1.DEF, line stdio pty /dev/pts/"))
+        << lines[0];
+    EXPECT_TRUE(startsWith(lines[1], "end: carrier dropped, exit code 0, ran 0:00:")) << lines[1];
+    EXPECT_EQ(door.caller.bytes.find(" pid "), std::string::npos);
+}
+
+// A start-up error there: the line is never opened, and standard error is
+// still known to be the caller's.
+TEST_F(HeadlessLog, OnTheCallersPtyAStartUpErrorStaysOffTheCallersScreen) {
+    ASSERT_TRUE(startOnCallersPty());
+    EXPECT_EQ(hostWaitExit(door, 10000), 0);
+    EXPECT_NE(log().find("error: DORINFO1.DEF: cannot be opened, file not found (error 2)"), std::string::npos)
+        << log();
+    EXPECT_EQ(door.caller.bytes.find("DORINFO"), std::string::npos);
+}
+
+TEST(HeadlessLogGame, AWholeGameGivesItsStartAndItsFarewell) {
+    std::string dir = hostDoorFolder(control);
+    ASSERT_FALSE(dir.empty());
+    writeDorinfo(dir, "1", "Lena", "Headless");
+    DoorRun run;
+    DoorOptions options;
+    options.sysopTerminal = false;
+    ASSERT_TRUE(runStart(run, dir, options));
+    PlayState state;
+    EXPECT_TRUE(playOn(run, state, PlayPlan{}, 120000));
+    EXPECT_EQ(runWaitExit(run, 10000), 0);
+    std::string log = hostReadFile(dir, "CLAYV.LOG");
+    std::vector<std::string> lines = linesOf(log);
+    ASSERT_EQ(lines.size(), 2u) << log;
+    EXPECT_TRUE(startsWith(eventOf(lines[0]), "start: LENA HEADLESS, drop file DORINFO1.DEF, line stdio pty /dev/pts/"))
+        << lines[0];
+    EXPECT_NE(lines[0].find(", 60 minutes"), std::string::npos) << lines[0];
+    EXPECT_TRUE(startsWith(eventOf(lines[1]), "end: farewell, exit code 0, ran 0:00:")) << lines[1];
+    EXPECT_EQ(hostDoorLogLines(hostDoorLog(run.proc)), log);
+    EXPECT_EQ(run.proc.caller.bytes.find(" pid "), std::string::npos);
+    hostClose(run.proc);
+    hostRemoveTree(dir);
+}
+
+}  // namespace
