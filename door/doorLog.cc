@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "console/textUtil.h"
 #include "door/doorState.h"
 #include "platform/clock.h"
 #include "platform/commandLine.h"
