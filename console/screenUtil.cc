@@ -9,10 +9,6 @@ struct ScreenSaveArea {
 
 static ScreenSaveArea saveArea;
 
-int videoAdapterType() { return 3; }
-
-int cursorScanLines() { return localScreen.rows == 43 ? 8 : 16; }
-
 void hideCursor() { screenHideCursor(); }
 void showCursor() { screenShowCursor(); }
 

@@ -3,13 +3,6 @@
 // and 25-line text.
 #pragma once
 
-// Adapter types as the door knows them: 0 monochrome, 1 colour graphics,
-// 2 EGA/VGA with a monochrome display, 3 EGA/VGA with a colour display. The
-// local console is always a colour text screen of the VGA kind.
-int videoAdapterType();
-// Height of a character cell in scan lines: 8 in 43-line mode, else 16.
-int cursorScanLines();
-
 void hideCursor();
 void showCursor();
 // Keeps the top 25 rows' characters and colours and the cursor position
