@@ -16,9 +16,6 @@
 
 FakePlatform fake;
 
-static ExitHandler currentHandler = nullptr;
-static bool exiting = false;
-
 static std::string upper(const std::string& text) {
     std::string out = text;
     for (char& ch : out) {
@@ -32,8 +29,8 @@ void fakeReset() {
     fake.dayStart = TimeOfDay{12, 0, 0, 0};
     fake.lineAvailable = true;
     fake.hangupMicros = -1;
-    currentHandler = nullptr;
-    exiting = false;
+    exitSetHandler(nullptr);
+    exitChainRearm();
     screenReset(25);
     localScreen.bellCount = 0;
     fakeSpeakerReset();
@@ -120,31 +117,6 @@ uint8_t keyboardReadKey() {
     return byte;
 }
 
-std::string keyboardReadLine(size_t maxLength) {
-    std::string line;
-    for (;;) {
-        uint8_t key = keyboardReadKey();
-        if (key == 13) break;
-        if (key == 0) {
-            keyboardReadKey();
-            continue;
-        }
-        if (key == 8) {
-            if (!line.empty()) {
-                line.pop_back();
-                screenWriteText("\b \b");
-            }
-            continue;
-        }
-        if (line.size() < maxLength) {
-            line += static_cast<char>(key);
-            screenWriteChar(key);
-        }
-    }
-    screenNewLine();
-    return line;
-}
-
 // The blocking wait.
 
 static bool lineDue() {
@@ -217,23 +189,12 @@ void lineSetRate(int bitsPerSecond) { fake.lineRate = bitsPerSecond; }
 
 // Exit chain.
 
-ExitHandler exitSetHandler(ExitHandler handler) {
-    ExitHandler previous = currentHandler;
-    currentHandler = handler;
-    return previous;
-}
-
+// The program's end is an exception the test catches; the next program of
+// the same test may end again.
 void exitProgram(int code) {
-    if (!exiting) {
-        exiting = true;
-        while (currentHandler != nullptr) {
-            ExitHandler handler = currentHandler;
-            currentHandler = nullptr;
-            handler();
-        }
-    }
+    exitChainRun();
     fake.terminalStopped = true;
-    exiting = false;
+    exitChainRearm();
     throw FakeProgramExit{code};
 }
 
