@@ -39,6 +39,7 @@ enum class Ending {
     keys,            // reports keys until 'q'
     readLine,        // reports one line read with echo
     idleWait,        // waits 300 ms for input that does not come
+    prompt,          // a local line prompt, answered after two seconds
     suspend,         // hands the terminal back and takes it again
     lineOnTerminal,  // the caller's line is expected on the terminal itself
     lineDecidedLate, // the same, said only after the terminal was started, as the door says it
@@ -145,6 +146,9 @@ void waitForGo(int goFd) {
     case Ending::lineDecidedLate:
         screenWriteText("MORE");
         clockSleepMs(1);
+        exitProgram(0);
+    case Ending::prompt:
+        report("[" + keyboardReadLine(30) + "]");
         exitProgram(0);
     case Ending::idleWait:
         waitForInput(clockMicros() + 300000);
@@ -397,6 +401,22 @@ TEST(WaitForInput, WaitingForAKeyCostsNoProcessorTime) {
                         child.usage.ru_stime.tv_sec + child.usage.ru_stime.tv_usec / 1e6;
     // A loop that polled instead of sleeping would spend most of the 300 ms.
     EXPECT_LT(cpuSeconds, 0.15);
+}
+
+// The sysop's prompts (the utilities' values and menus, the local name
+// prompt) sleep until a key comes: a prompt that polled would burn the whole
+// two seconds of a core.
+TEST(Keyboard, APromptWaitingTwoSecondsCostsNoProcessorTime) {
+    Child child;
+    start(child, Ending::prompt);
+    sendGo(child);
+    pump(child, [] { return false; }, 2000);
+    typeKeys(child, "Mary\r");
+    finish(child, false);
+    EXPECT_EQ(child.reported, "S[Mary]21");
+    double cpuSeconds = child.usage.ru_utime.tv_sec + child.usage.ru_utime.tv_usec / 1e6 +
+                        child.usage.ru_stime.tv_sec + child.usage.ru_stime.tv_usec / 1e6;
+    EXPECT_LT(cpuSeconds, 0.1) << "of a wait of 2 s";
 }
 
 }  // namespace
