@@ -270,6 +270,12 @@ void terminalFlush() {
     fake.nowMicros += fake.flushMicros + fake.flushByteMicros * static_cast<int64_t>(frame.size());
 }
 void terminalStop() { fake.terminalStopped = true; }
+int terminalRows() { return fake.terminalRows; }
+int terminalRequestRows(int rows) {
+    fake.rowRequests.push_back(rows);
+    if (fake.terminalRows > 0 && fake.terminalTakesRows) fake.terminalRows = rows;
+    return fake.terminalRows;
+}
 void terminalSuspend() {}
 void terminalResume() {}
 

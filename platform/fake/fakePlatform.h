@@ -69,9 +69,9 @@ struct FakePlatform {
     bool captureScreens;
     std::vector<std::string> screensAtKeyReads;
     uint32_t randomState;
-    // The sysop's terminal: its rows (25 by default), whether it takes a
-    // request for other rows (yes by default), every request made, and what
-    // it shows (the screen as last flushed, cut to its rows).
+    // The sysop's terminal: its rows (25 by default; 0 for none), whether it
+    // takes a request for other rows (yes by default), every request made,
+    // and what it shows (the screen as last flushed, cut to its rows).
     int terminalRows;
     bool terminalTakesRows;
     std::vector<int> rowRequests;
