@@ -2,8 +2,6 @@
 
 #include "doorFixture.h"
 
-constexpr int64_t secs(int64_t seconds) { return seconds * 1000000; }
-
 class DoorInput : public ::testing::Test {
 protected:
     void SetUp() override { resetRemoteDoor(); }
