@@ -22,3 +22,13 @@ int exitCurrentCode();
 // Installs the signal handling that routes every end through the chain; to be
 // called first thing in main.
 void exitChainStart();
+
+// For the platform's own ends (exitProgram, the crash handlers): walks the
+// chain unless it has begun already (a handler that ends the program itself
+// does not start it again), the end's exit code known to the handlers by
+// exitCurrentCode; true when this call walked it.
+bool exitChainRun(int code);
+bool exitChainBegun();
+// Lets the chain run again at the next end: for a platform whose program
+// ends within a process that goes on (the test double).
+void exitChainRearm();

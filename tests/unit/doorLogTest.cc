@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "door/doorChat.h"
+#include "door/doorShell.h"
 #include "door/doorOutput.h"
 #include "door/doorStartup.h"
 #include "door/doorSysop.h"
