@@ -1,6 +1,7 @@
 #include "console/textUtil.h"
 #include "door/doorDorinfo.h"
 #include "door/doorDropText.h"
+#include "door/doorLog.h"
 #include "door/doorState.h"
 #include "platform/commandLine.h"
 #include "platform/dosFile.h"
@@ -34,8 +35,10 @@ void doorReadDorinfo(const std::string& name) {
     std::string parameter = commandLineParameter(1);
     d.accessLevel = 0;
     d.nodeNumber = static_cast<uint8_t>(numberFromText(parameter) & 0xFF);
+    doorLogDropFile(name);
     bool madeFromParameter = name == doorDorinfoName(parameter);
     if ((madeFromParameter && !doorNodeStaysInFolder(parameter)) || !fileCanRead(name)) {
+        doorLogCannotOpen(name);
         screenWriteText("\a\aCan't open " + name + "\a\a");
         screenNewLine();
         exitProgram(0);
@@ -44,6 +47,7 @@ void doorReadDorinfo(const std::string& name) {
     int error = fileReadAll(name, contents);
     if (error != 0) {
         // Opened but not readable: start-up cannot go on.
+        doorLogError(name + ": " + doorLogFileError(error));
         screenWriteText("\a\aError in reading " + name + " (error " + numberText(error) + ")");
         screenNewLine();
         exitProgram(error);
