@@ -137,6 +137,7 @@ struct Caller {
     bool retryArmed = false;
     int retries = 0;
     int slot = -1;
+    bool held = false;       // rounds together: the round's key waits for every caller's
     // Round and line.
     int round = 0;
     int target = 0;
@@ -166,6 +167,11 @@ struct CallerSet {
     int64_t stallUs = 30000000;   // no byte and nothing due for this long: hung
     int64_t lineMarginUs = 40000; // calendar: room before and after each line
     int64_t linesFromUs = 0;      // calendar: no line before this (callers still being started)
+    // Rounds together: a round's key goes to every caller at one moment, once
+    // each caller still playing waits at its round's prompt, so that every
+    // line is drawn at the same moment. The moments, in order.
+    bool roundsTogether = false;
+    std::vector<int64_t> releasesUs;
     std::mt19937 random{20261222};
     std::map<int, int> phaseCounts;  // keyed rounds so far, by phase group
     std::vector<CallerSlot> slots;
@@ -289,7 +295,7 @@ inline void callerHangUp(CallerSet& set, Caller& c) {
 // Looks for what the caller waits for: a "<More>" pause, or the script's next
 // prompt; schedules the answer.
 inline void callerAdvance(CallerSet& set, Caller& c, int64_t nowUs) {
-    if (c.failed || c.scriptDone || c.sendAtUs >= 0 || c.lineState > 0) return;
+    if (c.failed || c.scriptDone || c.sendAtUs >= 0 || c.held || c.lineState > 0) return;
     if (c.script == CallerScript::game) {
         size_t more = c.bytes.find("<More>", c.moreFrom);
         if (more != std::string::npos) {
@@ -333,6 +339,10 @@ inline void callerAdvance(CallerSet& set, Caller& c, int64_t nowUs) {
             int i = set.phaseCounts[c.phaseGroup]++;
             double spread = std::fmod(0.5 + i * 0.6180339887498949, 1.0);
             c.keyPhaseUs = int64_t(spread * c.delayMs * 1000);
+        }
+        if (set.roundsTogether) {
+            c.sendAtUs = -1;
+            c.held = true;
         }
         if (set.exclusive) {
             // A whole line's "*" comes a pause after its 79th character; a
@@ -567,6 +577,26 @@ inline void callerSetRun(CallerSet& set, int64_t untilUs, CallerUntil until) {
             for (Caller& c : set.callers) {
                 int64_t due = callerTick(set, c, now);
                 if (due >= 0 && due < nextTick) nextTick = due;
+            }
+        }
+        if (set.roundsTogether && all) {
+            bool anyHeld = false, everyOneHeld = true;
+            for (const Caller& c : set.callers) {
+                if (c.held)
+                    anyHeld = true;
+                else if (c.started && !c.startFailed && !c.failed && !c.proc.exited && !c.scriptDone)
+                    everyOneHeld = false;
+            }
+            everyOneHeld = everyOneHeld && anyHeld;
+            if (everyOneHeld) {
+                int64_t at = now + set.reactionUs;
+                set.releasesUs.push_back(at);
+                for (Caller& c : set.callers) {
+                    if (!c.held) continue;
+                    c.held = false;
+                    c.sendAtUs = at;
+                }
+                nextTick = std::min(nextTick, at);
             }
         }
         if (now >= nextSweep) {

@@ -5,11 +5,12 @@
 //
 //   bench_door RANGEDOOR [PARTS]
 //
-// PARTS, a comma-separated choice of wait, start, pace and scale, runs only
+// PARTS, a comma-separated choice of wait, start, pace, scale and worst, runs only
 // those (all of them by default). While working on the benchmark:
 // CLAYV_BENCH_QUICK=1 plays one short pace case, CLAYV_BENCH_DEBUG=1 tells
 // on standard error where each caller stood at the end and which lines
-// overlapped.
+// overlapped, CLAYV_BENCH_LINES=FILE appends each worst-hour line's
+// character times to FILE.
 //
 // It prints one table and a line saying which goals hold, and exits with 1
 // when one is missed.
@@ -549,6 +550,91 @@ void measureScale(const Setup& setup, int doors, ScaleResult& out) {
 }
 
 // ---------------------------------------------------------------------------
+// 7. The worst hour: every node's line at the same moment.
+
+// How many characters came at least lateUs after their place on the even grid.
+int wholeCharactersLate(const LineFigures& f, double lateUs) {
+    return int(std::count_if(f.lateUs.begin(), f.lateUs.end(), [&](double late) { return late >= lateUs; }));
+}
+
+struct WorstResult {
+    int players = 0;
+    LineFigures lines;
+    int finished = 0, failed = 0;
+    double cpuSeconds = 0, wallSeconds = 0;
+    size_t rounds = 0;                 // moments at which every key went out
+    BenchMachineTimes before, after;
+    std::vector<std::string> failures;
+};
+
+// count doors on one folder (or, with writers, as many reference writers),
+// each round's key sent to all of them at one moment, so that all the lines
+// are drawn at once, five rounds each.
+void measureWorst(const Setup& setup, int count, bool writers, WorstResult& out) {
+    out.players = count;
+    const int level = 21;
+    std::string dir = writers ? "" : makeFolder(count, std::min(count, 50));
+    CallerSet set;
+    set.staggerUs = 7000;
+    set.stallUs = 60000000;
+    set.roundsTogether = true;
+    for (int n = 1; n <= count; ++n) {
+        Caller c;
+        if (writers) {
+            // As the door: 2 s from the key to the line ("Get ready...",
+            // "Pull!"), 2 s after it (the remark).
+            playsReference(c, setup, BenchLine::socketHeadless, paceWriterMode(2, 2000, 2000));
+            c.script = CallerScript::reference;
+            c.steps = callerReferenceSteps(5);
+            c.lineText = numberLines[4];
+        } else {
+            playsDoor(c, setup, BenchLine::socketHeadless, dir, n);
+            c.script = CallerScript::game;
+            c.steps = callerGameSteps(level, 5);
+            c.lineText = lineOfLevel(level);
+        }
+        c.delayMs = 2;
+        set.callers.push_back(c);
+    }
+    out.before = benchMachineTimes();
+    int64_t t0 = hostNowUs();
+    callerSetRun(set, t0 + 300000000LL, CallerUntil::allDone);
+    callerSetClose(set);
+    out.after = benchMachineTimes();
+    int64_t last = t0;
+    // CLAYV_BENCH_LINES=FILE: every line's character times, for a closer look.
+    FILE* dump = getenv("CLAYV_BENCH_LINES") ? fopen(getenv("CLAYV_BENCH_LINES"), "a") : nullptr;
+    for (const Caller& c : set.callers) {
+        for (const CallerLineRecord& r : c.lines) {
+            addLine(out.lines, r, c.lineText, 2);
+            if (!dump) continue;
+            fprintf(dump, "%s %d %d %d %lld", writers ? "writer" : "door", count, int(&c - set.callers.data()),
+                    r.round, (long long)r.leadUs);
+            for (int64_t t : r.times) fprintf(dump, " %lld", (long long)(t - r.leadUs));
+            fprintf(dump, "\n");
+        }
+        last = std::max(last, c.proc.exitedUs);
+        if (c.proc.cpuSeconds >= 0) out.cpuSeconds += c.proc.cpuSeconds;
+        bool clean = !c.failed && c.scriptDone && (writers || c.proc.exitCode == 0);
+        if (clean) {
+            ++out.finished;
+        } else {
+            ++out.failed;
+            if (out.failures.size() < 3) out.failures.push_back(c.failure);
+        }
+    }
+    if (dump) fclose(dump);
+    out.wallSeconds = double(last - t0) / 1e6;
+    out.rounds = set.releasesUs.size();
+    if (!dir.empty()) {
+        std::string errors;
+        for (int n = 1; n <= count; ++n) errors += hostWithoutDoorLogLines(readIfThere(dir, "stderr-" + std::to_string(n) + ".txt"));
+        if (!errors.empty()) out.failures.push_back("door stderr: " + errors.substr(0, 200));
+        hostRemoveTree(dir);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Printing.
 
 std::string spanText(const std::vector<double>& us, double idealUs) {
@@ -735,7 +821,7 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--pace-writer")
         referencePaceWriter(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
     if (argc < 2) {
-        fprintf(stderr, "usage: %s RANGEDOOR [wait,start,pace,scale]\n", argv[0]);
+        fprintf(stderr, "usage: %s RANGEDOOR [wait,start,pace,scale,worst | gate]\n", argv[0]);
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
@@ -760,7 +846,7 @@ int main(int argc, char** argv) {
     printf("%s\n", std::string(150, '-').c_str());
     fflush(stdout);
     int64_t began = hostNowUs();
-    std::string parts = argc > 2 ? std::string(",") + argv[2] + "," : ",wait,start,pace,scale,";
+    std::string parts = argc > 2 ? std::string(",") + argv[2] + "," : ",wait,start,pace,scale,worst,";
 
     // 1. Waiting.
     const int waitRepetitions = 3;
@@ -871,6 +957,64 @@ int main(int argc, char** argv) {
             "", "every player saved: " + verdict(n + " doors saved", true, saved));
         for (const std::string& why : s.failures) printf("    note: %s\n", why.c_str());
         loadRow("scale " + std::to_string(i));
+    }
+
+    // 7. The worst hour.
+    WorstResult worst[2][2];  // [100, 250][door, writers]
+    const int worstCounts[2] = {100, 250};
+    for (int i = 0; i < 2 && partChosen(parts, "worst"); ++i)
+        for (int w = 0; w < 2; ++w) measureWorst(setup, worstCounts[i], w == 1, worst[i][w]);
+    if (partChosen(parts, "worst"))
+        heading("7. The worst hour: 100 and 250 doors on one folder (socket pairs, no sysop terminal), 2 ms, every\n"
+                "round's key sent to all at one moment so that every line is drawn at once; reference: as many\n"
+                "minimal deadline writers, their keys sent together the same way");
+    for (int i = 0; i < 2 && partChosen(parts, "worst"); ++i) {
+        const WorstResult& d = worst[i][0];
+        const WorstResult& r = worst[i][1];
+        std::string n = std::to_string(d.players);
+        row(n + " at once: lines measured (moments all keys went)",
+            std::to_string(d.lines.lines) + " (" + std::to_string(d.rounds) + ")",
+            std::to_string(r.lines.lines) + " (" + std::to_string(r.rounds) + ")", "");
+        BenchSummary dt = benchSummary(d.lines.totalUs), rt = benchSummary(r.lines.totalUs);
+        BenchSummary dl = benchSummary(d.lines.lateUs), rl = benchSummary(r.lines.lateUs);
+        bool measured = dt.n > 0;
+        row("  blank line to last byte, median (79 x 2 = 158 ms)", spanText(d.lines.totalUs, 158000),
+            spanText(r.lines.totalUs, 158000),
+            "within 1% of 158 ms: " + verdict(n + " at once median", measured,
+                                               measured && std::fabs(dt.median - 158000) <= 1580));
+        row("  blank line to last byte, p99 / max", ms(dt.p99) + " / " + ms(dt.max), ms(rt.p99) + " / " + ms(rt.max),
+            "p99 within 5 ms: " + verdict(n + " at once p99", measured, measured && dt.p99 <= 163000));
+        row("  gap between bytes, median / p99 / max", gapText(d.lines.gapUs), gapText(r.lines.gapUs), "");
+        row("  lateness against the even grid, median / p99 / max",
+            benchFmt("%.0f", dl.median) + " / " + benchFmt("%.0f", dl.p99) + " / " + benchFmt("%.0f us", dl.max),
+            benchFmt("%.0f", rl.median) + " / " + benchFmt("%.0f", rl.p99) + " / " + benchFmt("%.0f us", rl.max),
+            "");
+        // A character a whole pause late is one the machine did not run its
+        // program for in time, or one the program lost: the writers beside
+        // the doors tell the two apart.
+        int doorLate = wholeCharactersLate(d.lines, 2000), refLate = wholeCharactersLate(r.lines, 2000);
+        bool lateHolds = dl.n > 0 && doorLate == 0;
+        row("  characters a whole character (2 ms) late, of all",
+            std::to_string(doorLate) + " of " + std::to_string(dl.n),
+            std::to_string(refLate) + " of " + std::to_string(rl.n),
+            "none: " + verdict(n + " at once lateness", dl.n > 0, lateHolds) +
+                (!lateHolds && refLate > 0 ? " (the writers too: the machine)" : ""));
+        double dCores = d.cpuSeconds / d.wallSeconds, rCores = r.cpuSeconds / r.wallSeconds;
+        row("  CPU over the run, cores (per player); per line",
+            benchFmt("%.3f", dCores) + benchFmt(" (%.3f%%); ", dCores / d.players * 100) +
+                benchFmt("%.2f ms", d.cpuSeconds * 1000 / std::max(1, d.lines.lines + d.lines.keyed)),
+            benchFmt("%.3f", rCores) + benchFmt(" (%.3f%%); ", rCores / r.players * 100) +
+                benchFmt("%.2f ms", r.cpuSeconds * 1000 / std::max(1, r.lines.lines + r.lines.keyed)),
+            "");
+        row("  finished / failed", std::to_string(d.finished) + " / " + std::to_string(d.failed),
+            std::to_string(r.finished) + " / " + std::to_string(r.failed),
+            "all finish: " + verdict(n + " at once finished", true, d.failed == 0 && d.finished == d.players));
+        for (const std::string& why : d.failures) printf("    note: %s\n", why.c_str());
+        for (const std::string& why : r.failures) printf("    note (reference): %s\n", why.c_str());
+        double dw = d.wallSeconds, cores = double(sysconf(_SC_NPROCESSORS_ONLN));
+        row("  machine meanwhile, doors' pass / writers' pass: busy cores",
+            benchFmt("%.2f", (d.after.busy - d.before.busy) / std::max(dw, 1e-3)) + benchFmt(" of %.0f", cores),
+            benchFmt("%.2f", (r.after.busy - r.before.busy) / std::max(r.wallSeconds, 1e-3)), "");
     }
 
     // 5. Memory.
