@@ -18,11 +18,11 @@ void writeBlankLines(int n) {
 }
 
 void writeCentred(const std::string& text) {
-    if (text.size() <= longestCentred) {
-        int spaces = screenCentre - static_cast<int>(text.size() / 2);
-        for (int i = 0; i < spaces; ++i) doorWrite(" ");
-    }
-    doorWriteLine(text);
+    // The indent goes out with the text in one write: a busy host gets one
+    // packet, not one for every space.
+    std::string indent;
+    if (text.size() <= longestCentred) indent.assign(size_t(screenCentre - static_cast<int>(text.size() / 2)), ' ');
+    doorWriteLine(indent + text);
 }
 
 int32_t clockHundredths() {
