@@ -36,6 +36,8 @@ void lineWrite(const uint8_t* bytes, int count);
 bool lineByteReady();
 // Takes one waiting byte; false (and byte 0) when none is waiting.
 bool lineReadByte(uint8_t& byte);
+// The waiting byte, left waiting; false (and byte 0) when none is waiting.
+bool linePeekByte(uint8_t& byte);
 // True when the caller has gone: no carrier on a serial device; hang-up, end
 // of file or reset connection on the others; or SIGHUP.
 bool lineCarrierLost();

@@ -324,6 +324,15 @@ bool lineReadByte(uint8_t& byte) {
     return true;
 }
 
+bool linePeekByte(uint8_t& byte) {
+    if (!lineByteReady()) {
+        byte = 0;
+        return false;
+    }
+    byte = line.buffer[line.bufferStart];
+    return true;
+}
+
 bool lineCarrierLost() {
     if (!line.open || posixLineHungUp) return true;
     if (line.kind == LineKind::serial) {
