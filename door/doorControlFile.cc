@@ -4,6 +4,7 @@
 
 #include "console/screenUtil.h"
 #include "console/textUtil.h"
+#include "door/doorLog.h"
 #include "door/doorState.h"
 #include "platform/clock.h"
 #include "platform/dosFile.h"
@@ -19,7 +20,9 @@ static void setDefaults() {
     d.sysopFirstName = "ORVEL";
     d.sysopLastName = "VARNE";
     d.bbsName = "The Not-Yet-Named bbs";
-    d.bbsType = 1;
+    d.bbsType = bbsTypeNone;
+    d.realNames = false;
+    d.telnetOn = true;
     d.textForeground = 7;
     d.textBackground = 0;
     d.statusForeground = 0;
@@ -49,7 +52,11 @@ static bool isSetting(const std::string& line) {
     return line.find_first_not_of(' ') != std::string::npos;
 }
 
+// The control file being read, for the log.
+static std::string readingName;
+
 [[noreturn]] static void invalidValue(const std::string& line) {
+    doorLogError(readingName + ": invalid value: " + line);
     screenWriteText("\a\a\a\a\a");
     screenNewLine();
     screenWriteText("Invalid Parameter, " + line);
@@ -68,8 +75,9 @@ static bool setBbsType(const std::string& value) {
     static const struct {
         const char* word;
         uint8_t type;
-    } types[] = {{"PCB14", 10}, {"PCB12", 4},   {"WWIV", 5},    {"QUICK", 7},
-                 {"RBBS", 7},   {"PHOENIX", 8}, {"WILDCAT", 9}};
+    } types[] = {{"PCB14", bbsTypePcboard14}, {"PCB12", bbsTypePcboard12}, {"WWIV", bbsTypeWwiv},
+                 {"QUICK", bbsTypeDorinfo},   {"RBBS", bbsTypeDorinfo},    {"PHOENIX", bbsTypePhoenix},
+                 {"WILDCAT", bbsTypeWildcat}, {"DOOR32", bbsTypeDoor32},   {"DOORSYS", bbsTypeDoorSys}};
     for (const auto& type : types) {
         if (value == type.word) {
             doorState.bbsType = type.type;
@@ -108,6 +116,16 @@ static void applyLine(const std::string& line) {
         } else {
             invalidValue(line);
         }
+    } else if (keyword == "TELNET") {
+        if (value == "ON") {
+            d.telnetOn = true;
+        } else if (value == "OFF") {
+            d.telnetOn = false;
+        } else {
+            invalidValue(line);
+        }
+    } else if (keyword == "REALNAMES") {
+        d.realNames = true;
     } else if (keyword == "STARFORE") {
         d.statusForeground = byteValue(value);
     } else if (keyword == "STATBACK") {
@@ -137,7 +155,9 @@ static void applyLine(const std::string& line) {
 
 void doorReadControlFile(const std::string& fileName) {
     setDefaults();
+    readingName = fileName;
     if (!fileExists(fileName)) {
+        doorLogCannotOpen(fileName);
         screenWriteText("\a\a\aConfiguration file, " + fileName + ", is missing!\a\a\a");
         screenNewLine();
         clockSleepMs(2000);
@@ -147,6 +167,7 @@ void doorReadControlFile(const std::string& fileName) {
     int error = fileReadAll(fileName, contents);
     if (error != 0) {
         // The file is there but cannot be read: start-up cannot go on.
+        doorLogError(fileName + ": " + doorLogFileError(error));
         screenWriteText("\a\a\aConfiguration file, " + fileName + ", cannot be read (error " +
                         numberText(error) + ")!\a\a\a");
         screenNewLine();

@@ -1,6 +1,8 @@
+#include "door/doorShell.h"
+
 #include "console/comm.h"
 #include "console/screenUtil.h"
-#include "door/doorChat.h"
+#include "door/doorLog.h"
 #include "door/doorState.h"
 #include "platform/environment.h"
 #include "platform/screen.h"
@@ -17,10 +19,11 @@ void doorResumeComm() {
     if (commFossilInit()) {
         doorState.fossilActive = true;
     } else {
+        doorLogEvent("the caller's line could not be opened again");
         screenWriteText("Somebody stole the Fossil driver! Switching to BIOS comm.");
         screenNewLine();
     }
-    commSetBaud(static_cast<int16_t>(doorState.baudRate));
+    commSetBaud(doorState.baudRate);
 }
 
 void doorDosShell() {
@@ -31,7 +34,9 @@ void doorDosShell() {
     std::string program = environmentValue("COMSPEC");
     if (program.empty()) program = environmentValue("SHELL");
     if (program.empty()) program = "/bin/sh";
+    doorLogEvent("shell start: " + program);
     shellRun(program);
+    doorLogEvent("shell end");
     if (!doorState.localMode) doorResumeComm();
     restoreLocalScreen();
 }

@@ -4,9 +4,12 @@
 #include "console/screenUtil.h"
 #include "console/textUtil.h"
 #include "door/doorControlFile.h"
-#include "door/doorDropFiles.h"
+#include "door/doorCallerLine.h"
+#include "door/doorDropFile.h"
 #include "door/doorLocal.h"
+#include "door/doorLog.h"
 #include "door/doorOutput.h"
+#include "door/doorPortInfo.h"
 #include "door/doorState.h"
 #include "platform/callerLine.h"
 #include "platform/clock.h"
@@ -32,6 +35,19 @@ static void setLocalWindow() {
     screenSetWindow(1, 1, screenColumns, doorState.screenRows);
     screenClearWindow();
     screenSetWindow(1, 1, screenColumns, doorState.screenRows - 1);
+}
+
+// With 43LINE the screen takes no more rows than the sysop's terminal shows.
+// The terminal is asked once the door knows it is the sysop's and not the
+// caller's line; what is on the screen and the cursor stay where they are.
+static void fitScreenToTerminal() {
+    DoorState& d = doorState;
+    if (!d.lines43) return;
+    int column = screenWhereX();
+    int row = screenWhereY();
+    d.screenRows = static_cast<int16_t>(fitLinesToTerminal());
+    screenSetWindow(1, 1, screenColumns, d.screenRows - 1);
+    screenGotoXY(column, row < d.screenRows - 1 ? row : d.screenRows - 1);
 }
 
 static std::string promptName(const std::string& prompt) {
@@ -84,6 +100,7 @@ void doorShowTitle() {
 
 void doorShutdown() {
     DoorState& d = doorState;
+    doorLogEnd(exitCurrentCode());
     if (!d.localMode && d.fossilActive) {
         commFlushOutput();
         screenWriteText("De-initializing fossil.");
@@ -104,6 +121,7 @@ static void recordStartTime() {
 
 void doorInit(const std::string& controlFileName) {
     DoorState& d = doorState;
+    doorLogBegin();
     d.screenRows = 25;
     setLocalWindow();
     d.nodeNumber = 0;
@@ -132,14 +150,15 @@ void doorInit(const std::string& controlFileName) {
     if (parameter == "/L" || parameter == "/S") {
         localStartup(parameter);
     } else if (!maintenance) {
-        // From here the local screen keeps off the caller's line, unless the
-        // drop file says the caller is local after all.
+        // From here the local screen keeps off the caller's line; it stays
+        // off whenever a line can carry a caller, whatever the drop file says.
         lineExpected(true);
         doorReadDropFile();
+        doorKeepCallerOnLine();
         lineExpected(!d.localMode);
         doorShowPortInfo();
     }
-    commPortIndex = static_cast<uint16_t>(d.comPort - 1);
+    fitScreenToTerminal();
     if (maintenance) {
         d.localMode = true;
         d.userFirstName = "SYSTEM";
@@ -149,13 +168,15 @@ void doorInit(const std::string& controlFileName) {
     }
     d.ansiColors = d.graphicsLevel >= 3;
     if (!d.localMode) {
+        lineSetTelnet(d.telnetOn);
         if (commFossilInit()) {
             d.fossilActive = true;
             doorLocalLine("Fossil initialized, setting baud rate.");
         } else {
             doorLocalLine("Somebody stole the Fossil driver! Switching to BIOS comm.");
+            doorLogEvent("the caller's line could not be opened");
         }
-        commSetBaud(static_cast<int16_t>(d.baudRate));
+        commSetBaud(d.baudRate);
     }
     doorSetForeground(d.normalForeground);
     doorSetBackground(d.normalBackground);
@@ -168,4 +189,5 @@ void doorInit(const std::string& controlFileName) {
     d.userFirstName = upperCase(doorCut(d.userFirstName, doorNameWidth));
     d.userLastName = upperCase(doorCut(d.userLastName, doorNameWidth));
     d.stackingAllowed = true;
+    doorLogStart();
 }

@@ -6,9 +6,12 @@
 #include "console/screenUtil.h"
 #include "console/textUtil.h"
 #include "door/doorChat.h"
-#include "door/doorOutput.h"
 #include "door/doorLocal.h"
+#include "door/doorLog.h"
+#include "door/doorOutput.h"
+#include "door/doorShell.h"
 #include "door/doorState.h"
+#include "door/doorSystemInfo.h"
 #include "platform/clock.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
@@ -86,6 +89,7 @@ void doorSysopHelp() {
 }
 
 void doorCarrierLost() {
+    doorLogEndsBy("carrier dropped");
     screenNewLine();
     screenWriteText("Carrier Dropped, returning to BBS.");
     screenNewLine();
@@ -157,6 +161,7 @@ void doorUpdateStatus() {
     writeAt(70, numberText(minutes) + ":" + numberText(60 - elapsed.seconds) + "   ");
     if (doorMinutesLeft() < d.timeLimitMargin && d.timeCheckOn) {
         showCursor();
+        doorLogEndsBy("time limit");
         doorWriteLine("(*** Time limit exceeded ***)");
         doorWriteLine("");
         exitProgram(0);
