@@ -178,6 +178,7 @@ struct CallerSet {
     // each caller still playing waits at its round's prompt, so that every
     // line is drawn at the same moment. The moments, in order.
     bool roundsTogether = false;
+    bool heldChanged = false;  // a caller came to be held, or ended: look again
     std::vector<int64_t> releasesUs;
     std::mt19937 random{20261222};
     std::map<int, int> phaseCounts;  // keyed rounds so far, by phase group
@@ -324,6 +325,7 @@ inline void callerAdvance(CallerSet& set, Caller& c, int64_t nowUs) {
     c.peakKiB = std::max(c.peakKiB, hostPeakKiB(c.proc.pid));
     if (st.finish) {
         c.scriptDone = true;
+        set.heldChanged = true;
         c.reached = true;
         if (c.script == CallerScript::reference) callerHangUp(set, c);
         return;
@@ -350,6 +352,7 @@ inline void callerAdvance(CallerSet& set, Caller& c, int64_t nowUs) {
         if (set.roundsTogether) {
             c.sendAtUs = -1;
             c.held = true;
+            set.heldChanged = true;
         }
         if (set.exclusive) {
             // A whole line's "*" comes a pause after its 79th character; a
@@ -520,7 +523,12 @@ inline bool callerStart(CallerSet& set, size_t index, int64_t nowUs) {
     return true;
 }
 
-inline void callerRead(CallerSet& set, size_t index, bool sysop) {
+// One read of what has come, more only while the buffer fills: the line is
+// watched level-triggered, so what comes meanwhile is read at the next wake
+// (with its own time), and a host serving hundreds of lines spends no second
+// read per wake only to learn that nothing more is there. drain reads on to
+// the end of what is there (a program that has ended).
+inline void callerRead(CallerSet& set, size_t index, bool sysop, bool drain = false) {
     Caller& c = set.callers[index];
     int& fd = sysop ? c.proc.sysop.fd : c.proc.caller.fd;
     char buf[65536];
@@ -532,6 +540,7 @@ inline void callerRead(CallerSet& set, size_t index, bool sysop) {
                 c.sysopBytes += size_t(n);
             else
                 callerFeed(set, c, buf, size_t(n), t);
+            if (!drain && size_t(n) < sizeof buf) return;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -586,7 +595,8 @@ inline void callerSetRun(CallerSet& set, int64_t untilUs, CallerUntil until) {
                 if (due >= 0 && due < nextTick) nextTick = due;
             }
         }
-        if (set.roundsTogether && all) {
+        if (set.roundsTogether && all && set.heldChanged) {
+            set.heldChanged = false;
             bool anyHeld = false, everyOneHeld = true;
             for (const Caller& c : set.callers) {
                 if (c.held)
@@ -614,7 +624,8 @@ inline void callerSetRun(CallerSet& set, int64_t untilUs, CallerUntil until) {
                 hostReap(c.proc, false);
                 if (!c.proc.exited) continue;
                 --set.active;
-                if (c.proc.caller.fd >= 0) callerRead(set, size_t(&c - set.callers.data()), false);
+                set.heldChanged = true;
+                if (c.proc.caller.fd >= 0) callerRead(set, size_t(&c - set.callers.data()), false, true);
                 if (c.proc.sysop.fd >= 0) {
                     epoll_ctl(set.epfd, EPOLL_CTL_DEL, c.proc.sysop.fd, nullptr);
                     close(c.proc.sysop.fd);

@@ -562,60 +562,62 @@ struct WorstResult {
     LineFigures lines;
     int finished = 0, failed = 0;
     double cpuSeconds = 0, wallSeconds = 0;
-    size_t rounds = 0;                 // moments at which every key went out
-    BenchMachineTimes before, after;
+    size_t rounds = 0;  // moments at which every key went out
     std::vector<std::string> failures;
 };
 
-// count doors on one folder (or, with writers, as many reference writers),
-// each round's key sent to all of them at one moment, so that all the lines
-// are drawn at once, five rounds each.
-void measureWorst(const Setup& setup, int count, bool writers, WorstResult& out) {
-    out.players = count;
+// count doors on one folder and as many reference writers, all in one run
+// and taking turns at starting, each round's key sent to every one of them
+// at one moment, so that all the lines are drawn at once, five rounds each.
+// Doors and writers meet the same machine at the same moments.
+void measureWorst(const Setup& setup, int count, WorstResult& doors, WorstResult& writers) {
     const int level = 21;
-    std::string dir = writers ? "" : makeFolder(count, std::min(count, 50));
+    std::string dir = makeFolder(count, std::min(count, 50));
     CallerSet set;
     set.staggerUs = 7000;
     set.stallUs = 60000000;
     set.roundsTogether = true;
-    for (int n = 1; n <= count; ++n) {
-        Caller c;
-        if (writers) {
-            // As the door: 2 s from the key to the line ("Get ready...",
-            // "Pull!"), 2 s after it (the remark).
-            playsReference(c, setup, BenchLine::socketHeadless, paceWriterMode(2, 2000, 2000));
-            c.script = CallerScript::reference;
-            c.steps = callerReferenceSteps(5);
-            c.lineText = numberLines[4];
-        } else {
-            playsDoor(c, setup, BenchLine::socketHeadless, dir, n);
-            c.script = CallerScript::game;
-            c.steps = callerGameSteps(level, 5);
-            c.lineText = lineOfLevel(level);
+    std::vector<bool> isWriter;
+    for (int n = 1; n <= count; ++n)
+        for (bool writer : {false, true}) {
+            Caller c;
+            if (writer) {
+                // As the door: 2 s from the key to the line ("Get ready...",
+                // "Pull!"), 2 s after it (the remark).
+                playsReference(c, setup, BenchLine::socketHeadless, paceWriterMode(2, 2000, 2000));
+                c.script = CallerScript::reference;
+                c.steps = callerReferenceSteps(5);
+                c.lineText = numberLines[4];
+            } else {
+                playsDoor(c, setup, BenchLine::socketHeadless, dir, n);
+                c.script = CallerScript::game;
+                c.steps = callerGameSteps(level, 5);
+                c.lineText = lineOfLevel(level);
+            }
+            c.delayMs = 2;
+            set.callers.push_back(c);
+            isWriter.push_back(writer);
         }
-        c.delayMs = 2;
-        set.callers.push_back(c);
-    }
-    out.before = benchMachineTimes();
     int64_t t0 = hostNowUs();
     callerSetRun(set, t0 + 300000000LL, CallerUntil::allDone);
     callerSetClose(set);
-    out.after = benchMachineTimes();
-    int64_t last = t0;
+    int64_t last[2] = {t0, t0};
     // CLAYV_BENCH_LINES=FILE: every line's character times, for a closer look.
     FILE* dump = getenv("CLAYV_BENCH_LINES") ? fopen(getenv("CLAYV_BENCH_LINES"), "a") : nullptr;
-    for (const Caller& c : set.callers) {
+    for (size_t i = 0; i < set.callers.size(); ++i) {
+        const Caller& c = set.callers[i];
+        bool writer = isWriter[i];
+        WorstResult& out = writer ? writers : doors;
         for (const CallerLineRecord& r : c.lines) {
             addLine(out.lines, r, c.lineText, 2);
             if (!dump) continue;
-            fprintf(dump, "%s %d %d %d %lld", writers ? "writer" : "door", count, int(&c - set.callers.data()),
-                    r.round, (long long)r.leadUs);
+            fprintf(dump, "%s %d %zu %d %lld", writer ? "writer" : "door", count, i, r.round, (long long)r.leadUs);
             for (int64_t t : r.times) fprintf(dump, " %lld", (long long)(t - r.leadUs));
             fprintf(dump, "\n");
         }
-        last = std::max(last, c.proc.exitedUs);
+        last[writer] = std::max(last[writer], c.proc.exitedUs);
         if (c.proc.cpuSeconds >= 0) out.cpuSeconds += c.proc.cpuSeconds;
-        bool clean = !c.failed && c.scriptDone && (writers || c.proc.exitCode == 0);
+        bool clean = !c.failed && c.scriptDone && (writer || c.proc.exitCode == 0);
         if (clean) {
             ++out.finished;
         } else {
@@ -624,14 +626,17 @@ void measureWorst(const Setup& setup, int count, bool writers, WorstResult& out)
         }
     }
     if (dump) fclose(dump);
-    out.wallSeconds = double(last - t0) / 1e6;
-    out.rounds = set.releasesUs.size();
-    if (!dir.empty()) {
-        std::string errors;
-        for (int n = 1; n <= count; ++n) errors += hostWithoutDoorLogLines(readIfThere(dir, "stderr-" + std::to_string(n) + ".txt"));
-        if (!errors.empty()) out.failures.push_back("door stderr: " + errors.substr(0, 200));
-        hostRemoveTree(dir);
+    for (bool writer : {false, true}) {
+        WorstResult& out = writer ? writers : doors;
+        out.players = count;
+        out.wallSeconds = double(last[writer] - t0) / 1e6;
+        out.rounds = set.releasesUs.size();
     }
+    std::string errors;
+    for (int n = 1; n <= count; ++n)
+        errors += hostWithoutDoorLogLines(readIfThere(dir, "stderr-" + std::to_string(n) + ".txt"));
+    if (!errors.empty()) doors.failures.push_back("door stderr: " + errors.substr(0, 200));
+    hostRemoveTree(dir);
 }
 
 // ---------------------------------------------------------------------------
@@ -984,12 +989,15 @@ int main(int argc, char** argv) {
     // 7. The worst hour.
     WorstResult worst[2][2];  // [100, 250][door, writers]
     const int worstCounts[2] = {100, 250};
-    for (int i = 0; i < 2 && partChosen(parts, "worst"); ++i)
-        for (int w = 0; w < 2; ++w) measureWorst(setup, worstCounts[i], w == 1, worst[i][w]);
+    for (int i = 0; i < 2 && partChosen(parts, "worst"); ++i) {
+        partBegins("worst " + std::to_string(i));
+        measureWorst(setup, worstCounts[i], worst[i][0], worst[i][1]);
+        partEnds("worst " + std::to_string(i));
+    }
     if (partChosen(parts, "worst"))
         heading("7. The worst hour: 100 and 250 doors on one folder (socket pairs, no sysop terminal), 2 ms, every\n"
                 "round's key sent to all at one moment so that every line is drawn at once; reference: as many\n"
-                "minimal deadline writers, their keys sent together the same way");
+                "minimal deadline writers in the same run, their keys sent at the same moments");
     for (int i = 0; i < 2 && partChosen(parts, "worst"); ++i) {
         const WorstResult& d = worst[i][0];
         const WorstResult& r = worst[i][1];
@@ -1033,10 +1041,7 @@ int main(int argc, char** argv) {
             "all finish: " + verdict(n + " at once finished", true, d.failed == 0 && d.finished == d.players));
         for (const std::string& why : d.failures) printf("    note: %s\n", why.c_str());
         for (const std::string& why : r.failures) printf("    note (reference): %s\n", why.c_str());
-        double dw = d.wallSeconds, cores = double(sysconf(_SC_NPROCESSORS_ONLN));
-        row("  machine meanwhile, doors' pass / writers' pass: busy cores",
-            benchFmt("%.2f", (d.after.busy - d.before.busy) / std::max(dw, 1e-3)) + benchFmt(" of %.0f", cores),
-            benchFmt("%.2f", (r.after.busy - r.before.busy) / std::max(r.wallSeconds, 1e-3)), "");
+        loadRow("worst " + std::to_string(i));
     }
 
     // 5. Memory.
