@@ -5,15 +5,24 @@ BENCH_BUILD := build-release
 JOBS       := $(shell nproc 2>/dev/null || echo 2)
 PLAY       := play
 
-.PHONY: all play test bench clean fuzz-smoke fuzz-long
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
+.PHONY: all play test bench clean fuzz-smoke fuzz-long install uninstall package programs
+
+# A plain build only warns: warnings are errors in make test's build (and CI).
 all:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLAYV_TESTS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The three programs alone, without the tests or what they need.
+programs:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLAYV_TESTS=OFF >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target rangedoor ctledit localentry
 
 # Builds the door and starts a local game as the sysop in ./play, preparing the
 # folder's control file and rankings file when they are missing.
-play: all
+play: programs
 	mkdir -p $(PLAY)
 	[ -e $(PLAY)/CLAYV.CTL ] || cp share/CLAYV.CTL $(PLAY)/CLAYV.CTL
 	[ -e $(PLAY)/RANKS.CLV ] || : > $(PLAY)/RANKS.CLV
@@ -22,7 +31,7 @@ play: all
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test, then every fuzz target over its corpus and a few seconds.
 test:
-	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLAYV_SANITIZE=ON >/dev/null
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLAYV_SANITIZE=ON -DCLAYV_WERROR=ON >/dev/null
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 	fuzz/run.sh smoke
@@ -45,6 +54,20 @@ fuzz-smoke:
 
 fuzz-long:
 	fuzz/run.sh long $(FUZZ_SECONDS)
+
+# The programs, CLAYV.CTL, the README and the man pages under
+# $(DESTDIR)$(PREFIX); uninstall removes exactly what install puts there.
+install: programs
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall: programs
+	packaging/uninstall.sh "$(BUILD)" "$(DESTDIR)" "$(PREFIX)"
+
+# A Debian package of the release build: $(BENCH_BUILD)/clayvorantis_*.deb.
+package:
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLAYV_TESTS=OFF >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target rangedoor ctledit localentry
+	cd $(BENCH_BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) build-fuzz
