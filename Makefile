@@ -16,13 +16,16 @@ all:
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The three programs alone, without the tests or what they need.
+PROGRAMS_CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLAYV_TESTS=OFF >/dev/null
 programs:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLAYV_TESTS=OFF >/dev/null
+	$(PROGRAMS_CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS) --target rangedoor ctledit localentry
 
-# Builds the door and starts a local game as the sysop in ./play, preparing the
-# folder's control file and rankings file when they are missing.
-play: programs
+# Builds the door alone and starts a local game as the sysop in ./play,
+# preparing the folder's control file and rankings file when they are missing.
+play:
+	$(PROGRAMS_CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS) --target rangedoor
 	mkdir -p $(PLAY)
 	[ -e $(PLAY)/CLAYV.CTL ] || cp share/CLAYV.CTL $(PLAY)/CLAYV.CTL
 	[ -e $(PLAY)/RANKS.CLV ] || : > $(PLAY)/RANKS.CLV
