@@ -2,8 +2,8 @@
 # Checks an installed Clayvorantis as a sysop meets it: the files in their
 # places, --version and --help of the three programs, and the installed door
 # run in a door folder made from the installed CLAYV.CTL: its help screen
-# ("?"), a local game as the sysop ("/S") to its welcome screen, and the
-# scores bulletin.
+# ("?"), a local game as the sysop ("/S") to its welcome screen, the scores
+# bulletin, and a whole local game whose save refreshes the bulletin.
 #
 #   tests/install/installCheck.sh --build BUILD   installs BUILD (cmake --install,
 #                                                 prefix /usr) into a scratch root first
@@ -60,6 +60,13 @@ python3 "$here/ptyScreen.py" --cwd "$door" --expect "welcomes you to" --terminat
 answer="$(cd "$door" && "$installed/bin/rangedoor" /BULLETIN </dev/null)" || fail "rangedoor /BULLETIN failed"
 [ "$answer" = "Wrote RANKS.ASC and RANKS.ANS (0 players)" ] || fail "rangedoor /BULLETIN: '$answer'"
 grep -q "No one has played yet." "$door/RANKS.ASC" 2>/dev/null || fail "RANKS.ASC is not the empty table's"
+# Any key for every screen and shot, level 1, no second game.
+python3 "$here/ptyScreen.py" --cwd "$door" --timeout 90 --answer "What level would you like to start at?" '1\r' \
+    --answer "Play again (y/n)" n --pulse ' ' 0.4 --expect "Thanks for playing Clayvorantis" --exit 0 \
+    -- "$installed/bin/rangedoor" /S || fail "a local game did not play to its end"
+grep -q "^     1\.  *[0-9-]*     Sysop Local  *[A-Za-z]" "$door/RANKS.ASC" 2>/dev/null ||
+    fail "the game's save did not refresh RANKS.ASC"
+grep -q "Sysop Local" "$door/RANKS.ANS" 2>/dev/null || fail "the game's save did not refresh RANKS.ANS"
 
 if [ "$failures" -gt 0 ]; then
     echo "install check: $failures failed in $installed"

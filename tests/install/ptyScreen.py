@@ -4,7 +4,12 @@ a small terminal model (cursor moves, clears, UTF-8 text; colours ignored)
 and waits for a text to appear on it.
 
   ptyScreen.py [--cwd DIR] [--timeout S] --expect TEXT [--expect TEXT ...]
+               [--answer TEXT KEYS ...] [--pulse KEYS SECONDS]
                (--exit CODE | --terminate CODE) -- PROGRAM ARGS...
+
+--answer TEXT KEYS types KEYS each time TEXT comes onto the screen;
+--pulse KEYS SECONDS types KEYS every SECONDS (Python escapes such as \r
+work in KEYS).
 
 --exit CODE: the program must end by itself with CODE once every text has
 been seen. --terminate CODE: once every text is on the screen the program
@@ -98,6 +103,8 @@ def main():
     parser.add_argument("--cwd")
     parser.add_argument("--timeout", type=float, default=20)
     parser.add_argument("--expect", action="append", required=True)
+    parser.add_argument("--answer", nargs=2, action="append", default=[])
+    parser.add_argument("--pulse", nargs=2)
     ending = parser.add_mutually_exclusive_group(required=True)
     ending.add_argument("--exit", type=int)
     ending.add_argument("--terminate", type=int)
@@ -115,6 +122,13 @@ def main():
             os._exit(127)
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
 
+    def keys(text):
+        return text.encode("latin-1").decode("unicode_escape").encode("latin-1")
+
+    answers = [(text, keys(typed)) for text, typed in args.answer]
+    showing = set()
+    pulse = (keys(args.pulse[0]), float(args.pulse[1])) if args.pulse else None
+    nextPulse = time.monotonic() + (pulse[1] if pulse else 0)
     screen = Screen()
     deadline = time.monotonic() + args.timeout
     status = None
@@ -129,6 +143,19 @@ def main():
             if data:
                 screen.feed(data)
         text = screen.text()
+        try:
+            for shown, typed in answers:
+                if shown in text and shown not in showing:
+                    os.write(master, typed)
+                if shown in text:
+                    showing.add(shown)
+                else:
+                    showing.discard(shown)
+            if pulse and time.monotonic() >= nextPulse:
+                os.write(master, pulse[0])
+                nextPulse += pulse[1]
+        except OSError:
+            pass
         if not seen and all(e in text for e in args.expect):
             seen = True
             if args.terminate is not None:
