@@ -1,6 +1,7 @@
+#include "door/doorShell.h"
+
 #include "console/comm.h"
 #include "console/screenUtil.h"
-#include "door/doorChat.h"
 #include "door/doorState.h"
 #include "platform/environment.h"
 #include "platform/screen.h"

@@ -35,6 +35,19 @@ static void setLocalWindow() {
     screenSetWindow(1, 1, screenColumns, doorState.screenRows - 1);
 }
 
+// With 43LINE the screen takes no more rows than the sysop's terminal shows.
+// The terminal is asked once the door knows it is the sysop's and not the
+// caller's line; what is on the screen and the cursor stay where they are.
+static void fitScreenToTerminal() {
+    DoorState& d = doorState;
+    if (!d.lines43) return;
+    int column = screenWhereX();
+    int row = screenWhereY();
+    d.screenRows = static_cast<int16_t>(fitLinesToTerminal());
+    screenSetWindow(1, 1, screenColumns, d.screenRows - 1);
+    screenGotoXY(column, row < d.screenRows - 1 ? row : d.screenRows - 1);
+}
+
 static std::string promptName(const std::string& prompt) {
     doorLocalLine(prompt);
     screenWriteText(">");
@@ -140,6 +153,7 @@ void doorInit(const std::string& controlFileName) {
         lineExpected(!d.localMode);
         doorShowPortInfo();
     }
+    fitScreenToTerminal();
     commPortIndex = static_cast<uint16_t>(d.comPort - 1);
     if (maintenance) {
         d.localMode = true;

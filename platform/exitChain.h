@@ -18,3 +18,12 @@ ExitHandler exitSetHandler(ExitHandler handler);
 // Installs the signal handling that routes every end through the chain; to be
 // called first thing in main.
 void exitChainStart();
+
+// For the platform's own ends (exitProgram, the crash handlers): walks the
+// chain unless it has begun already (a handler that ends the program itself
+// does not start it again); true when this call walked it.
+bool exitChainRun();
+bool exitChainBegun();
+// Lets the chain run again at the next end: for a platform whose program
+// ends within a process that goes on (the test double).
+void exitChainRearm();
