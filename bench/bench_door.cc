@@ -375,7 +375,7 @@ void measurePace(const Setup& setup, BenchLine kind, const std::vector<PaceCase>
                     double(from - before) / 1000);
     }
     std::string errors;
-    for (int n = 1; n <= games; ++n) errors += readIfThere(dir, "stderr-" + std::to_string(n) + ".txt");
+    for (int n = 1; n <= games; ++n) errors += hostWithoutDoorLogLines(readIfThere(dir, "stderr-" + std::to_string(n) + ".txt"));
     if (!errors.empty()) out.failures.push_back("door stderr: " + errors.substr(0, 200));
     hostRemoveTree(dir);
 }
@@ -459,7 +459,7 @@ void measureScale(const Setup& setup, int doors, ScaleResult& out) {
     }
     checkRankings(dir, distinct, out);
     std::string errors;
-    for (int n = 1; n <= doors; ++n) errors += readIfThere(dir, "stderr-" + std::to_string(n) + ".txt");
+    for (int n = 1; n <= doors; ++n) errors += hostWithoutDoorLogLines(readIfThere(dir, "stderr-" + std::to_string(n) + ".txt"));
     if (!errors.empty()) out.failures.push_back("door stderr: " + errors.substr(0, 200));
     hostRemoveTree(dir);
 

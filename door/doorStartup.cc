@@ -6,6 +6,7 @@
 #include "door/doorControlFile.h"
 #include "door/doorDropFiles.h"
 #include "door/doorLocal.h"
+#include "door/doorLog.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
 #include "platform/callerLine.h"
@@ -98,6 +99,7 @@ void doorShowTitle() {
 
 void doorShutdown() {
     DoorState& d = doorState;
+    doorLogEnd(exitCurrentCode());
     if (!d.localMode && d.fossilActive) {
         commFlushOutput();
         screenWriteText("De-initializing fossil.");
@@ -118,6 +120,7 @@ static void recordStartTime() {
 
 void doorInit(const std::string& controlFileName) {
     DoorState& d = doorState;
+    doorLogBegin();
     d.screenRows = 25;
     setLocalWindow();
     d.nodeNumber = 0;
@@ -169,6 +172,7 @@ void doorInit(const std::string& controlFileName) {
             doorLocalLine("Fossil initialized, setting baud rate.");
         } else {
             doorLocalLine("Somebody stole the Fossil driver! Switching to BIOS comm.");
+            doorLogEvent("the caller's line could not be opened");
         }
         commSetBaud(static_cast<int16_t>(d.baudRate));
     }
@@ -183,4 +187,5 @@ void doorInit(const std::string& controlFileName) {
     d.userFirstName = upperCase(doorCut(d.userFirstName, doorNameWidth));
     d.userLastName = upperCase(doorCut(d.userLastName, doorNameWidth));
     d.stackingAllowed = true;
+    doorLogStart();
 }

@@ -7,6 +7,7 @@
 #include "console/textUtil.h"
 #include "door/doorChat.h"
 #include "door/doorLocal.h"
+#include "door/doorLog.h"
 #include "door/doorOutput.h"
 #include "door/doorShell.h"
 #include "door/doorState.h"
@@ -88,6 +89,7 @@ void doorSysopHelp() {
 }
 
 void doorCarrierLost() {
+    doorLogEndsBy("carrier dropped");
     screenNewLine();
     screenWriteText("Carrier Dropped, returning to BBS.");
     screenNewLine();
@@ -159,6 +161,7 @@ void doorUpdateStatus() {
     writeAt(70, numberText(minutes) + ":" + numberText(60 - elapsed.seconds) + "   ");
     if (doorMinutesLeft() < d.timeLimitMargin && d.timeCheckOn) {
         showCursor();
+        doorLogEndsBy("time limit");
         doorWriteLine("(*** Time limit exceeded ***)");
         doorWriteLine("");
         exitProgram(0);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "console/textUtil.h"
+#include "door/doorLog.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/standardOutput.h"
@@ -136,14 +137,23 @@ int bulletinWrite(const std::string& folder, const RankEntry* entries, int count
     return error;
 }
 
+// A file that cannot be replaced keeps its old contents, and the log says so.
+static int refreshOne(const char* name, const std::string& contents) {
+    int error = fileReplace(name, contents);
+    if (error != 0) {
+        doorLogEvent(std::string(name) + ": cannot be written, " + doorLogFileError(error) + "; the old bulletin is kept");
+    }
+    return error;
+}
+
 int bulletinRefresh(const RankEntry* entries, int count) {
     // Replacements that a killed save interrupted; the caller holds the lock.
     fileRemoveLeftovers(bulletinPlainName);
     fileRemoveLeftovers(bulletinAnsiName);
     int error = 0;
-    if (fileCanRead(bulletinPlainName)) error = fileReplace(bulletinPlainName, bulletinPlainText(entries, count));
+    if (fileCanRead(bulletinPlainName)) error = refreshOne(bulletinPlainName, bulletinPlainText(entries, count));
     if (fileCanRead(bulletinAnsiName)) {
-        int ansiError = fileReplace(bulletinAnsiName, bulletinAnsiText(entries, count));
+        int ansiError = refreshOne(bulletinAnsiName, bulletinAnsiText(entries, count));
         if (error == 0) error = ansiError;
     }
     return error;

@@ -23,8 +23,9 @@ int bulletinWrite(const std::string& folder, const RankEntry* entries, int count
 
 // Rewrites whichever of the two files exists in the working directory (the
 // door folder); creates neither. Called under the rankings lock, it also
-// sweeps away temporary files that killed refreshes left. Returns 0 or the
-// first error code.
+// sweeps away temporary files that killed refreshes left. A file that cannot
+// be written keeps its old contents and gets a line in the log. Returns 0 or
+// the first error code.
 int bulletinRefresh(const RankEntry* entries, int count);
 
 // "rangedoor /BULLETIN [folder]": reads RANKS.CLV under the rankings lock,

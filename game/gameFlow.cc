@@ -1,6 +1,7 @@
 #include "game/gameFlow.h"
 
 #include "console/textUtil.h"
+#include "door/doorLog.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
 #include "game/levels.h"
@@ -28,6 +29,7 @@ std::string capitaliseName(const std::string& name) {
 }
 
 void sayGoodbye() {
+    doorLogEndsBy("farewell");
     doorClearScreen();
     writeBlankLines(5);
     writeCentred("Thanks for playing Clayvorantis " + gameState.playerName);

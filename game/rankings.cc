@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/textUtil.h"
+#include "door/doorLog.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
 #include "game/bulletin.h"
@@ -136,12 +137,22 @@ int readRankingsFile(RankEntry* entries, int16_t& count) {
     return error;
 }
 
+// The rankings file failed: the door ends with the error's code, and the log
+// says which.
+[[noreturn]] static void rankingsFailed(int error) {
+    std::string reason = error == rankErrorBadScore ? "a score is not a number (error " + numberText(error) + ")"
+                                                     : doorLogFileError(error);
+    doorLogError(std::string(rankingsFileName) + ": " + reason);
+    exitProgram(error);
+}
+
 void loadRankings() {
     int error = readRankingsFile(rankTable, rankCount);
-    if (error != 0) exitProgram(error);
+    if (error != 0) rankingsFailed(error);
 }
 
 [[noreturn]] static void refuseNewPlayer() {
+    doorLogEndsBy("rankings full");
     doorWriteLine("  Sorry, this game is too full to add more players.");
     exitProgram(0);
 }
@@ -169,7 +180,7 @@ void recordBestScore() {
 void refreshRankings() {
     RankList list{};
     int error = readCurrentFile(list);
-    if (error != 0) exitProgram(error);
+    if (error != 0) rankingsFailed(error);
     if (!mergePlayer(list)) refuseNewPlayer();
     adopt(list);
 }
@@ -203,7 +214,7 @@ void showRankings() {
 void saveRankings() {
     FileLock lock{};
     int error = fileLock(rankingsFileName, lock);
-    if (error != 0) exitProgram(error);
+    if (error != 0) rankingsFailed(error);
     // A node killed in the middle of its save left its temporary file.
     fileRemoveLeftovers(rankingsFileName);
     RankList list{};
@@ -215,7 +226,7 @@ void saveRankings() {
     // contents, and the game, whose rankings are saved, goes on.
     if (error == 0 && !refused) bulletinRefresh(list.entries, list.count);
     fileUnlock(lock);
-    if (error != 0) exitProgram(error);
+    if (error != 0) rankingsFailed(error);
     if (refused) refuseNewPlayer();
     adopt(list);
 }

@@ -1,6 +1,7 @@
 #include "game/screenText.h"
 
 #include "door/doorInput.h"
+#include "door/doorLog.h"
 #include "door/doorOutput.h"
 #include "game/gameFlow.h"
 #include "platform/clock.h"
@@ -49,6 +50,7 @@ uint8_t waitKeyIdleGuarded() {
             warned = true;
         }
         if (elapsed > idleEndingHundredths) {
+            doorLogEndsBy("idle too long");
             doorWriteLine("You have been idle for too long.  Ending program...");
             sayGoodbye();
         }

@@ -1,5 +1,6 @@
 #include "platform/fake/fakePlatform.h"
 
+#include "platform/fake/fakeLog.h"
 #include "platform/fake/fakeSpeaker.h"
 
 #include "platform/callerLine.h"
@@ -39,6 +40,7 @@ void fakeReset() {
     screenReset(25);
     localScreen.bellCount = 0;
     fakeSpeakerReset();
+    fakeLogReset();
 }
 
 // Inputs stay in the order of their moments.
@@ -248,7 +250,7 @@ void lineSetRate(int bitsPerSecond) { fake.lineRate = bitsPerSecond; }
 // The program's end is an exception the test catches; the next program of
 // the same test may end again.
 void exitProgram(int code) {
-    exitChainRun();
+    exitChainRun(code);
     fake.terminalStopped = true;
     exitChainRearm();
     throw FakeProgramExit{code};
@@ -259,7 +261,7 @@ void exitChainStart() {}
 // Terminal.
 
 bool terminalStart() { return true; }
-bool terminalPresent() { return true; }
+bool terminalPresent() { return !fake.headless; }
 // Drawing takes its time when it sends anything to the terminal.
 void terminalFlush() {
     std::string frame;

@@ -48,6 +48,7 @@ struct FakePlatform {
     int flushes;                       // flushes that drew something
     std::vector<std::string> args;     // command-line parameters after the program name
     bool terminalStopped;
+    bool headless;                     // no sysop's terminal: terminalPresent answers false
     int locksHeld;
     int leftoverSweeps;                // fileRemoveLeftovers calls
     std::deque<uint32_t> randomDraws; // see fakeQueueRandom

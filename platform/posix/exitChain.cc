@@ -35,7 +35,7 @@ static const int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 static char crashStack[256 * 1024];
 
 void exitProgram(int code) {
-    exitChainRun();
+    exitChainRun(code);
     terminalStop();
     std::fflush(nullptr);
     _exit(code);
@@ -57,7 +57,7 @@ static void onSignal(int number) {
 static void onCrash(int number) {
     if (!crashing) {
         crashing = 1;
-        exitChainRun();
+        exitChainRun(128 + number);
     }
     posixTerminalStop(true);
     signal(number, SIG_DFL);
@@ -67,7 +67,7 @@ static void onCrash(int number) {
 // An uncaught C++ error: the chain and the terminal first, outside signal
 // context, then the runtime's own report (on a sane terminal) and abort.
 static void onTerminate() {
-    exitChainRun();
+    exitChainRun(128 + SIGABRT);
     terminalStop();
     if (previousTerminate != nullptr) previousTerminate();
     std::abort();

@@ -197,7 +197,7 @@ std::string runCase(const CorpusCase& c) {
         local = sysopScreen(run);
         told = run.proc.caller.bytes;
         if (!runSysopRestored(run)) failure += "sysop's terminal not given back; ";
-        std::string log = hostDoorLog(run.proc);
+        std::string log = hostWithoutDoorLogLines(hostDoorLog(run.proc));
         if (!log.empty()) failure += "stderr: " + log + "; ";
         hostClose(run.proc);
         if (!seen && !allIn(local, c.shown)) failure += "not all shown; ";

@@ -99,7 +99,7 @@ HangUpResult hangUpOnce(int index, int momentMs, int atPrompt) {
     withCaller.push_back({0, "Caller " + last, "Chump"});
     r.ranksHaveCaller = ranks == rankFileText(withCaller);
     if (!r.ranksHaveCaller && ranks != rankFileText(ranksBefore)) r.failure += " RANKS.CLV: " + ranks;
-    std::string log = hostDoorLog(run.proc);
+    std::string log = hostWithoutDoorLogLines(hostDoorLog(run.proc));
     if (!log.empty()) r.failure += " stderr: " + log;
     hostClose(run.proc);
     hostRemoveTree(dir);

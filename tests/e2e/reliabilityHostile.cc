@@ -81,7 +81,7 @@ FloodResult floodOnce(const Wait& wait, int floodMs) {
         r.seconds = (hostNowUs() - start) / 1e6;
     }
     r.exitCode = runWaitExit(run, 10000);
-    std::string log = hostDoorLog(run.proc);
+    std::string log = hostWithoutDoorLogLines(hostDoorLog(run.proc));
     if (!log.empty()) r.failure += " stderr: " + log;
     hostClose(run.proc);
     hostRemoveTree(dir);

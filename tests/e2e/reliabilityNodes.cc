@@ -56,7 +56,7 @@ void playNode(Node& n, const std::string& dir, std::atomic<int>& ready, const st
     n.exitCode = runWaitExit(n.run, 10000);
     n.saved = n.run.proc.caller.bytes.find("Play again") != std::string::npos;
     n.refused = n.run.proc.caller.bytes.find("  Sorry, this game is too full to add more players.\r\n") != std::string::npos;
-    std::string log = hostDoorLog(n.run.proc);
+    std::string log = hostWithoutDoorLogLines(hostDoorLog(n.run.proc));
     if (!log.empty()) n.failure += " stderr: " + log;
 }
 

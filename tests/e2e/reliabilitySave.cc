@@ -116,7 +116,7 @@ KillResult killOnce(int index, int delayUs) {
         playOn(n, ns, plan, 20000);
         if (runWaitExit(n, 5000) != 0) r.failure += " N ended with " + std::to_string(n.proc.exitCode);
     }
-    std::string logs = hostDoorLog(k.proc) + hostDoorLog(n.proc);
+    std::string logs = hostWithoutDoorLogLines(hostDoorLog(k.proc) + hostDoorLog(n.proc));
     if (!logs.empty()) r.failure += " stderr: " + logs;
     hostClose(k.proc);
     hostClose(n.proc);
@@ -175,7 +175,7 @@ void saveFails(const std::string& dir, void (*spoil)(const std::string&), int ex
     // The caller is told nothing of the failure: after the key only the
     // blank line that precedes the save.
     EXPECT_EQ(run.proc.caller.bytes.substr(seen), " \r\n");
-    EXPECT_EQ(hostDoorLog(run.proc), "");
+    EXPECT_EQ(hostWithoutDoorLogLines(hostDoorLog(run.proc)), "");
     hostClose(run.proc);
 }
 

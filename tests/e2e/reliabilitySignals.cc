@@ -166,7 +166,7 @@ SignalResult remoteRun(int caseIndex, int momentMs) {
     if (!runCallerModesRestored(run)) r.failure += " caller's line not given back;";
     std::vector<RankLine> entries;
     if (!rankFileParse(hostReadFile(dir, "RANKS.CLV"), entries)) r.failure += " RANKS.CLV broken;";
-    std::string log = hostDoorLog(run.proc);
+    std::string log = hostWithoutDoorLogLines(hostDoorLog(run.proc));
     if (!log.empty()) r.failure += " stderr: " + log;
     hostClose(run.proc);
     hostRemoveTree(dir);

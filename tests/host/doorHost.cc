@@ -459,6 +459,33 @@ std::string hostDoorLog(const HostDoor& door) {
     return text.str();
 }
 
+static bool isDoorLogLine(const std::string& line) {
+    static const char shape[] = "####-##-## ##:##:## node ";
+    if (line.size() < sizeof shape - 1) return false;
+    for (size_t i = 0; i + 1 < sizeof shape; ++i) {
+        bool digit = line[i] >= '0' && line[i] <= '9';
+        if (shape[i] == '#' ? !digit : line[i] != shape[i]) return false;
+    }
+    return true;
+}
+
+static std::string linesWhere(const std::string& text, bool doorLog) {
+    std::string kept;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(at, end - at);
+        if (isDoorLogLine(line) == doorLog) kept += line;
+        at = end;
+    }
+    return kept;
+}
+
+std::string hostDoorLogLines(const std::string& text) { return linesWhere(text, true); }
+
+std::string hostWithoutDoorLogLines(const std::string& text) { return linesWhere(text, false); }
+
 static long statusField(pid_t pid, const char* field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;

@@ -166,6 +166,12 @@ bool hostTermiosSane(const HostSide& side);
 
 // The door's standard error so far, when it went to the host's log.
 std::string hostDoorLog(const HostDoor& door);
+// The lines of the door's own log in text ("2026-12-22 09:14:03 node 1
+// pid 4711 ..."), which a headless door also writes to its standard error;
+// and the text without them: what a door should never write there
+// (sanitizer reports), empty when there is none.
+std::string hostDoorLogLines(const std::string& text);
+std::string hostWithoutDoorLogLines(const std::string& text);
 // VmRSS and the peak VmHWM of a running process in KiB; -1 when unknown.
 long hostRssKiB(pid_t pid);
 long hostPeakKiB(pid_t pid);

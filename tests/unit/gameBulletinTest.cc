@@ -143,6 +143,8 @@ TEST_F(GameBulletinFiles, ARefreshThatFailsLeavesThatFileAndStillWritesTheOther)
     EXPECT_EQ(bulletinRefresh(threePlayers, 3), 101);
     EXPECT_EQ(fakeFile("RANKS.ASC"), "old");
     EXPECT_EQ(fakeFile("RANKS.ANS"), ansiOfThree);
+    EXPECT_NE(fakeFile("CLAYV.LOG").find(" RANKS.ASC: cannot be written, write error or disk full (error 101); the old bulletin is kept"),
+              std::string::npos) << fakeFile("CLAYV.LOG");
 }
 
 TEST_F(GameBulletinFiles, TheSwitchWritesBothIntoTheDoorFolderOrTheFolderGiven) {
