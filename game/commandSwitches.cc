@@ -8,14 +8,15 @@
 #include "platform/standardOutput.h"
 
 const char* const rangedoorUsage =
-    "Usage: rangedoor [NODE | /L | /S | /M | ? | /?]\n"
+    "Usage: rangedoor [NODE [DROPFILE] | /L | /S | /M | ? | /?]\n"
     "       rangedoor /BULLETIN [FOLDER]\n"
     "       rangedoor --help | --version\n"
     "Clayvorantis, a BBS door game. Run it in its door folder, which holds\n"
     "CLAYV.CTL and RANKS.CLV.\n"
     "\n"
-    "  NODE                a caller's game as the BBS host starts it: the drop file\n"
-    "                      that BBSTYPE names is read (DORINFO<NODE>.DEF)\n"
+    "  NODE [DROPFILE]     a caller's game as the BBS host starts it: the drop file\n"
+    "                      DROPFILE, wherever it is, or else the one that BBSTYPE\n"
+    "                      names in the door folder (DORINFO<NODE>.DEF)\n"
     "  /L                  a local game; asks for a first and a last name\n"
     "  /S                  a local game as the sysop named in CLAYV.CTL\n"
     "  /M                  a maintenance start, local, as SYSTEM MAINT (also /LIST,\n"
