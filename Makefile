@@ -37,7 +37,7 @@ test:
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLAYV_SANITIZE=ON -DCLAYV_WERROR=ON >/dev/null
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
-	fuzz/run.sh smoke
+	JOBS=$(JOBS) fuzz/run.sh smoke
 
 # Release build of the door and the benchmark; prints the benchmark table
 # (about 7 minutes). GCC 12 at -O3 reports -Wrestrict falsely on some string

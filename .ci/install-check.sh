@@ -1,25 +1,12 @@
 #!/usr/bin/env bash
 # Installing Clayvorantis the Linux ways, checked as a sysop would meet them.
 #
-#   .ci/install-check.sh deps    installs what the checks and the man lint need
 #   .ci/install-check.sh check   make install / make uninstall with PREFIX and
 #                                DESTDIR; make package, the .deb installed into a
 #                                throw-away root, run and removed; warnings as
 #                                errors only where the developers want them
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-deps() {
-    local need=()
-    for pkg in mandoc groff-base dpkg-dev python3; do
-        dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-    done
-    if [ ${#need[@]} -gt 0 ]; then
-        export DEBIAN_FRONTEND=noninteractive
-        apt-get update -qq
-        apt-get install -y -qq "${need[@]}"
-    fi
-}
 
 scratch=""
 cleanup() { [ -z "$scratch" ] || rm -rf "$scratch"; }
@@ -79,28 +66,24 @@ check_package() {
     echo "package install, run and removal: ok"
 }
 
-# A warning the code trips (-Wpadded: struct padding) leaves a plain build
-# going and stops a build with CLAYV_WERROR, as make test's and CI's are.
+# A warning the code trips (-Wpadded: struct padding), turned on through
+# CXXFLAGS as a user's newer compiler would bring one: the plain build of
+# the programs warns and goes on; make test's build stops at it.
 check_warnings() {
-    local object=CMakeFiles/game.dir/game/rankings.cc.o
-    for werror in OFF ON; do
-        local dir="$scratch/warn-$werror"
-        cmake -S . -B "$dir" -G Ninja -DCLAYV_TESTS=OFF -DCLAYV_WERROR="$werror" -DCMAKE_CXX_FLAGS=-Wpadded >/dev/null
-        local status=0
-        ninja -C "$dir" "$object" >"$dir/log" 2>&1 || status=$?
-        grep -q 'Wpadded' "$dir/log" || { echo "-Wpadded did not trip in game/rankings.cc"; return 1; }
-        if [ "$werror" = OFF ] && [ "$status" -ne 0 ]; then
-            echo "a plain build failed on a warning:"; cat "$dir/log"; return 1
-        fi
-        if [ "$werror" = ON ] && [ "$status" -eq 0 ]; then
-            echo "a CLAYV_WERROR build did not fail on a warning"; return 1
-        fi
-    done
-    echo "warnings: a plain build warns and goes on, CLAYV_WERROR stops: ok"
+    local plain="$scratch/warn-plain" tested="$scratch/warn-test" status=0
+    CXXFLAGS=-Wpadded make programs BUILD="$plain" JOBS="${JOBS:-6}" >"$scratch/warn-plain.log" 2>&1 || status=$?
+    grep -q 'Wpadded' "$scratch/warn-plain.log" || { echo "-Wpadded did not trip in the plain build"; return 1; }
+    [ "$status" -eq 0 ] || { echo "a plain build failed on a warning:"; tail -20 "$scratch/warn-plain.log"; return 1; }
+    [ -x "$plain/rangedoor" ] || { echo "the plain build made no rangedoor"; return 1; }
+    status=0
+    CXXFLAGS=-Wpadded make test TEST_BUILD="$tested" JOBS="${JOBS:-6}" >"$scratch/warn-test.log" 2>&1 || status=$?
+    if [ "$status" -eq 0 ] || ! grep -q 'Werror=padded' "$scratch/warn-test.log"; then
+        echo "make test's build did not stop at the warning:"; tail -20 "$scratch/warn-test.log"; return 1
+    fi
+    echo "warnings: a plain build warns and goes on, make test's build stops: ok"
 }
 
 case "${1:-}" in
-deps) deps ;;
 check)
     scratch="$(mktemp -d)"
     trap cleanup EXIT
@@ -109,5 +92,5 @@ check)
     check_warnings
     echo "install checks: 3 passed, 0 failed"
     ;;
-*) echo "usage: .ci/install-check.sh deps | check" >&2; exit 2 ;;
+*) echo "usage: .ci/install-check.sh check" >&2; exit 2 ;;
 esac

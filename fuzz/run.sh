@@ -43,7 +43,7 @@ build() {
     CC="${CC:-clang}" CXX="${CXX:-clang++}" cmake -S "$root" -B "$build" -G Ninja \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLAYV_FUZZ=ON -DCLAYV_TESTS=OFF -DCLAYV_WERROR=ON >/dev/null
     local jobs
-    jobs=$(nproc 2>/dev/null || echo 2)
+    jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
     [ "$jobs" -le 8 ] || jobs=8
     cmake --build "$build" -j "$jobs" --target fuzz_targets
 }
