@@ -29,7 +29,7 @@ play:
 	mkdir -p $(PLAY)
 	[ -e $(PLAY)/CLAYV.CTL ] || cp share/CLAYV.CTL $(PLAY)/CLAYV.CTL
 	[ -e $(PLAY)/RANKS.CLV ] || : > $(PLAY)/RANKS.CLV
-	cd $(PLAY) && ../$(BUILD)/rangedoor /S
+	cd $(PLAY) && $(abspath $(BUILD))/rangedoor /S
 
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test, then every fuzz target over its corpus and a few seconds.

@@ -10,10 +10,10 @@ command -v groff >/dev/null || { echo "man lint: groff is missing (apt-get insta
 failures=0 pages=0
 for page in "$folder"/*.[1-9]; do
     pages=$((pages + 1))
-    report="$(mandoc -T lint -W warning "$page" 2>&1)" || true
-    report+="$(groff -ww -z -mdoc "$page" 2>&1)" || true
-    if [ -n "$report" ]; then
-        echo "$report"
+    from_mandoc="$(mandoc -T lint -W warning "$page" 2>&1)" || true
+    from_groff="$(groff -ww -z -mdoc "$page" 2>&1)" || true
+    if [ -n "$from_mandoc$from_groff" ]; then
+        printf '%s\n' "$from_mandoc" "$from_groff" | sed '/^$/d'
         failures=$((failures + 1))
     fi
 done
