@@ -29,8 +29,9 @@ const char* const rangedoorUsage =
     "  --help              this text\n"
     "  --version           the version\n"
     "\n"
-    "The environment variable CLAYV_LINE chooses the caller's line: unset or\n"
-    "\"stdio\", \"socket:N\", or a serial device. See rangedoor(6).\n";
+    "The environment variable CLAYV_LINE chooses the caller's line: unset (as\n"
+    "the drop file says), \"stdio\", \"socket:N\", \"tcp:HOST:PORT\", or a serial\n"
+    "device. See rangedoor(6).\n";
 
 void answerCommandSwitches() {
     std::string first = commandLineParameter(1);
