@@ -3,6 +3,7 @@
 #include "door/doorOutput.h"
 #include "door/doorStartup.h"
 #include "door/doorState.h"
+#include "game/commandSwitches.h"
 #include "game/gameFlow.h"
 #include "platform/clock.h"
 #include "platform/commandLine.h"
@@ -14,6 +15,8 @@
 int main(int argc, char** argv) {
     commandLineSet(argc, argv);
     exitChainStart();
+    // These answer on standard output without the screen or the door.
+    answerCommandSwitches();
     // The local screen in memory, drawn on the sysop's terminal when there is one.
     screenReset(25);
     terminalStart();
