@@ -1,6 +1,7 @@
 #include "console/comm.h"
 #include "console/screenUtil.h"
 #include "door/doorChat.h"
+#include "door/doorConsole.h"
 #include "door/doorState.h"
 #include "platform/environment.h"
 #include "platform/screen.h"
@@ -24,6 +25,8 @@ void doorResumeComm() {
 }
 
 void doorDosShell() {
+    DoorActivity before = doorCurrentActivity();
+    doorSetActivity("sysop's shell");
     saveLocalScreen();
     if (!doorState.localMode) doorSuspendComm();
     // The sysop's command interpreter: COMSPEC as on DOS, else the login
@@ -34,4 +37,5 @@ void doorDosShell() {
     shellRun(program);
     if (!doorState.localMode) doorResumeComm();
     restoreLocalScreen();
+    doorRestoreActivity(before);
 }

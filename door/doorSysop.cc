@@ -6,6 +6,7 @@
 #include "console/screenUtil.h"
 #include "console/textUtil.h"
 #include "door/doorChat.h"
+#include "door/doorConsole.h"
 #include "door/doorOutput.h"
 #include "door/doorLocal.h"
 #include "door/doorState.h"
@@ -68,6 +69,9 @@ uint8_t doorLocalKey() {
 }
 
 void doorSysopHelp() {
+    DoorActivity before = doorCurrentActivity();
+    doorSetActivity("sysop's help");
+    doorSysopScreenOpened();
     doorWriteLine("");
     doorWriteLine("Sysop using system, please stand-by....");
     saveLocalScreen();
@@ -83,9 +87,12 @@ void doorSysopHelp() {
     screenWriteText(std::string(23, ' ') + "- Any key to continue -");
     doorLocalKey();
     restoreLocalScreen();
+    doorSysopScreenClosed();
+    doorRestoreActivity(before);
 }
 
 void doorCarrierLost() {
+    doorSetEnding("the caller hung up");
     screenNewLine();
     screenWriteText("Carrier Dropped, returning to BBS.");
     screenNewLine();
@@ -157,6 +164,7 @@ void doorUpdateStatus() {
     writeAt(70, numberText(minutes) + ":" + numberText(60 - elapsed.seconds) + "   ");
     if (doorMinutesLeft() < d.timeLimitMargin && d.timeCheckOn) {
         showCursor();
+        doorSetEnding("the caller's time ran out");
         doorWriteLine("(*** Time limit exceeded ***)");
         doorWriteLine("");
         exitProgram(0);
@@ -166,4 +174,5 @@ void doorUpdateStatus() {
     screenSetWindow(1, 1, screenColumns, d.screenRows - 1);
     screenGotoXY(column, row);
     showCursor();
+    doorConsoleStatus();
 }

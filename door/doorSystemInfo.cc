@@ -2,6 +2,7 @@
 
 #include "console/screenUtil.h"
 #include "door/doorChat.h"
+#include "door/doorConsole.h"
 #include "door/doorLocal.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
@@ -10,6 +11,9 @@
 
 void doorSystemInfo() {
     const DoorState& d = doorState;
+    DoorActivity before = doorCurrentActivity();
+    doorSetActivity("sysop's information screen");
+    doorSysopScreenOpened();
     doorWriteLine("");
     doorWriteLine("Sysop using system, please stand-by....");
     saveLocalScreen();
@@ -31,4 +35,6 @@ void doorSystemInfo() {
     screenWriteText("  - - - Hit any key - - - ");
     doorLocalKey();
     restoreLocalScreen();
+    doorSysopScreenClosed();
+    doorRestoreActivity(before);
 }

@@ -1,6 +1,7 @@
 #include "game/gameFlow.h"
 
 #include "console/textUtil.h"
+#include "door/doorConsole.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
 #include "game/levels.h"
@@ -28,6 +29,8 @@ std::string capitaliseName(const std::string& name) {
 }
 
 void sayGoodbye() {
+    doorSetActivity("farewell");
+    doorSetEnding("farewell");
     doorClearScreen();
     writeBlankLines(5);
     writeCentred("Thanks for playing Clayvorantis " + gameState.playerName);
@@ -109,6 +112,7 @@ static void showScoring() {
 }
 
 void showIntroScreens() {
+    doorSetActivity("intro");
     showWelcome();
     showInstructions();
     showScoring();
@@ -116,6 +120,7 @@ void showIntroScreens() {
 
 // Y or N as typed; every other key is dropped and the wait starts afresh.
 static char playAgainAnswer() {
+    doorSetActivity("play again?");
     writeBlankLines(1);
     doorWrite("  Play again (y/n) --> ");
     for (;;) {

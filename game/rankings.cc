@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/textUtil.h"
+#include "door/doorConsole.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
 #include "game/gameFlow.h"
@@ -181,6 +182,7 @@ static std::string rankRow(const RankEntry& entry) {
 }
 
 void showRankings() {
+    doorSetActivity("rankings");
     doorState.morePromptOn = true;
     doorClearScreen();
     writeBlankLines(1);

@@ -1,5 +1,6 @@
 #include "game/screenText.h"
 
+#include "door/doorConsole.h"
 #include "door/doorInput.h"
 #include "door/doorOutput.h"
 #include "game/gameFlow.h"
@@ -49,6 +50,7 @@ uint8_t waitKeyIdleGuarded() {
             warned = true;
         }
         if (elapsed > idleEndingHundredths) {
+            doorSetEnding("the caller was idle too long");
             doorWriteLine("You have been idle for too long.  Ending program...");
             sayGoodbye();
         }

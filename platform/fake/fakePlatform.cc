@@ -1,5 +1,6 @@
 #include "platform/fake/fakePlatform.h"
 
+#include "platform/fake/fakeNodeConsole.h"
 #include "platform/fake/fakeSpeaker.h"
 
 #include "platform/callerLine.h"
@@ -37,6 +38,7 @@ void fakeReset() {
     screenReset(25);
     localScreen.bellCount = 0;
     fakeSpeakerReset();
+    fakeNodeConsoleReset();
 }
 
 // Inputs stay in the order of their moments.

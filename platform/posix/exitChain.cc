@@ -60,6 +60,7 @@ void exitProgram(int code) {
         exiting = 1;
         runChain();
     }
+    posixConsoleEnd(code);
     terminalStop();
     std::fflush(nullptr);
     _exit(code);
@@ -86,6 +87,7 @@ static void onCrash(int number) {
             runChain();
         }
     }
+    posixConsoleCrash();
     posixTerminalStop(true);
     signal(number, SIG_DFL);
     raise(number);
@@ -98,6 +100,7 @@ static void onTerminate() {
         exiting = 1;
         runChain();
     }
+    posixConsoleEnd(128 + SIGABRT);
     terminalStop();
     if (previousTerminate != nullptr) previousTerminate();
     std::abort();

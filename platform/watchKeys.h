@@ -1,0 +1,19 @@
+// The keys a watcher may give the door: the sysop's keys (Alt-C chat, Alt-I
+// the information screen, Alt-H help, the up and down arrows, Alt-F the
+// filter flag) and what chat and the sysop's screens need (printable
+// characters, Enter, Backspace, ESC). Everything else is dropped; Alt-D,
+// the shell, is never passed and is reported so the watcher can be told.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct WatchKeysResult {
+    size_t count;        // bytes written to out, in the PC keyboard's form
+    bool shellRefused;   // an Alt-D was among the keys
+};
+
+// Decodes the bytes a watcher's terminal sent (one read, so a key's escape
+// sequence is whole; a lone ESC at the end is the ESC key) and writes the
+// keys that pass to out, as many as room holds, whole keys only.
+WatchKeysResult watchFilterKeys(const uint8_t* bytes, size_t count, uint8_t* out, size_t room);
