@@ -10,13 +10,6 @@
 #include "platform/nodeConsole.h"
 #include "platform/terminal.h"
 
-struct DoorConsoleState {
-    DoorActivity activity;
-    int sysopScreens;
-};
-
-static DoorConsoleState consoleState = {{"starting", ""}, 0};
-
 static std::string timeOfDayText() {
     TimeOfDay now;
     clockTimeOfDay(now);
@@ -30,8 +23,8 @@ void doorConsoleStatus() {
     NodeConsoleStatus status;
     status.node = d.nodeNumber;
     status.caller = d.userFirstName + " " + d.userLastName;
-    status.activity = consoleState.activity.what;
-    status.since = consoleState.activity.since;
+    status.activity = doorState.activity;
+    status.since = doorState.activitySince;
     status.timed = d.statusLineOn && d.timeCheckOn;
     status.secondsLeft = 0;
     if (status.timed) {
@@ -46,27 +39,29 @@ void doorConsoleStatus() {
 }
 
 void doorSetActivity(const std::string& what) {
-    consoleState.activity = DoorActivity{what, timeOfDayText()};
+    doorState.activity = what;
+    doorState.activitySince = timeOfDayText();
     doorConsoleStatus();
 }
 
-DoorActivity doorCurrentActivity() { return consoleState.activity; }
+DoorActivity doorCurrentActivity() { return DoorActivity{doorState.activity, doorState.activitySince}; }
 
 void doorRestoreActivity(const DoorActivity& activity) {
-    consoleState.activity = activity;
+    doorState.activity = activity.what;
+    doorState.activitySince = activity.since;
     doorConsoleStatus();
 }
 
 void doorSetEnding(const std::string& how) { nodeConsoleSetEnding(how); }
 
 void doorSysopScreenOpened() {
-    ++consoleState.sysopScreens;
+    ++doorState.sysopScreens;
     nodeConsoleSysopScreen(true);
 }
 
 void doorSysopScreenClosed() {
-    if (consoleState.sysopScreens > 0) --consoleState.sysopScreens;
-    nodeConsoleSysopScreen(consoleState.sysopScreens > 0);
+    if (doorState.sysopScreens > 0) --doorState.sysopScreens;
+    nodeConsoleSysopScreen(doorState.sysopScreens > 0);
 }
 
 void doorConsoleStart() {
