@@ -16,7 +16,10 @@
 // drawn as if its door were alone, while the rounds' long pauses overlap.
 #pragma once
 
+#include <errno.h>
+#include <signal.h>
 #include <sys/epoll.h>
+#include <sys/socket.h>
 
 #include <cmath>
 
@@ -25,8 +28,51 @@
 #include <string>
 #include <vector>
 
-#include "bench/benchHost.h"
 #include "bench/benchUtil.h"
+#include "tests/host/doorHost.h"
+
+// The lines a scripted caller plays a program through.
+enum class BenchLine {
+    localPty,        // the program's own screen, a pseudo-terminal (rangedoor /S)
+    hostPty,         // the caller's pseudo-terminal on 0, 1 and 2, the controlling terminal
+    socketSysop,     // the caller's socket on 0 and 1; the sysop's pseudo-terminal controls
+    socketHeadless,  // the caller's socket on 0 and 1; no terminal
+};
+
+inline const char* benchLineName(BenchLine line) {
+    switch (line) {
+    case BenchLine::localPty: return "local pty";
+    case BenchLine::hostPty: return "caller pty";
+    case BenchLine::socketSysop: return "caller socket";
+    case BenchLine::socketHeadless: return "socket, headless";
+    }
+    return "?";
+}
+
+inline bool benchLineIsSocket(BenchLine line) {
+    return line == BenchLine::socketSysop || line == BenchLine::socketHeadless;
+}
+
+// How the host starts args (args[0] the program) in dir on the line; the
+// standard error of a socket line goes to errorFile ("" for /dev/null). The
+// host keeps no door end of the caller's pty, so that it reads the line's
+// hang-up when the program ends.
+inline HostDoorSpec benchDoorStart(BenchLine line, const std::vector<std::string>& args, const std::string& dir,
+                                   const std::string& errorFile) {
+    HostDoorSpec spec;
+    spec.args = args;
+    spec.dir = dir;
+    spec.minimalEnv = true;
+    spec.keepCallerSlave = false;
+    spec.caller = benchLineIsSocket(line) ? HostLine::socket : HostLine::pty;
+    spec.callerRows = line == BenchLine::localPty ? 26 : 25;
+    spec.sysop = line == BenchLine::socketSysop;
+    spec.control = line == BenchLine::socketSysop ? HostControl::sysop
+                   : line == BenchLine::socketHeadless ? HostControl::none
+                                                       : HostControl::caller;
+    if (benchLineIsSocket(line)) spec.errorFile = errorFile.empty() ? "/dev/null" : errorFile;
+    return spec;
+}
 
 enum class CallerScript {
     none,         // nothing to do; the line is drained
@@ -57,18 +103,10 @@ struct CallerLineRecord {
     std::string text;
 };
 
-struct CallerSpec {
-    BenchLine line = BenchLine::socketHeadless;
-    BenchRole role = BenchRole::door;
-    BenchRoleParams params;
-    std::vector<std::string> args;
-    std::string dir;
-    std::string errorFile;
-};
-
 struct Caller {
     // Set up before the run.
-    CallerSpec spec;
+    BenchLine line = BenchLine::socketHeadless;
+    HostDoorSpec start;             // how the host starts the program this caller plays
     CallerScript script = CallerScript::none;
     std::vector<CallerStep> steps;
     std::vector<bool> keyedRounds;  // per round: stop the line with a key
@@ -80,7 +118,7 @@ struct Caller {
     int64_t startAtUs = 0;          // filled in by the run
 
     // The run.
-    BenchProc proc;
+    HostDoor proc;
     bool started = false, startFailed = false;
     bool reached = false;    // untilPrompt: the prompt came; firstByte: the byte came
     bool scriptDone = false;
@@ -196,7 +234,7 @@ inline void callerFail(Caller& c, const std::string& why) {
     if (c.failed) return;
     c.failed = true;
     c.failure = why;
-    benchSignal(c.proc, SIGKILL);
+    hostSignal(c.proc, SIGKILL);
 }
 
 inline std::string callerWhere(const Caller& c) {
@@ -233,18 +271,18 @@ inline int callerChooseStopChar(CallerSet& set, const Caller& c) {
 }
 
 inline void callerSendNow(Caller& c, const std::string& key, int64_t nowUs) {
-    if (c.proc.lineFd < 0) return;
-    ssize_t n = benchLineIsSocket(c.spec.line) ? send(c.proc.lineFd, key.data(), key.size(), MSG_NOSIGNAL)
-                                               : write(c.proc.lineFd, key.data(), key.size());
+    if (c.proc.caller.fd < 0) return;
+    ssize_t n = benchLineIsSocket(c.line) ? send(c.proc.caller.fd, key.data(), key.size(), MSG_NOSIGNAL)
+                                               : write(c.proc.caller.fd, key.data(), key.size());
     (void)n;
     c.lastActivityUs = nowUs;
 }
 
 inline void callerHangUp(CallerSet& set, Caller& c) {
-    if (c.proc.lineFd < 0) return;
-    epoll_ctl(set.epfd, EPOLL_CTL_DEL, c.proc.lineFd, nullptr);
-    close(c.proc.lineFd);
-    c.proc.lineFd = -1;
+    if (c.proc.caller.fd < 0) return;
+    epoll_ctl(set.epfd, EPOLL_CTL_DEL, c.proc.caller.fd, nullptr);
+    close(c.proc.caller.fd);
+    c.proc.caller.fd = -1;
     c.lineEof = true;
 }
 
@@ -270,7 +308,7 @@ inline void callerAdvance(CallerSet& set, Caller& c, int64_t nowUs) {
     c.moreFrom = std::max(c.moreFrom, c.searchFrom);
     // At a prompt the door waits for the key, so its peak so far can be read
     // without racing its end.
-    c.peakKiB = std::max(c.peakKiB, benchPeakKiB(c.proc.pid));
+    c.peakKiB = std::max(c.peakKiB, hostPeakKiB(c.proc.pid));
     if (st.finish) {
         c.scriptDone = true;
         c.reached = true;
@@ -372,7 +410,7 @@ inline void callerFeed(CallerSet& set, Caller& c, const char* data, size_t n, in
     if (c.firstByteUs == 0) c.firstByteUs = t;
     if (c.script == CallerScript::firstByte) {
         c.reached = c.scriptDone = true;
-        c.peakKiB = benchPeakKiB(c.proc.pid);
+        c.peakKiB = hostPeakKiB(c.proc.pid);
         return;
     }
     if (c.script == CallerScript::untilPrompt && !c.reached &&
@@ -392,7 +430,7 @@ inline int64_t callerEarlier(int64_t a, int64_t b) {
 // What falls due at nowUs: a scheduled key, a retry, the stopping key, a
 // stall. Returns the next moment this caller needs attention (-1: none).
 inline int64_t callerTick(CallerSet& set, Caller& c, int64_t nowUs) {
-    if (!c.started || c.failed || c.proc.reaped) return -1;
+    if (!c.started || c.failed || c.proc.exited) return -1;
     if (c.sendAtUs >= 0 && nowUs >= c.sendAtUs) {
         c.sendAtUs = -1;
         c.sentUs = nowUs;
@@ -425,7 +463,7 @@ inline int64_t callerTick(CallerSet& set, Caller& c, int64_t nowUs) {
     }
     if (c.keyAtUs >= 0 && nowUs >= c.keyAtUs) {
         c.keyAtUs = -1;
-        c.current.keyUs = benchNowUs();
+        c.current.keyUs = hostNowUs();
         callerSendNow(c, "k", c.current.keyUs);
     }
     if (!c.lineEof && c.script != CallerScript::none && !(c.script == CallerScript::untilPrompt && c.reached) &&
@@ -446,20 +484,19 @@ inline bool callerStart(CallerSet& set, size_t index, int64_t nowUs) {
     c.startAtUs = nowUs;
     c.started = true;
     c.lastActivityUs = nowUs;
-    if (!benchStart(c.proc, c.spec.line, c.spec.role, c.spec.params, c.spec.args, c.spec.dir, c.spec.errorFile)) {
+    if (!hostStart(c.proc, c.start)) {
         c.startFailed = true;
         c.failed = true;
         c.failure = "did not start";
-        benchReap(c.proc, true);
         return false;
     }
     epoll_event ev = {};
     ev.events = EPOLLIN;
     ev.data.u64 = uint64_t(index) << 1;
-    epoll_ctl(set.epfd, EPOLL_CTL_ADD, c.proc.lineFd, &ev);
-    if (c.proc.sysopFd >= 0) {
+    epoll_ctl(set.epfd, EPOLL_CTL_ADD, c.proc.caller.fd, &ev);
+    if (c.proc.sysop.fd >= 0) {
         ev.data.u64 = (uint64_t(index) << 1) | 1;
-        epoll_ctl(set.epfd, EPOLL_CTL_ADD, c.proc.sysopFd, &ev);
+        epoll_ctl(set.epfd, EPOLL_CTL_ADD, c.proc.sysop.fd, &ev);
     }
     if (c.script == CallerScript::none) c.reached = true;
     ++set.active;
@@ -468,11 +505,11 @@ inline bool callerStart(CallerSet& set, size_t index, int64_t nowUs) {
 
 inline void callerRead(CallerSet& set, size_t index, bool sysop) {
     Caller& c = set.callers[index];
-    int& fd = sysop ? c.proc.sysopFd : c.proc.lineFd;
+    int& fd = sysop ? c.proc.sysop.fd : c.proc.caller.fd;
     char buf[65536];
     while (fd >= 0) {
         ssize_t n = read(fd, buf, sizeof buf);
-        int64_t t = benchNowUs();
+        int64_t t = hostNowUs();
         if (n > 0) {
             if (sysop)
                 c.sysopBytes += size_t(n);
@@ -494,7 +531,7 @@ inline void callerRead(CallerSet& set, size_t index, bool sysop) {
 enum class CallerUntil { time, allReached, allDone };
 
 inline bool callerIsDone(const Caller& c) {
-    return c.startFailed || (c.started && c.proc.reaped);
+    return c.startFailed || (c.started && c.proc.exited);
 }
 
 // Runs the callers until untilUs, or until each has reached its prompt or
@@ -505,13 +542,13 @@ inline void callerSetRun(CallerSet& set, int64_t untilUs, CallerUntil until) {
     int64_t nextTick = 0;
     int64_t nextSweep = 0;
     for (;;) {
-        int64_t now = benchNowUs();
+        int64_t now = hostNowUs();
         // Start the next callers when due.
         while (set.nextToStart < set.callers.size() && set.active < set.maxActive &&
                (set.nextToStart == 0 || now >= set.lastStartUs + set.staggerUs)) {
             set.lastStartUs = now;
             callerStart(set, set.nextToStart++, now);
-            now = benchNowUs();
+            now = hostNowUs();
         }
         bool all = set.nextToStart == set.callers.size();
         if (until == CallerUntil::allReached && all) {
@@ -535,18 +572,18 @@ inline void callerSetRun(CallerSet& set, int64_t untilUs, CallerUntil until) {
         if (now >= nextSweep) {
             nextSweep = now + 20000;
             for (Caller& c : set.callers) {
-                if (!c.started || c.proc.reaped || c.startFailed) continue;
+                if (!c.started || c.proc.exited || c.startFailed) continue;
                 if (!c.lineEof && !c.failed) continue;
-                benchReap(c.proc, false);
-                if (!c.proc.reaped) continue;
+                hostReap(c.proc, false);
+                if (!c.proc.exited) continue;
                 --set.active;
-                if (c.proc.lineFd >= 0) callerRead(set, size_t(&c - set.callers.data()), false);
-                if (c.proc.sysopFd >= 0) {
-                    epoll_ctl(set.epfd, EPOLL_CTL_DEL, c.proc.sysopFd, nullptr);
-                    close(c.proc.sysopFd);
-                    c.proc.sysopFd = -1;
+                if (c.proc.caller.fd >= 0) callerRead(set, size_t(&c - set.callers.data()), false);
+                if (c.proc.sysop.fd >= 0) {
+                    epoll_ctl(set.epfd, EPOLL_CTL_DEL, c.proc.sysop.fd, nullptr);
+                    close(c.proc.sysop.fd);
+                    c.proc.sysop.fd = -1;
                 }
-                if (c.proc.lineFd >= 0) callerHangUp(set, c);
+                if (c.proc.caller.fd >= 0) callerHangUp(set, c);
                 if (!c.failed && (c.script == CallerScript::game || c.script == CallerScript::reference) &&
                     !c.scriptDone)
                     callerFail(c, "ended early at " + callerWhere(c));
@@ -555,7 +592,7 @@ inline void callerSetRun(CallerSet& set, int64_t untilUs, CallerUntil until) {
         int64_t wake = std::min({nextTick, nextSweep, untilUs});
         if (set.nextToStart < set.callers.size() && set.active < set.maxActive)
             wake = std::min(wake, set.lastStartUs + set.staggerUs);
-        int64_t waitUs = std::max<int64_t>(0, wake - benchNowUs());
+        int64_t waitUs = std::max<int64_t>(0, wake - hostNowUs());
         timespec ts = {time_t(waitUs / 1000000), long(waitUs % 1000000) * 1000};
         int n = epoll_pwait2(set.epfd, events.data(), int(events.size()), &ts, nullptr);
         for (int i = 0; i < n; ++i) {
@@ -590,7 +627,7 @@ inline void callerDebugDump(const CallerSet& set) {
                 "caller pid %d: %s, round %d, lines %zu, state %d, send %lld, done %d, eof %d, reaped %d, "
                 "failed %d %s\n  ...%s\n",
                 int(c.proc.pid), callerWhere(c).c_str(), c.round, c.lines.size(), c.lineState,
-                (long long)c.sendAtUs, int(c.scriptDone), int(c.lineEof), int(c.proc.reaped), int(c.failed),
+                (long long)c.sendAtUs, int(c.scriptDone), int(c.lineEof), int(c.proc.exited), int(c.failed),
                 c.failure.c_str(), shown.c_str());
     }
 }
@@ -600,16 +637,16 @@ inline void callerSetClose(CallerSet& set) {
     callerDebugDump(set);
     for (Caller& c : set.callers) {
         if (c.started && !c.startFailed) {
-            if (c.proc.lineFd >= 0) epoll_ctl(set.epfd, EPOLL_CTL_DEL, c.proc.lineFd, nullptr);
-            if (c.proc.sysopFd >= 0) epoll_ctl(set.epfd, EPOLL_CTL_DEL, c.proc.sysopFd, nullptr);
-            if (!c.proc.reaped) {
+            if (c.proc.caller.fd >= 0) epoll_ctl(set.epfd, EPOLL_CTL_DEL, c.proc.caller.fd, nullptr);
+            if (c.proc.sysop.fd >= 0) epoll_ctl(set.epfd, EPOLL_CTL_DEL, c.proc.sysop.fd, nullptr);
+            if (!c.proc.exited) {
                 if (!c.failed && c.script != CallerScript::none && c.script != CallerScript::untilPrompt &&
                     c.script != CallerScript::firstByte && !c.scriptDone) {
                     c.failed = true;
                     c.failure = "still running at " + callerWhere(c);
                 }
             }
-            benchFinish(c.proc, SIGTERM, 2000);
+            hostFinish(c.proc, SIGTERM, 2000);
         }
     }
     if (set.epfd >= 0) close(set.epfd);

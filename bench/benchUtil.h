@@ -1,5 +1,5 @@
-// Small pieces every benchmark program shares: the clock, figures from
-// samples, text formatting and the door folders under /tmp.
+// Small pieces every benchmark program shares: figures from samples, text
+// formatting and the machine's CPU times.
 #pragma once
 
 #include <stdio.h>
@@ -15,12 +15,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-inline int64_t benchNowUs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
 
 // The q-quantile by rank (the median of an even count is the mean of the
 // middle two); NAN for no samples.
@@ -55,35 +49,6 @@ inline std::string benchFmt(const char* format, double v) {
     return buf;
 }
 
-inline std::string benchTempDir() {
-    char name[] = "/tmp/clayv-bench-XXXXXX";
-    if (!mkdtemp(name)) return std::string();
-    return name;
-}
-
-inline void benchRemoveDir(const std::string& dir) {
-    std::error_code err;
-    if (dir.rfind("/tmp/clayv-bench-", 0) == 0) std::filesystem::remove_all(dir, err);
-}
-
-inline void benchWriteFile(const std::string& dir, const std::string& name, const std::string& bytes) {
-    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-}
-
-inline std::string benchReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Lines with CR LF after each, as DOS writes them.
-inline std::string benchDosText(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
-
 // CPU time, user and system, of a running process in seconds.
 inline double benchCpuSeconds(pid_t pid) {
     clockid_t id;
@@ -91,17 +56,6 @@ inline double benchCpuSeconds(pid_t pid) {
     if (pid > 0 && clock_getcpuclockid(pid, &id) == 0 && clock_gettime(id, &ts) == 0)
         return double(ts.tv_sec) + ts.tv_nsec / 1e9;
     return NAN;
-}
-
-// The peak resident memory of a running process since its exec (VmHWM), in
-// KiB; 0 when it cannot be read. (ru_maxrss of wait4 is no good here: it
-// keeps the forking host's size from before the exec.)
-inline long benchPeakKiB(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-    return 0;
 }
 
 // CPU time of the whole machine, summed over the cores, in seconds since

@@ -19,6 +19,8 @@
 #include <set>
 
 #include "bench/benchCaller.h"
+#include "bench/benchReference.h"
+#include "tests/host/hostFiles.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ std::string lineOfLevel(int level) {
 // A DORINFO drop file as RBBS writes it for a caller on COM1 with ANSI
 // graphics.
 std::string dorinfo(const std::string& first, const std::string& last) {
-    return benchDosText({"MYBBS", "SYSOP", "LOCAL", "COM1", "38400 BAUD,N,8,1", "0", first, last, "SOMEWHERE", "1",
+    return hostDosText({"MYBBS", "SYSOP", "LOCAL", "COM1", "38400 BAUD,N,8,1", "0", first, last, "SOMEWHERE", "1",
                          "100", "60"});
 }
 
@@ -61,13 +63,19 @@ std::string lastNameOf(int n) {
     return s;
 }
 
+// A file's bytes, empty when it is not there.
+std::string readIfThere(const std::string& dir, const std::string& name) {
+    std::string text = hostReadFile(dir, name);
+    return text == "<missing>" ? "" : text;
+}
+
 std::string makeFolder(int nodes, int distinctNames) {
-    std::string dir = benchTempDir();
+    std::string dir = hostTempDir("clayv-bench-");
     if (dir.empty()) return dir;
-    benchWriteFile(dir, "CLAYV.CTL", benchDosText(controlLines));
-    benchWriteFile(dir, "RANKS.CLV", "");
+    hostWriteFile(dir, "CLAYV.CTL", hostDosText(controlLines));
+    hostWriteFile(dir, "RANKS.CLV", "");
     for (int n = 1; n <= nodes; ++n)
-        benchWriteFile(dir, "DORINFO" + std::to_string(n) + ".DEF",
+        hostWriteFile(dir, "DORINFO" + std::to_string(n) + ".DEF",
                        dorinfo("Caller", lastNameOf((n - 1) % distinctNames)));
     return dir;
 }
@@ -77,22 +85,25 @@ struct Setup {
     std::string self;
 };
 
-CallerSpec doorSpec(const Setup& setup, BenchLine line, const std::string& dir, int node) {
-    CallerSpec s;
-    s.line = line;
-    s.role = BenchRole::door;
-    s.args = {setup.program, line == BenchLine::localPty ? "/S" : std::to_string(node)};
-    s.dir = dir;
-    if (benchLineIsSocket(line)) s.errorFile = dir + "/stderr-" + std::to_string(node) + ".txt";
-    return s;
+// The caller plays the door, node `node` of dir, on the line.
+void playsDoor(Caller& c, const Setup& setup, BenchLine line, const std::string& dir, int node) {
+    c.line = line;
+    c.start = benchDoorStart(line, {setup.program, line == BenchLine::localPty ? "/S" : std::to_string(node)}, dir,
+                             benchLineIsSocket(line) ? dir + "/stderr-" + std::to_string(node) + ".txt" : "");
 }
 
-CallerSpec childSpec(BenchLine line, BenchRole role, const BenchRoleParams& params) {
-    CallerSpec s;
-    s.line = line;
-    s.role = role;
-    s.params = params;
-    return s;
+// The caller plays a reference: this program in one of its reference modes.
+void playsReference(Caller& c, const Setup& setup, BenchLine line, const std::vector<std::string>& mode) {
+    std::vector<std::string> args = {setup.self};
+    args.insert(args.end(), mode.begin(), mode.end());
+    c.line = line;
+    c.start = benchDoorStart(line, args, "", "");
+}
+
+// The pace writer's mode: the number line every periodMs, preMs from the key
+// to "Pull!" and postMs from the "*" to the next prompt.
+std::vector<std::string> paceWriterMode(int periodMs, int preMs, int postMs) {
+    return {"--pace-writer", std::to_string(periodMs), std::to_string(preMs), std::to_string(postMs)};
 }
 
 // ---------------------------------------------------------------------------
@@ -142,29 +153,29 @@ void measureWaiting(const Setup& setup, int repetitions, std::map<BenchLine, Wai
     for (int r = 0; r < repetitions; ++r)
         for (BenchLine kind : kinds) {
             Caller door;
-            door.spec = doorSpec(setup, kind, dir, node++);
+            playsDoor(door, setup, kind, dir, node++);
             door.script = CallerScript::untilPrompt;
             // The local screen is drawn with cursor moves between words.
             if (kind == BenchLine::localPty) door.promptText = "continue";
             set.callers.push_back(door);
             who.push_back({kind, false});
             Caller ref;
-            ref.spec = childSpec(kind, BenchRole::waitPoll, BenchRoleParams());
+            playsReference(ref, setup, kind, {"--wait-poll"});
             ref.script = CallerScript::none;
             set.callers.push_back(ref);
             who.push_back({kind, true});
         }
-    callerSetRun(set, benchNowUs() + 30000000, CallerUntil::allReached);
-    callerSetRun(set, benchNowUs() + 300000, CallerUntil::time);  // settle into the waits
+    callerSetRun(set, hostNowUs() + 30000000, CallerUntil::allReached);
+    callerSetRun(set, hostNowUs() + 300000, CallerUntil::time);  // settle into the waits
     std::vector<double> cpu0;
     for (Caller& c : set.callers) cpu0.push_back(benchCpuSeconds(c.proc.pid));
-    int64_t t0 = benchNowUs();
+    int64_t t0 = hostNowUs();
     callerSetRun(set, t0 + waitSeconds * 1000000LL, CallerUntil::time);
-    int64_t t1 = benchNowUs();
+    int64_t t1 = hostNowUs();
     for (size_t i = 0; i < set.callers.size(); ++i) {
         Caller& c = set.callers[i];
         WaitFigures& f = out[who[i].first];
-        if (c.failed || !c.reached || c.proc.reaped) {
+        if (c.failed || !c.reached || c.proc.exited) {
             f.failures.push_back(c.failed ? c.failure : "did not reach the prompt");
             continue;
         }
@@ -172,7 +183,7 @@ void measureWaiting(const Setup& setup, int repetitions, std::map<BenchLine, Wai
         (who[i].second ? f.ref : f.door).push_back(share);
     }
     callerSetClose(set);
-    benchRemoveDir(dir);
+    hostRemoveTree(dir);
 }
 
 // ---------------------------------------------------------------------------
@@ -193,14 +204,13 @@ void measureStartUp(const Setup& setup, int repetitions, std::map<BenchLine, Sta
                 CallerSet set;
                 Caller c;
                 if (reference) {
-                    c.spec = childSpec(kind, BenchRole::execSelf, BenchRoleParams());
-                    c.spec.args = {setup.self, "--first-byte"};
+                    playsReference(c, setup, kind, {"--first-byte"});
                 } else {
-                    c.spec = doorSpec(setup, kind, dir, 1);
+                    playsDoor(c, setup, kind, dir, 1);
                 }
                 c.script = CallerScript::firstByte;
                 set.callers.push_back(c);
-                callerSetRun(set, benchNowUs() + 10000000, CallerUntil::allReached);
+                callerSetRun(set, hostNowUs() + 10000000, CallerUntil::allReached);
                 Caller& done = set.callers[0];
                 StartFigures& f = out[kind];
                 bool ok = done.reached && done.proc.execUs > 0;
@@ -213,7 +223,7 @@ void measureStartUp(const Setup& setup, int repetitions, std::map<BenchLine, Sta
                 if (ok) (reference ? f.refUs : f.doorUs).push_back(us);
                 if (reference && set.callers[0].peakKiB > 0) f.refRssKiB.push_back(set.callers[0].peakKiB);
             }
-    benchRemoveDir(dir);
+    hostRemoveTree(dir);
 }
 
 // ---------------------------------------------------------------------------
@@ -288,7 +298,7 @@ void measurePace(const Setup& setup, BenchLine kind, const std::vector<PaceCase>
         std::vector<bool> plan = spreadKeys(pc.games * 5, pc.keyed);
         for (int g = 0; g < pc.games; ++g) {
             Caller c;
-            c.spec = doorSpec(setup, kind, dir, node++);
+            playsDoor(c, setup, kind, dir, node++);
             c.script = CallerScript::game;
             c.steps = callerGameSteps(pc.level, 5);
             c.keyedRounds.assign(plan.begin() + g * 5, plan.begin() + g * 5 + 5);
@@ -308,9 +318,7 @@ void measurePace(const Setup& setup, BenchLine kind, const std::vector<PaceCase>
         for (int from = 0; from < total; from += refLaneRounds) {
             int count = std::min(refLaneRounds, total - from);
             Caller ref;
-            BenchRoleParams params;
-            params.periodMs = pc.delayMs;
-            ref.spec = childSpec(kind, BenchRole::paceWriter, params);
+            playsReference(ref, setup, kind, paceWriterMode(pc.delayMs, 0, 0));
             ref.script = CallerScript::reference;
             ref.steps = callerReferenceSteps(count);
             ref.keyedRounds.assign(refPlan.begin() + from, refPlan.begin() + from + count);
@@ -322,13 +330,13 @@ void measurePace(const Setup& setup, BenchLine kind, const std::vector<PaceCase>
             isRef.push_back(true);
         }
     }
-    int64_t t0 = benchNowUs();
+    int64_t t0 = hostNowUs();
     // Starting a program holds the loop for a moment (fork, exec): no line
     // runs until every caller has started.
     set.linesFromUs = t0 + int64_t(set.callers.size()) * set.staggerUs + 200000;
     callerSetRun(set, t0 + (getenv("CLAYV_BENCH_QUICK") ? 40000000LL : 300000000LL), CallerUntil::allDone);
     callerSetClose(set);
-    out.seconds = double(benchNowUs() - t0) / 1e6;
+    out.seconds = double(hostNowUs() - t0) / 1e6;
     for (size_t i = 0; i < set.callers.size(); ++i) {
         const Caller& c = set.callers[i];
         LineFigures& f = (isRef[i] ? out.ref : out.door)[delayOf[i]];
@@ -338,13 +346,13 @@ void measurePace(const Setup& setup, BenchLine kind, const std::vector<PaceCase>
             continue;
         }
         ++out.games;
-        bool ok = !c.failed && c.scriptDone && benchExitCode(c.proc) == 0;
+        bool ok = !c.failed && c.scriptDone && c.proc.exitCode == 0;
         if (ok) {
             ++out.gamesDone;
             if (c.peakKiB > 0) out.gameRssKiB.push_back(double(c.peakKiB));
         } else {
             out.failures.push_back("door " + std::to_string(delayOf[i]) + " ms: " +
-                                   (c.failed ? c.failure : "exit " + std::to_string(benchExitCode(c.proc))));
+                                   (c.failed ? c.failure : "exit " + std::to_string(c.proc.exitCode)));
         }
     }
     // Each line's span (from, to) and what drew it, in the order they began.
@@ -367,9 +375,9 @@ void measurePace(const Setup& setup, BenchLine kind, const std::vector<PaceCase>
                     double(from - before) / 1000);
     }
     std::string errors;
-    for (int n = 1; n <= games; ++n) errors += benchReadFile(dir + "/stderr-" + std::to_string(n) + ".txt");
+    for (int n = 1; n <= games; ++n) errors += hostWithoutDoorLogLines(readIfThere(dir, "stderr-" + std::to_string(n) + ".txt"));
     if (!errors.empty()) out.failures.push_back("door stderr: " + errors.substr(0, 200));
-    benchRemoveDir(dir);
+    hostRemoveTree(dir);
 }
 
 // ---------------------------------------------------------------------------
@@ -387,7 +395,7 @@ struct ScaleResult {
 
 // Every name of the folder's players in RANKS.CLV, each once.
 void checkRankings(const std::string& dir, int distinctNames, ScaleResult& out) {
-    std::string text = benchReadFile(dir + "/RANKS.CLV");
+    std::string text = hostReadFile(dir, "RANKS.CLV");
     std::vector<std::string> lines;
     size_t at = 0;
     while (at < text.size()) {
@@ -415,14 +423,14 @@ void measureScale(const Setup& setup, int doors, ScaleResult& out) {
         set.stallUs = 60000000;
         for (int n = 1; n <= doors; ++n) {
             Caller c;
-            c.spec = doorSpec(setup, BenchLine::socketHeadless, dir, n);
+            playsDoor(c, setup, BenchLine::socketHeadless, dir, n);
             c.script = CallerScript::game;
             c.steps = callerGameSteps(level, 5);
             c.delayMs = 2;
             c.lineText = lineOfLevel(level);
             set.callers.push_back(c);
         }
-        int64_t t0 = benchNowUs();
+        int64_t t0 = hostNowUs();
         callerSetRun(set, t0 + 300000000LL, CallerUntil::allDone);
         callerSetClose(set);
         int64_t last = t0;
@@ -432,10 +440,10 @@ void measureScale(const Setup& setup, int doors, ScaleResult& out) {
                 addLine(out.door, r, c.lineText);
                 addLine(mine, r, c.lineText);
             }
-            last = std::max(last, c.proc.reapedUs);
-            if (!std::isnan(c.proc.cpuSeconds)) out.doorCpuSeconds += c.proc.cpuSeconds;
+            last = std::max(last, c.proc.exitedUs);
+            if (c.proc.cpuSeconds >= 0) out.doorCpuSeconds += c.proc.cpuSeconds;
             if (c.peakKiB > 0) out.rssKiB.push_back(double(c.peakKiB));
-            bool clean = !c.failed && c.scriptDone && benchExitCode(c.proc) == 0;
+            bool clean = !c.failed && c.scriptDone && c.proc.exitCode == 0;
             if (clean) ++out.finished;
             if (c.failed && c.failure.rfind("hung", 0) == 0) {
                 ++out.hung;
@@ -451,32 +459,28 @@ void measureScale(const Setup& setup, int doors, ScaleResult& out) {
     }
     checkRankings(dir, distinct, out);
     std::string errors;
-    for (int n = 1; n <= doors; ++n) errors += benchReadFile(dir + "/stderr-" + std::to_string(n) + ".txt");
+    for (int n = 1; n <= doors; ++n) errors += hostWithoutDoorLogLines(readIfThere(dir, "stderr-" + std::to_string(n) + ".txt"));
     if (!errors.empty()) out.failures.push_back("door stderr: " + errors.substr(0, 200));
-    benchRemoveDir(dir);
+    hostRemoveTree(dir);
 
     // The reference: as many writers at once, started as far apart, five
     // lines each with pauses between.
     CallerSet set;
     set.staggerUs = 7000;
-    BenchRoleParams params;
-    params.periodMs = 2;
-    params.preDelayMs = 300;
-    params.postDelayMs = 300;
     for (int n = 0; n < doors; ++n) {
         Caller c;
-        c.spec = childSpec(BenchLine::socketHeadless, BenchRole::paceWriter, params);
+        playsReference(c, setup, BenchLine::socketHeadless, paceWriterMode(2, 300, 300));
         c.script = CallerScript::reference;
         c.steps = callerReferenceSteps(5);
         c.delayMs = 2;
         c.lineText = numberLines[4];
         set.callers.push_back(c);
     }
-    callerSetRun(set, benchNowUs() + 120000000LL, CallerUntil::allDone);
+    callerSetRun(set, hostNowUs() + 120000000LL, CallerUntil::allDone);
     callerSetClose(set);
     for (const Caller& c : set.callers) {
         for (const CallerLineRecord& r : c.lines) addLine(out.ref, r, c.lineText);
-        if (!std::isnan(c.proc.cpuSeconds)) out.refCpuSeconds += c.proc.cpuSeconds;
+        if (c.proc.cpuSeconds >= 0) out.refCpuSeconds += c.proc.cpuSeconds;
     }
 }
 
@@ -549,12 +553,12 @@ std::map<std::string, PartLoad> partLoads;
 
 void partBegins(const std::string& part) {
     partLoads[part].before = benchMachineTimes();
-    partLoads[part].fromUs = benchNowUs();
+    partLoads[part].fromUs = hostNowUs();
 }
 
 void partEnds(const std::string& part) {
     partLoads[part].after = benchMachineTimes();
-    partLoads[part].toUs = benchNowUs();
+    partLoads[part].toUs = hostNowUs();
 }
 
 void loadRow(const std::string& part) {
@@ -588,6 +592,9 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (argc == 2 && std::string(argv[1]) == "--wait-poll") referenceWaitPoll();
+    if (argc == 5 && std::string(argv[1]) == "--pace-writer")
+        referencePaceWriter(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
     if (argc < 2) {
         fprintf(stderr, "usage: %s RANGEDOOR [wait,start,pace,scale]\n", argv[0]);
         return 2;
@@ -610,7 +617,7 @@ int main(int argc, char** argv) {
     printf("%-58s %-27s %-27s %s\n", "figure", "rangedoor", "reference", "goal");
     printf("%s\n", std::string(150, '-').c_str());
     fflush(stdout);
-    int64_t began = benchNowUs();
+    int64_t began = hostNowUs();
     std::string parts = argc > 2 ? std::string(",") + argv[2] + "," : ",wait,start,pace,scale,";
 
     // 1. Waiting.
@@ -763,7 +770,7 @@ int main(int argc, char** argv) {
     printf("\nTimes are those of the caller's reads on its end of the line (bytes of one read share its time).\n"
            "Keyed rounds send the key at a moment spread evenly over a pause; the other rounds run to the end.\n"
            "The whole run took %.0f s.\n",
-           double(benchNowUs() - began) / 1e6);
+           double(hostNowUs() - began) / 1e6);
     printf("\ngoals: ");
     for (size_t i = 0; i < verdicts.size(); ++i) printf("%s%s", i ? "; " : "", verdicts[i].c_str());
     printf("\n");

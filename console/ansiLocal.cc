@@ -3,13 +3,13 @@
 #include <string>
 
 #include "console/music.h"
+#include "platform/pcColour.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
 
-// PC colours of the ANSI colour numbers 0-7 (black, red, green, yellow, blue,
-// magenta, cyan, white).
-static const int ansiNormalColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-static const int ansiBrightColor[8] = {8, 12, 10, 14, 9, 13, 11, 15};
+// PC colours of the ANSI colour numbers 0-7, normal and bright.
+static int ansiNormalColor(int ansi) { return pcColourOfAnsi(ansi); }
+static int ansiBrightColor(int ansi) { return pcColourOfAnsi(ansi) + 8; }
 
 static const size_t ansiTextLimit = 255;
 // The interpreter takes the screen to have 25 rows and 80 columns for moves.
@@ -66,12 +66,12 @@ static void ansiApplyCode(int n) {
     } else if (n >= 30 && n <= 37) {
         int i = n - 30;
         ansiForeground = i;
-        int colour = ansiBold ? ansiBrightColor[i] : ansiNormalColor[i];
+        int colour = ansiBold ? ansiBrightColor(i) : ansiNormalColor(i);
         screenSetForeground(ansiBlink ? colour + 128 : colour);
         foregroundGiven = true;
         attributeTouched = true;
     } else if (n >= 40 && n <= 47) {
-        screenSetBackground(ansiNormalColor[n - 40]);
+        screenSetBackground(ansiNormalColor(n - 40));
         backgroundGiven = true;
         attributeTouched = true;
     }
@@ -101,15 +101,15 @@ static void runCodes(const std::string& text) {
             screenSetForeground(7);
             ansiForeground = 7;
         }
-        if (ansiBold && !foregroundGiven) screenSetForeground(ansiBrightColor[ansiForeground]);
-        if (ansiBlink && !foregroundGiven) screenSetForeground(ansiNormalColor[ansiForeground] + 128);
+        if (ansiBold && !foregroundGiven) screenSetForeground(ansiBrightColor(ansiForeground));
+        if (ansiBlink && !foregroundGiven) screenSetForeground(ansiNormalColor(ansiForeground) + 128);
         if (ansiBlink && ansiBold && !foregroundGiven) {
-            screenSetForeground(ansiBrightColor[ansiForeground] + 128);
+            screenSetForeground(ansiBrightColor(ansiForeground) + 128);
         }
         if (foregroundGiven && !backgroundGiven) screenSetBackground(0);
     }
-    if (!attributeTouched) screenSetForeground(ansiBrightColor[ansiForeground]);
-    if (ansiBold && !foregroundGiven) screenSetForeground(ansiBrightColor[ansiForeground]);
+    if (!attributeTouched) screenSetForeground(ansiBrightColor(ansiForeground));
+    if (ansiBold && !foregroundGiven) screenSetForeground(ansiBrightColor(ansiForeground));
     resetSeen = false;
     attributeTouched = false;
     foregroundGiven = false;

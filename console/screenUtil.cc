@@ -1,6 +1,7 @@
 #include "console/screenUtil.h"
 
 #include "platform/screen.h"
+#include "platform/terminal.h"
 
 struct ScreenSaveArea {
     ScreenCell cells[25][screenColumns];
@@ -8,10 +9,6 @@ struct ScreenSaveArea {
 };
 
 static ScreenSaveArea saveArea;
-
-int videoAdapterType() { return 3; }
-
-int cursorScanLines() { return localScreen.rows == 43 ? 8 : 16; }
 
 void hideCursor() { screenHideCursor(); }
 void showCursor() { screenShowCursor(); }
@@ -35,5 +32,26 @@ void restoreLocalScreen() {
     screenGotoXY(saveArea.column, saveArea.row);
 }
 
-void setLines43() { screenSetRows(43); }
-void setLines25() { screenSetRows(25); }
+// Whether this run changed the rows the terminal shows.
+static bool terminalRowsChanged = false;
+
+void setLines43() {
+    screenSetRows(43);
+    terminalRowsChanged = false;
+}
+
+int fitLinesToTerminal() {
+    int wanted = localScreen.rows;
+    int shown = terminalRows();
+    if (shown <= 0 || shown >= wanted) return wanted;
+    int nowShown = terminalRequestRows(wanted);
+    if (nowShown != shown) terminalRowsChanged = true;
+    if (nowShown > 0 && nowShown < wanted) screenSetRows(nowShown);
+    return localScreen.rows;
+}
+
+void setLines25() {
+    if (terminalRowsChanged && terminalRows() != 25) terminalRequestRows(25);
+    terminalRowsChanged = false;
+    screenSetRows(25);
+}

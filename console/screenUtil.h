@@ -3,13 +3,6 @@
 // and 25-line text.
 #pragma once
 
-// Adapter types as the door knows them: 0 monochrome, 1 colour graphics,
-// 2 EGA/VGA with a monochrome display, 3 EGA/VGA with a colour display. The
-// local console is always a colour text screen of the VGA kind.
-int videoAdapterType();
-// Height of a character cell in scan lines: 8 in 43-line mode, else 16.
-int cursorScanLines();
-
 void hideCursor();
 void showCursor();
 // Keeps the top 25 rows' characters and colours and the cursor position
@@ -17,5 +10,13 @@ void showCursor();
 // overwrites the first.
 void saveLocalScreen();
 void restoreLocalScreen();
+// The screen to 43 rows. The sysop's terminal follows at fitLinesToTerminal,
+// once the door knows the terminal is the sysop's and not the caller's line.
 void setLines43();
+// Asks the sysop's terminal for the screen's rows when it shows fewer; where
+// it stays smaller, the screen keeps the rows the terminal does show (25 at
+// the least), so that nothing is drawn below them. Returns the screen's rows.
+int fitLinesToTerminal();
+// The screen to 25 rows, and the terminal asked for 25 rows again when
+// fitLinesToTerminal changed its rows.
 void setLines25();

@@ -1,9 +1,4 @@
-// The sysop's longer activities: chat with the caller, the information
-// screen and the shell.
+// Forced chat between the sysop and the caller (Alt-C).
 #pragma once
 
 void doorChat();
-void doorSystemInfo();
-void doorDosShell();
-void doorSuspendComm();
-void doorResumeComm();

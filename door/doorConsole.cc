@@ -52,8 +52,6 @@ void doorRestoreActivity(const DoorActivity& activity) {
     doorConsoleStatus();
 }
 
-void doorSetEnding(const std::string& how) { nodeConsoleSetEnding(how); }
-
 void doorSysopScreenOpened() {
     ++doorState.sysopScreens;
     nodeConsoleSysopScreen(true);

@@ -18,10 +18,6 @@ DoorActivity doorCurrentActivity();
 // screen).
 void doorRestoreActivity(const DoorActivity& activity);
 
-// How the door is ending: told to the sysop's watchers with the exit code.
-// The first reason given stands.
-void doorSetEnding(const std::string& how);
-
 // A sysop's screen that waits for the sysop opens / closes; nested ones
 // count.
 void doorSysopScreenOpened();

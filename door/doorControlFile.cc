@@ -4,6 +4,7 @@
 
 #include "console/screenUtil.h"
 #include "console/textUtil.h"
+#include "door/doorLog.h"
 #include "door/doorState.h"
 #include "platform/clock.h"
 #include "platform/dosFile.h"
@@ -49,7 +50,11 @@ static bool isSetting(const std::string& line) {
     return line.find_first_not_of(' ') != std::string::npos;
 }
 
+// The control file being read, for the log.
+static std::string readingName;
+
 [[noreturn]] static void invalidValue(const std::string& line) {
+    doorLogError(readingName + ": invalid value: " + line);
     screenWriteText("\a\a\a\a\a");
     screenNewLine();
     screenWriteText("Invalid Parameter, " + line);
@@ -137,7 +142,9 @@ static void applyLine(const std::string& line) {
 
 void doorReadControlFile(const std::string& fileName) {
     setDefaults();
+    readingName = fileName;
     if (!fileExists(fileName)) {
+        doorLogCannotOpen(fileName);
         screenWriteText("\a\a\aConfiguration file, " + fileName + ", is missing!\a\a\a");
         screenNewLine();
         clockSleepMs(2000);
@@ -147,6 +154,7 @@ void doorReadControlFile(const std::string& fileName) {
     int error = fileReadAll(fileName, contents);
     if (error != 0) {
         // The file is there but cannot be read: start-up cannot go on.
+        doorLogError(fileName + ": " + doorLogFileError(error));
         screenWriteText("\a\a\aConfiguration file, " + fileName + ", cannot be read (error " +
                         numberText(error) + ")!\a\a\a");
         screenNewLine();

@@ -1,5 +1,6 @@
 #include "console/textUtil.h"
 #include "door/doorDropFiles.h"
+#include "door/doorLog.h"
 #include "door/doorState.h"
 #include "platform/commandLine.h"
 #include "platform/dosFile.h"
@@ -27,7 +28,9 @@ void doorReadDorinfo() {
     d.accessLevel = 0;
     d.nodeNumber = static_cast<uint8_t>(numberFromText(parameter) & 0xFF);
     std::string name = doorDorinfoName(parameter);
+    doorLogDropFile(name);
     if (!staysInFolder(parameter) || !fileCanRead(name)) {
+        doorLogCannotOpen(name);
         screenWriteText("\a\aCan't open DORINFO" + parameter + ".DEF\a\a");
         screenNewLine();
         exitProgram(0);
@@ -36,6 +39,7 @@ void doorReadDorinfo() {
     int error = fileReadAll(name, contents);
     if (error != 0) {
         // Opened but not readable: start-up cannot go on.
+        doorLogError(name + ": " + doorLogFileError(error));
         screenWriteText("\a\aError in reading DORINFO" + parameter + ".DEF (error " + numberText(error) + ")");
         screenNewLine();
         exitProgram(error);

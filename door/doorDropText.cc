@@ -2,6 +2,7 @@
 
 #include "console/textUtil.h"
 #include "door/doorLocal.h"
+#include "door/doorLog.h"
 #include "door/doorState.h"
 #include "platform/dosFile.h"
 #include "platform/dosText.h"
@@ -10,13 +11,16 @@
 std::vector<std::string> doorReadDropLines(const std::string& fileName, const std::string& shownName,
                                            int count) {
     doorLocalLine("Opening file " + shownName);
+    doorLogDropFile(fileName);
     if (!fileCanRead(fileName)) {
+        doorLogCannotOpen(fileName);
         doorLocalLine("\a\aError in opening " + shownName);
         exitProgram(0);
     }
     std::string contents;
     int error = fileReadAll(fileName, contents);
     if (error != 0) {
+        doorLogError(fileName + ": " + doorLogFileError(error));
         doorLocalLine("\a\aError in reading " + shownName + " (error " + numberText(error) + ")");
         exitProgram(error);
     }

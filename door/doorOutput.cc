@@ -4,13 +4,8 @@
 #include "console/comm.h"
 #include "door/doorInput.h"
 #include "door/doorState.h"
+#include "platform/pcColour.h"
 #include "platform/screen.h"
-
-// PC colour number to the ANSI code sent to the caller; above 100 marks a
-// bright colour, sent as attribute 1 and the code less 100.
-static const int16_t ansiForegroundCodes[16] = {30,  34,  32,  36,  31,  35,  33,  37,
-                                                130, 134, 132, 136, 131, 135, 133, 137};
-static const int16_t ansiBackgroundCodes[8] = {40, 44, 42, 46, 41, 45, 43, 47};
 
 static const size_t textLimit = 255;
 
@@ -86,12 +81,9 @@ void doorSetForeground(int colour) {
     int mapped = doorState.foregroundRemap[colour & 15];
     setLocalForeground(mapped);
     if (doorState.localMode) return;
-    int code = ansiForegroundCodes[mapped & 15];
-    if (code < 100) {
-        commSendString("\x1b[0;" + std::to_string(code) + "m");
-    } else {
-        commSendString("\x1b[1;" + std::to_string(code - 100) + "m");
-    }
+    // A bright colour goes as attribute 1 and its normal colour's code.
+    const char* intensity = (mapped & 8) != 0 ? "\x1b[1;" : "\x1b[0;";
+    commSendString(intensity + std::to_string(30 + ansiColourOfPc(mapped)) + "m");
 }
 
 void doorSetBackground(int colour) {
@@ -100,7 +92,7 @@ void doorSetBackground(int colour) {
     int mapped = doorState.backgroundRemap[colour & 7];
     setLocalBackground(mapped);
     if (doorState.localMode) return;
-    commSendString("\x1b[" + std::to_string(ansiBackgroundCodes[mapped & 7]) + "m");
+    commSendString("\x1b[" + std::to_string(40 + ansiColourOfPc(mapped)) + "m");
 }
 
 void doorGotoXY(int column, int row) {

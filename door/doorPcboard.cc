@@ -5,6 +5,7 @@
 #include "console/textUtil.h"
 #include "door/doorDropFiles.h"
 #include "door/doorLocal.h"
+#include "door/doorLog.h"
 #include "door/doorState.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
@@ -20,17 +21,21 @@ static uint8_t byteAt(const std::string& record, size_t offset) { return static_
 // openFailure shown; a file that cannot be read, or is too short to hold the
 // record, ends it with its own message and a read-error code.
 static std::string readRecord(const std::string& fileName, const std::string& openFailure) {
+    doorLogDropFile(fileName);
     if (!fileCanRead(fileName)) {
+        doorLogCannotOpen(fileName);
         doorLocalLine(openFailure);
         exitProgram(0);
     }
     std::string contents;
     int error = fileReadAll(fileName, contents);
     if (error != 0) {
+        doorLogError(fileName + ": " + doorLogFileError(error));
         doorLocalLine("\a\a\aPCBOARD.SYS cannot be read (error " + numberText(error) + ")\a\a\a");
         exitProgram(error);
     }
     if (contents.size() < recordSize) {
+        doorLogError(fileName + ": too short, " + numberText(static_cast<int32_t>(contents.size())) + " bytes of " + numberText(static_cast<int32_t>(recordSize)));
         doorLocalLine("\a\a\aPCBOARD.SYS is too short (" + numberText(static_cast<int32_t>(contents.size())) +
                   " bytes)\a\a\a");
         exitProgram(fileErrorRead);

@@ -1,7 +1,9 @@
+#include "door/doorShell.h"
+
 #include "console/comm.h"
 #include "console/screenUtil.h"
-#include "door/doorChat.h"
 #include "door/doorConsole.h"
+#include "door/doorLog.h"
 #include "door/doorState.h"
 #include "platform/environment.h"
 #include "platform/screen.h"
@@ -18,6 +20,7 @@ void doorResumeComm() {
     if (commFossilInit()) {
         doorState.fossilActive = true;
     } else {
+        doorLogEvent("the caller's line could not be opened again");
         screenWriteText("Somebody stole the Fossil driver! Switching to BIOS comm.");
         screenNewLine();
     }
@@ -34,7 +37,9 @@ void doorDosShell() {
     std::string program = environmentValue("COMSPEC");
     if (program.empty()) program = environmentValue("SHELL");
     if (program.empty()) program = "/bin/sh";
+    doorLogEvent("shell start: " + program);
     shellRun(program);
+    doorLogEvent("shell end");
     if (!doorState.localMode) doorResumeComm();
     restoreLocalScreen();
     doorRestoreActivity(before);

@@ -6,6 +6,7 @@
 #include "door/doorControlFile.h"
 #include "door/doorDropFiles.h"
 #include "door/doorLocal.h"
+#include "door/doorLog.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
 #include "platform/callerLine.h"
@@ -32,6 +33,19 @@ static void setLocalWindow() {
     screenSetWindow(1, 1, screenColumns, doorState.screenRows);
     screenClearWindow();
     screenSetWindow(1, 1, screenColumns, doorState.screenRows - 1);
+}
+
+// With 43LINE the screen takes no more rows than the sysop's terminal shows.
+// The terminal is asked once the door knows it is the sysop's and not the
+// caller's line; what is on the screen and the cursor stay where they are.
+static void fitScreenToTerminal() {
+    DoorState& d = doorState;
+    if (!d.lines43) return;
+    int column = screenWhereX();
+    int row = screenWhereY();
+    d.screenRows = static_cast<int16_t>(fitLinesToTerminal());
+    screenSetWindow(1, 1, screenColumns, d.screenRows - 1);
+    screenGotoXY(column, row < d.screenRows - 1 ? row : d.screenRows - 1);
 }
 
 static std::string promptName(const std::string& prompt) {
@@ -84,6 +98,7 @@ void doorShowTitle() {
 
 void doorShutdown() {
     DoorState& d = doorState;
+    doorLogEnd(exitCurrentCode());
     if (!d.localMode && d.fossilActive) {
         commFlushOutput();
         screenWriteText("De-initializing fossil.");
@@ -104,6 +119,7 @@ static void recordStartTime() {
 
 void doorInit(const std::string& controlFileName) {
     DoorState& d = doorState;
+    doorLogBegin();
     d.screenRows = 25;
     setLocalWindow();
     d.nodeNumber = 0;
@@ -139,6 +155,7 @@ void doorInit(const std::string& controlFileName) {
         lineExpected(!d.localMode);
         doorShowPortInfo();
     }
+    fitScreenToTerminal();
     commPortIndex = static_cast<uint16_t>(d.comPort - 1);
     if (maintenance) {
         d.localMode = true;
@@ -154,6 +171,7 @@ void doorInit(const std::string& controlFileName) {
             doorLocalLine("Fossil initialized, setting baud rate.");
         } else {
             doorLocalLine("Somebody stole the Fossil driver! Switching to BIOS comm.");
+            doorLogEvent("the caller's line could not be opened");
         }
         commSetBaud(static_cast<int16_t>(d.baudRate));
     }
@@ -168,4 +186,5 @@ void doorInit(const std::string& controlFileName) {
     d.userFirstName = upperCase(doorCut(d.userFirstName, doorNameWidth));
     d.userLastName = upperCase(doorCut(d.userLastName, doorNameWidth));
     d.stackingAllowed = true;
+    doorLogStart();
 }

@@ -7,9 +7,12 @@
 #include "console/textUtil.h"
 #include "door/doorChat.h"
 #include "door/doorConsole.h"
-#include "door/doorOutput.h"
 #include "door/doorLocal.h"
+#include "door/doorLog.h"
+#include "door/doorOutput.h"
+#include "door/doorShell.h"
 #include "door/doorState.h"
+#include "door/doorSystemInfo.h"
 #include "platform/clock.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
@@ -92,7 +95,7 @@ void doorSysopHelp() {
 }
 
 void doorCarrierLost() {
-    doorSetEnding("the caller hung up");
+    doorLogEndsBy("carrier dropped");
     screenNewLine();
     screenWriteText("Carrier Dropped, returning to BBS.");
     screenNewLine();
@@ -164,7 +167,7 @@ void doorUpdateStatus() {
     writeAt(70, numberText(minutes) + ":" + numberText(60 - elapsed.seconds) + "   ");
     if (doorMinutesLeft() < d.timeLimitMargin && d.timeCheckOn) {
         showCursor();
-        doorSetEnding("the caller's time ran out");
+        doorLogEndsBy("time limit");
         doorWriteLine("(*** Time limit exceeded ***)");
         doorWriteLine("");
         exitProgram(0);

@@ -1,7 +1,8 @@
+#include "door/doorSystemInfo.h"
+
 #include <string>
 
 #include "console/screenUtil.h"
-#include "door/doorChat.h"
 #include "door/doorConsole.h"
 #include "door/doorLocal.h"
 #include "door/doorOutput.h"

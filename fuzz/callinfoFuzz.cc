@@ -6,17 +6,7 @@
 
 #include "door/doorDropFiles.h"
 #include "fuzz/fuzzSupport.h"
-#include "platform/fake/fakePlatform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzSetInput(data, size);
-    fuzzStartRemoteDoor();
-    fakeSetFile("callinfo.bbs", fuzzText(data, size));
-    try {
-        doorReadCallinfo();
-    } catch (const FakeProgramExit&) {
-    }
-    fuzzCheckDoorFields();
-    fuzzCheckCursor();
-    return 0;
+    return fuzzReadFile(data, size, "callinfo.bbs", doorReadCallinfo);
 }

@@ -6,17 +6,7 @@
 
 #include "door/doorDropFiles.h"
 #include "fuzz/fuzzSupport.h"
-#include "platform/fake/fakePlatform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzSetInput(data, size);
-    fuzzStartRemoteDoor();
-    fakeSetFile("chain.txt", fuzzText(data, size));
-    try {
-        doorReadChain();
-    } catch (const FakeProgramExit&) {
-    }
-    fuzzCheckDoorFields();
-    fuzzCheckCursor();
-    return 0;
+    return fuzzReadFile(data, size, "chain.txt", doorReadChain);
 }

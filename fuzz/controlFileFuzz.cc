@@ -6,17 +6,7 @@
 
 #include "door/doorControlFile.h"
 #include "fuzz/fuzzSupport.h"
-#include "platform/fake/fakePlatform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzSetInput(data, size);
-    fuzzStartRemoteDoor();
-    fakeSetFile("CLAYV.CTL", fuzzText(data, size));
-    try {
-        doorReadControlFile("CLAYV.CTL");
-    } catch (const FakeProgramExit&) {
-    }
-    fuzzCheckDoorFields();
-    fuzzCheckCursor();
-    return 0;
+    return fuzzReadFile(data, size, "CLAYV.CTL", [] { doorReadControlFile("CLAYV.CTL"); });
 }

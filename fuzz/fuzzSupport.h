@@ -24,5 +24,9 @@ void fuzzCheckDoorFields();
 // screen.
 void fuzzCheckCursor();
 
+// One run of a reader of a whole file: a fresh remote door, the bytes
+// stored as fileName, read(), then the fields and the cursor checked.
+int fuzzReadFile(const uint8_t* data, size_t size, const char* fileName, void (*read)());
+
 // The bytes as a text.
 std::string fuzzText(const uint8_t* data, size_t size);

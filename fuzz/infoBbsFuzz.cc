@@ -6,17 +6,7 @@
 
 #include "door/doorDropFiles.h"
 #include "fuzz/fuzzSupport.h"
-#include "platform/fake/fakePlatform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzSetInput(data, size);
-    fuzzStartRemoteDoor();
-    fakeSetFile("info.bbs", fuzzText(data, size));
-    try {
-        doorReadInfoBbs();
-    } catch (const FakeProgramExit&) {
-    }
-    fuzzCheckDoorFields();
-    fuzzCheckCursor();
-    return 0;
+    return fuzzReadFile(data, size, "info.bbs", doorReadInfoBbs);
 }

@@ -2,6 +2,7 @@
 
 #include "console/textUtil.h"
 #include "door/doorConsole.h"
+#include "door/doorLog.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
 #include "game/levels.h"
@@ -30,7 +31,7 @@ std::string capitaliseName(const std::string& name) {
 
 void sayGoodbye() {
     doorSetActivity("farewell");
-    doorSetEnding("farewell");
+    doorLogEndsBy("farewell");
     doorClearScreen();
     writeBlankLines(5);
     writeCentred("Thanks for playing Clayvorantis " + gameState.playerName);

@@ -5,6 +5,7 @@
 
 #include "console/textUtil.h"
 #include "door/doorConsole.h"
+#include "door/doorLog.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
 #include "game/gameFlow.h"
@@ -130,14 +131,24 @@ static std::string fileText(const RankList& list) {
     return dosTextJoin(lines);
 }
 
+// The rankings file failed: the door ends with the error's code, and the log
+// says which.
+[[noreturn]] static void rankingsFailed(int error) {
+    std::string reason = error == rankErrorBadScore ? "a score is not a number (error " + numberText(error) + ")"
+                                                     : doorLogFileError(error);
+    doorLogError(std::string(rankFileName) + ": " + reason);
+    exitProgram(error);
+}
+
 void loadRankings() {
     std::string contents;
     int error = fileReadAll(rankFileName, contents);
     if (error == 0) error = parseRankings(contents, rankTable, rankCount);
-    if (error != 0) exitProgram(error);
+    if (error != 0) rankingsFailed(error);
 }
 
 [[noreturn]] static void refuseNewPlayer() {
+    doorLogEndsBy("rankings full");
     doorWriteLine("  Sorry, this game is too full to add more players.");
     exitProgram(0);
 }
@@ -165,7 +176,7 @@ void recordBestScore() {
 void refreshRankings() {
     RankList list{};
     int error = readCurrentFile(list);
-    if (error != 0) exitProgram(error);
+    if (error != 0) rankingsFailed(error);
     if (!mergePlayer(list)) refuseNewPlayer();
     adopt(list);
 }
@@ -200,7 +211,7 @@ void showRankings() {
 void saveRankings() {
     FileLock lock{};
     int error = fileLock(rankFileName, lock);
-    if (error != 0) exitProgram(error);
+    if (error != 0) rankingsFailed(error);
     // A node killed in the middle of its save left its temporary file.
     fileRemoveLeftovers(rankFileName);
     RankList list{};
@@ -208,7 +219,7 @@ void saveRankings() {
     bool refused = error == 0 && !mergePlayer(list);
     if (error == 0 && !refused) error = fileReplace(rankFileName, fileText(list));
     fileUnlock(lock);
-    if (error != 0) exitProgram(error);
+    if (error != 0) rankingsFailed(error);
     if (refused) refuseNewPlayer();
     adopt(list);
 }

@@ -2,6 +2,7 @@
 
 #include "door/doorConsole.h"
 #include "door/doorInput.h"
+#include "door/doorLog.h"
 #include "door/doorOutput.h"
 #include "game/gameFlow.h"
 #include "platform/clock.h"
@@ -50,7 +51,7 @@ uint8_t waitKeyIdleGuarded() {
             warned = true;
         }
         if (elapsed > idleEndingHundredths) {
-            doorSetEnding("the caller was idle too long");
+            doorLogEndsBy("idle too long");
             doorWriteLine("You have been idle for too long.  Ending program...");
             sayGoodbye();
         }

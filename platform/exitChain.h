@@ -15,6 +15,20 @@ ExitHandler exitSetHandler(ExitHandler handler);
 // Ends the program with the given exit code after running the chain.
 [[noreturn]] void exitProgram(int code);
 
+// The exit code of the end under way, for the handlers to report: the code
+// given to exitProgram, 128 + the signal's number for a crash; 0 before.
+int exitCurrentCode();
+
 // Installs the signal handling that routes every end through the chain; to be
 // called first thing in main.
 void exitChainStart();
+
+// For the platform's own ends (exitProgram, the crash handlers): walks the
+// chain unless it has begun already (a handler that ends the program itself
+// does not start it again), the end's exit code known to the handlers by
+// exitCurrentCode; true when this call walked it.
+bool exitChainRun(int code);
+bool exitChainBegun();
+// Lets the chain run again at the next end: for a platform whose program
+// ends within a process that goes on (the test double).
+void exitChainRearm();

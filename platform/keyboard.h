@@ -13,5 +13,6 @@ bool keyboardKeyWaiting();
 // terminal) it never returns a key: the program ends on a signal instead.
 uint8_t keyboardReadKey();
 // Reads a line ended by Enter with echo on the local screen and backspace
-// editing; at most maxLength characters are kept.
+// editing; at most maxLength characters are kept. Control keys (other than
+// backspace and Enter) and extended keys are left out of the line.
 std::string keyboardReadLine(size_t maxLength = 255);

@@ -6,6 +6,10 @@ Screen localScreen;
 
 static const uint8_t defaultAttr = 0x07;
 
+static int validRows(int rows) {
+    return rows < screenMinRows ? screenMinRows : rows > screenMaxRows ? screenMaxRows : rows;
+}
+
 static void blankRow(int row, int left, int right, uint8_t attr) {
     for (int column = left; column <= right; ++column) {
         localScreen.cells[row - 1][column - 1] = ScreenCell{' ', attr};
@@ -13,7 +17,7 @@ static void blankRow(int row, int left, int right, uint8_t attr) {
 }
 
 void screenReset(int rows) {
-    localScreen.rows = (rows == 43) ? 43 : 25;
+    localScreen.rows = validRows(rows);
     for (int row = 1; row <= screenMaxRows; ++row) blankRow(row, 1, screenColumns, defaultAttr);
     localScreen.windowLeft = 1;
     localScreen.windowTop = 1;
@@ -26,7 +30,7 @@ void screenReset(int rows) {
 }
 
 void screenSetRows(int rows) {
-    localScreen.rows = (rows == 43) ? 43 : 25;
+    localScreen.rows = validRows(rows);
     for (int row = localScreen.rows + 1; row <= screenMaxRows; ++row) {
         blankRow(row, 1, screenColumns, defaultAttr);
     }

@@ -3,10 +3,7 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
-
-// The PC numbers its colours blue, green, red from bit 0; ANSI red, green,
-// blue. Index: PC colour 0-7, value: ANSI colour.
-static const int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+#include "platform/pcColour.h"
 
 static void moveTo(std::string& out, int row, int column) {
     out += "\x1b[";
@@ -23,10 +20,9 @@ static void setAttribute(std::string& out, uint8_t attr) {
     int background = (attr >> 4) & 7;
     out += "\x1b[0;";
     if (attr & 0x80) out += "5;";
-    out += std::to_string(foreground < 8 ? 30 + ansiColour[foreground]
-                                         : 90 + ansiColour[foreground - 8]);
+    out += std::to_string((foreground < 8 ? 30 : 90) + ansiColourOfPc(foreground));
     out += ';';
-    out += std::to_string(40 + ansiColour[background]);
+    out += std::to_string(40 + ansiColourOfPc(background));
     out += 'm';
 }
 

@@ -13,6 +13,13 @@ void terminalFlush();
 // cursor visible, colours reset, the cursor on the line below the screen.
 // Does nothing when already stopped.
 void terminalStop();
+// The rows the sysop's terminal shows; 0 when there is none (headless, or
+// the terminal is the caller's line), where the screen may have any rows.
+int terminalRows();
+// Asks the terminal to show the given rows of 80 columns and waits a moment
+// for it to take them; returns the rows it shows then, which stay what they
+// were on a terminal that does not take the request (0: no terminal).
+int terminalRequestRows(int rows);
 // Hands the terminal to a child program in its normal mode, and takes it back
 // (raw mode, whole screen redrawn).
 void terminalSuspend();

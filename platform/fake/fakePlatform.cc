@@ -1,5 +1,6 @@
 #include "platform/fake/fakePlatform.h"
 
+#include "platform/fake/fakeLog.h"
 #include "platform/fake/fakeNodeConsole.h"
 #include "platform/fake/fakeSpeaker.h"
 
@@ -17,9 +18,6 @@
 
 FakePlatform fake;
 
-static ExitHandler currentHandler = nullptr;
-static bool exiting = false;
-
 static std::string upper(const std::string& text) {
     std::string out = text;
     for (char& ch : out) {
@@ -33,11 +31,17 @@ void fakeReset() {
     fake.dayStart = TimeOfDay{12, 0, 0, 0};
     fake.lineAvailable = true;
     fake.hangupMicros = -1;
-    currentHandler = nullptr;
-    exiting = false;
+    fake.terminalRows = 25;
+    fake.terminalTakesRows = true;
+    fake.terminal.terminalRows = 25;
+    fake.terminal.terminalColumns = 80;
+    fake.pollMoment = -1;
+    exitSetHandler(nullptr);
+    exitChainRearm();
     screenReset(25);
     localScreen.bellCount = 0;
     fakeSpeakerReset();
+    fakeLogReset();
     fakeNodeConsoleReset();
 }
 
@@ -86,26 +90,53 @@ void clockTimeOfDay(TimeOfDay& time) {
 
 int64_t clockMicros() { return fake.nowMicros; }
 
+// A moment that has come already returns at once; one still to come is
+// reached late by wakeLateMicros.
+static void wakeAt(int64_t micros) {
+    if (micros > fake.nowMicros) fake.nowMicros = micros + fake.wakeLateMicros;
+}
+
 // As on the real line, a hang-up ends a pause early.
 static void sleepTo(int64_t micros) {
     if (fake.lineOpened && fake.hangupMicros >= fake.nowMicros && fake.hangupMicros < micros) {
         micros = fake.hangupMicros;
     }
-    if (micros > fake.nowMicros) fake.nowMicros = micros;
+    wakeAt(micros);
 }
 
+// As the real pause, the moment is taken before the screen is drawn.
 void clockSleepMs(int milliseconds) {
     fake.sleeps.push_back(milliseconds);
-    if (milliseconds > 0) sleepTo(fake.nowMicros + milliseconds * 1000LL);
+    if (milliseconds <= 0) return;
+    ++fake.wakeUps;
+    int64_t due = fake.nowMicros + milliseconds * 1000LL;
+    terminalFlush();
+    sleepTo(due);
 }
 
-void clockSleepUntil(int64_t micros) { sleepTo(micros); }
+void clockSleepUntil(int64_t micros) {
+    ++fake.wakeUps;
+    terminalFlush();
+    sleepTo(micros);
+}
+
+static void countPoll() {
+    ++fake.polls;
+    if (fake.nowMicros != fake.pollMoment) {
+        fake.pollMoment = fake.nowMicros;
+        fake.pollsAtMoment = 0;
+    }
+    if (++fake.pollsAtMoment > 1000000) throw FakeStall{};
+}
 
 // Keyboard.
 
 static bool keyDue() { return !fake.localKeys.empty() && fake.localKeys.front().dueMicros <= fake.nowMicros; }
 
-bool keyboardKeyWaiting() { return keyDue(); }
+bool keyboardKeyWaiting() {
+    countPoll();
+    return keyDue();
+}
 
 std::string fakeScreenText() {
     std::string text;
@@ -113,38 +144,27 @@ std::string fakeScreenText() {
     return text;
 }
 
+std::string fakeTerminalRowText(int row) {
+    const Screen& shown = fake.terminal.drawn;
+    if (!fake.terminal.valid || row < 1 || row > shown.rows || row > fake.terminal.terminalRows) return "";
+    std::string text;
+    for (int column = 1; column <= screenColumns; ++column) {
+        text += static_cast<char>(shown.cells[row - 1][column - 1].ch);
+    }
+    return text;
+}
+
 uint8_t keyboardReadKey() {
     if (fake.captureScreens) fake.screensAtKeyReads.push_back(fakeScreenText());
+    if (!keyDue()) {
+        ++fake.wakeUps;
+        terminalFlush();
+    }
     if (fake.localKeys.empty()) throw FakeStall{};
-    if (!keyDue()) fake.nowMicros = fake.localKeys.front().dueMicros;
+    if (!keyDue()) wakeAt(fake.localKeys.front().dueMicros);
     uint8_t byte = fake.localKeys.front().byte;
     fake.localKeys.pop_front();
     return byte;
-}
-
-std::string keyboardReadLine(size_t maxLength) {
-    std::string line;
-    for (;;) {
-        uint8_t key = keyboardReadKey();
-        if (key == 13) break;
-        if (key == 0) {
-            keyboardReadKey();
-            continue;
-        }
-        if (key == 8) {
-            if (!line.empty()) {
-                line.pop_back();
-                screenWriteText("\b \b");
-            }
-            continue;
-        }
-        if (line.size() < maxLength) {
-            line += static_cast<char>(key);
-            screenWriteChar(key);
-        }
-    }
-    screenNewLine();
-    return line;
 }
 
 // The blocking wait.
@@ -164,7 +184,9 @@ static int64_t earlier(int64_t a, int64_t b) {
 
 void waitForInput(int64_t deadlineMicros) {
     ++fake.waits;
+    ++fake.wakeUps;
     if (keyDue() || lineDue() || (fake.lineOpened && hungUp())) return;
+    terminalFlush();
     int64_t next = fake.localKeys.empty() ? -1 : fake.localKeys.front().dueMicros;
     if (fake.lineOpened) {
         if (!fake.lineInput.empty()) next = earlier(next, fake.lineInput.front().dueMicros);
@@ -172,7 +194,7 @@ void waitForInput(int64_t deadlineMicros) {
     }
     next = earlier(next, deadlineMicros);
     if (next < 0) throw FakeStall{};
-    if (next > fake.nowMicros) fake.nowMicros = next;
+    wakeAt(next);
 }
 
 // The caller's line.
@@ -191,17 +213,25 @@ void lineRelease() {
 
 bool lineIsOpen() { return fake.lineOpened; }
 
-void lineWriteByte(uint8_t byte) {
-    if (fake.lineOpened && !hungUp()) fake.lineOutput += static_cast<char>(byte);
-}
-
+// A write takes its time, and its bytes are on the line when it ends.
 void lineWrite(const uint8_t* bytes, int count) {
-    for (int i = 0; i < count; ++i) lineWriteByte(bytes[i]);
+    if (!fake.lineOpened || hungUp() || count <= 0) return;
+    fake.nowMicros += fake.lineWriteMicros + fake.lineByteMicros * count;
+    for (int i = 0; i < count; ++i) {
+        fake.lineOutput += static_cast<char>(bytes[i]);
+        fake.lineOutputMicros.push_back(fake.nowMicros);
+    }
 }
 
-bool lineByteReady() { return lineDue(); }
+void lineWriteByte(uint8_t byte) { lineWrite(&byte, 1); }
+
+bool lineByteReady() {
+    countPoll();
+    return lineDue();
+}
 
 bool lineReadByte(uint8_t& byte) {
+    countPoll();
     if (!lineDue()) {
         byte = 0;
         return false;
@@ -219,23 +249,12 @@ void lineSetRate(int bitsPerSecond) { fake.lineRate = bitsPerSecond; }
 
 // Exit chain.
 
-ExitHandler exitSetHandler(ExitHandler handler) {
-    ExitHandler previous = currentHandler;
-    currentHandler = handler;
-    return previous;
-}
-
+// The program's end is an exception the test catches; the next program of
+// the same test may end again.
 void exitProgram(int code) {
-    if (!exiting) {
-        exiting = true;
-        while (currentHandler != nullptr) {
-            ExitHandler handler = currentHandler;
-            currentHandler = nullptr;
-            handler();
-        }
-    }
+    exitChainRun(code);
     fake.terminalStopped = true;
-    exiting = false;
+    exitChainRearm();
     throw FakeProgramExit{code};
 }
 
@@ -244,9 +263,23 @@ void exitChainStart() {}
 // Terminal.
 
 bool terminalStart() { return true; }
-bool terminalPresent() { return true; }
-void terminalFlush() {}
+bool terminalPresent() { return !fake.headless; }
+// Drawing takes its time when it sends anything to the terminal.
+void terminalFlush() {
+    std::string frame;
+    fake.terminal.terminalRows = fake.terminalRows;
+    screenRender(fake.terminal, localScreen, frame);
+    if (frame.empty()) return;
+    ++fake.flushes;
+    fake.nowMicros += fake.flushMicros + fake.flushByteMicros * static_cast<int64_t>(frame.size());
+}
 void terminalStop() { fake.terminalStopped = true; }
+int terminalRows() { return fake.terminalRows; }
+int terminalRequestRows(int rows) {
+    fake.rowRequests.push_back(rows);
+    if (fake.terminalRows > 0 && fake.terminalTakesRows) fake.terminalRows = rows;
+    return fake.terminalRows;
+}
 void terminalSuspend() {}
 void terminalResume() {}
 

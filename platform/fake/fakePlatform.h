@@ -1,7 +1,8 @@
 // The platform layer's test double. Time, keys, files and the caller's line
-// belong to the test: the clock moves only when the code under test sleeps or
-// waits, local keys arrive at the moments the test gives them, files live in
-// memory, and ending the program throws FakeProgramExit for the test to catch.
+// belong to the test: the clock moves when the code under test sleeps or
+// waits, and by what writing costs when the test gives it a cost; local keys
+// arrive at the moments the test gives them, files live in memory, and ending
+// the program throws FakeProgramExit for the test to catch.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/screenRender.h"
 
 struct FakeInput {
     int64_t dueMicros;   // the moment the byte arrives, on the fake monotonic clock
@@ -28,8 +30,25 @@ struct FakePlatform {
     int failNextRead;                  // error code the next fileReadAll returns, 0 for none
     std::vector<int> sleeps;           // every clockSleepMs, in milliseconds
     int waits;                         // blocking waits made
+    // What time costs: writing to the caller's line and drawing the local
+    // screen move the clock by these (0 by default), and a sleep or wait
+    // that sleeps ends wakeLateMicros after its moment, as a busy system's.
+    int64_t lineWriteMicros;           // each write to the caller's line
+    int64_t lineByteMicros;            // and each byte of it
+    int64_t flushMicros;               // each flush of the local screen that draws something
+    int64_t flushByteMicros;           // and each byte it sends to the terminal
+    int64_t wakeLateMicros;
+    // Wake-ups: every call in which the code under test gives the processor
+    // back (clockSleepMs of more than 0, clockSleepUntil, waitForInput, and
+    // keyboardReadKey when it has to wait), and every look for a key or a
+    // byte (keyboardKeyWaiting, lineByteReady, lineReadByte). A million looks
+    // while the clock stands still are a spin: FakeStall.
+    int wakeUps;
+    int polls;
+    int flushes;                       // flushes that drew something
     std::vector<std::string> args;     // command-line parameters after the program name
     bool terminalStopped;
+    bool headless;                     // no sysop's terminal: terminalPresent answers false
     int locksHeld;
     int leftoverSweeps;                // fileRemoveLeftovers calls
     std::deque<uint32_t> randomDraws; // see fakeQueueRandom
@@ -39,6 +58,7 @@ struct FakePlatform {
     bool lineExpected;                 // as the door last said
     std::deque<FakeInput> lineInput;   // bytes the caller sends, with their moments
     std::string lineOutput;            // every byte sent to the caller
+    std::vector<int64_t> lineOutputMicros;  // the moment each of them was sent (its write's end)
     int64_t hangupMicros;              // the moment the caller hangs up, -1 never
     int lineRate;                      // last rate set
     int drains;
@@ -50,6 +70,16 @@ struct FakePlatform {
     bool captureScreens;
     std::vector<std::string> screensAtKeyReads;
     uint32_t randomState;
+    // The sysop's terminal: its rows (25 by default; 0 for none), whether it
+    // takes a request for other rows (yes by default), every request made,
+    // and what it shows (the screen as last flushed, cut to its rows).
+    int terminalRows;
+    bool terminalTakesRows;
+    std::vector<int> rowRequests;
+    RenderState terminal;
+    // Bookkeeping of the spin check.
+    int64_t pollMoment;
+    int pollsAtMoment;
 };
 
 extern FakePlatform fake;
@@ -59,7 +89,7 @@ struct FakeProgramExit {
     int code;
 };
 // Thrown when the code would wait for ever: no key is scheduled and the wait
-// has no deadline.
+// has no deadline, or it polls without end while the clock stands still.
 struct FakeStall {};
 
 // A fresh platform: clock at 0, time of day 12:00:00.00, no keys, no files,
@@ -78,6 +108,9 @@ std::string fakeFile(const std::string& name);
 bool fakeHasFile(const std::string& name);
 // The rows of the local screen joined by newlines.
 std::string fakeScreenText();
+// One row of what the sysop's terminal shows (at the last flush); empty
+// below the terminal's last row or the screen's.
+std::string fakeTerminalRowText(int row);
 
 // Draws the next randomBelow calls return, in order (each taken modulo the
 // range asked for); when empty, draws come from a fixed sequence.

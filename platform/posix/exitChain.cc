@@ -16,10 +16,6 @@ int posixLineFd = -1;
 volatile sig_atomic_t posixLineHungUp = 0;
 volatile sig_atomic_t posixTerminalResized = 0;
 
-static ExitHandler currentHandler = nullptr;
-// Set once the chain has begun to run, by exitProgram or by the crash
-// handler: the chain runs at most once.
-static volatile sig_atomic_t exiting = 0;
 static volatile sig_atomic_t crashing = 0;
 
 // Set by the signal handlers; acted on by posixCheckSignals.
@@ -38,28 +34,8 @@ static const int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // still be reported through the chain.
 static char crashStack[256 * 1024];
 
-ExitHandler exitSetHandler(ExitHandler handler) {
-    ExitHandler previous = currentHandler;
-    currentHandler = handler;
-    return previous;
-}
-
-// Each handler removes itself by being taken off here; the one it replaced
-// comes back when the handler reinstates it.
-static void runChain() {
-    while (currentHandler != nullptr) {
-        ExitHandler handler = currentHandler;
-        currentHandler = nullptr;
-        handler();
-    }
-}
-
 void exitProgram(int code) {
-    // A handler that ends the program itself does not start the chain again.
-    if (!exiting) {
-        exiting = 1;
-        runChain();
-    }
+    exitChainRun(code);
     posixConsoleEnd(code);
     terminalStop();
     std::fflush(nullptr);
@@ -82,10 +58,7 @@ static void onSignal(int number) {
 static void onCrash(int number) {
     if (!crashing) {
         crashing = 1;
-        if (!exiting) {
-            exiting = 1;
-            runChain();
-        }
+        exitChainRun(128 + number);
     }
     posixConsoleCrash();
     posixTerminalStop(true);
@@ -96,10 +69,7 @@ static void onCrash(int number) {
 // An uncaught C++ error: the chain and the terminal first, outside signal
 // context, then the runtime's own report (on a sane terminal) and abort.
 static void onTerminate() {
-    if (!exiting) {
-        exiting = 1;
-        runChain();
-    }
+    exitChainRun(128 + SIGABRT);
     posixConsoleEnd(128 + SIGABRT);
     terminalStop();
     if (previousTerminate != nullptr) previousTerminate();
@@ -113,12 +83,12 @@ void posixCheckSignals() {
             // hang-up before the line is open waits for the door to open it.
             gotHangUp = 0;
             posixLineHungUp = 1;
-        } else if (!exiting) {
+        } else if (!exitChainBegun()) {
             exitProgram(128 + SIGHUP);
         }
     }
     // Once the chain runs it runs to its end.
-    if (exiting) return;
+    if (exitChainBegun()) return;
     if (gotTerminate) exitProgram(128 + SIGTERM);
     if (gotInterrupt) exitProgram(128 + SIGINT);
 }

@@ -10,7 +10,6 @@
 #include "platform/clock.h"
 #include "platform/keyDecode.h"
 #include "platform/posix/posixShared.h"
-#include "platform/screen.h"
 #include "platform/terminal.h"
 
 // How long the start of an escape sequence waits for the rest before it is
@@ -91,27 +90,4 @@ uint8_t keyboardReadKey() {
     --keyboard.queueCount;
     std::memmove(keyboard.queue, keyboard.queue + 1, keyboard.queueCount);
     return key;
-}
-
-std::string keyboardReadLine(size_t maxLength) {
-    std::string line;
-    for (;;) {
-        uint8_t key = keyboardReadKey();
-        if (key == 13) break;
-        if (key == 0) {
-            keyboardReadKey();  // the scan code of an extended key
-        } else if (key == 8) {
-            if (!line.empty()) {
-                line.pop_back();
-                screenWriteText("\b \b");
-            }
-        } else if (key >= 32 && key != 127 && line.size() < maxLength) {
-            line += static_cast<char>(key);
-            screenWriteChar(key);
-        }
-        terminalFlush();
-    }
-    screenNewLine();
-    terminalFlush();
-    return line;
 }

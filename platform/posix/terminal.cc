@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/posix/posixShared.h"
 #include "platform/screen.h"
 #include "platform/screenRender.h"
@@ -152,6 +153,38 @@ void terminalFlush() {
         terminal.render.valid = false;
     }
     draw();
+}
+
+int terminalRows() {
+    if (posixTerminalFd() < 0) return 0;
+    int before = terminal.render.terminalRows;
+    readSize();
+    if (terminal.render.terminalRows != before) terminal.render.valid = false;
+    return terminal.render.terminalRows;
+}
+
+// How long a terminal is given to take a request for other rows: a window
+// that is resized answers within a few frames, one that ignores the request
+// never does.
+static const int64_t rowsAnswerMicros = 500000;
+
+// The request is xterm's window operation "resize to rows and columns"; the
+// terminal answers by changing its size, which SIGWINCH announces.
+int terminalRequestRows(int rows) {
+    if (posixTerminalFd() < 0) return 0;
+    std::string request = "\x1b[8;" + std::to_string(rows) + ";80t";
+    writeAll(request.data(), request.size());
+    int64_t giveUp = clockMicros() + rowsAnswerMicros;
+    for (;;) {
+        readSize();
+        int64_t now = clockMicros();
+        if (terminal.render.terminalRows == rows || now >= giveUp) break;
+        posixPoll(nullptr, 0, giveUp - now);
+        if (posixTerminalFd() < 0) return 0;
+    }
+    posixTerminalResized = 0;
+    terminal.render.valid = false;
+    return terminal.render.terminalRows;
 }
 
 static void appendNumber(char* out, size_t& length, int number) {

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/ptyHarness.h"
+#include "tests/host/hostFiles.h"
+#include "tests/host/hostScreen.h"
 
 namespace {
 
@@ -57,11 +58,11 @@ std::string lastSgr(const std::string& out) {
 }
 
 struct GameLocal : ::testing::Test {
-    PtySession s;
+    HostSession s;
     std::string dir;
 
     void SetUp() override {
-        dir = makeTempDir();
+        dir = hostTempDir();
         ASSERT_FALSE(dir.empty());
         std::ifstream ctl(std::string(SHARE_DIR) + "/CLAYV.CTL", std::ios::binary);
         ASSERT_TRUE(ctl.good());
@@ -71,8 +72,8 @@ struct GameLocal : ::testing::Test {
         writeFile("RANKS.CLV", "");
     }
     void TearDown() override {
-        ptyClose(s);
-        removeTree(dir);
+        hostClose(s);
+        hostRemoveTree(dir);
     }
 
     void writeFile(const std::string& name, const std::string& bytes) {
@@ -86,14 +87,14 @@ struct GameLocal : ::testing::Test {
     }
 
     bool start() {
-        ptyClose(s);
-        return ptyStart(s, {RANGEDOOR_PATH, "/S"}, dir);
+        hostClose(s);
+        return hostStartLocal(s, {RANGEDOOR_PATH, "/S"}, dir);
     }
 
     // First row from `from` on that shows text; 0 when none.
     int rowOf(const std::string& text, int from = 1) {
-        for (int r = from; r <= s.rows; ++r)
-            if (ptyRow(s, r).find(text) != std::string::npos) return r;
+        for (int r = from; r <= s.caller.rows; ++r)
+            if (hostScreenRow(s.caller, r).find(text) != std::string::npos) return r;
         return 0;
     }
 
@@ -103,15 +104,15 @@ struct GameLocal : ::testing::Test {
         for (int waited = 0;; waited += 5) {
             int r = rowOf(anchor);
             if (r && (below.empty() || rowOf(below, r))) return true;
-            if (waited >= timeoutMs || s.exited) return false;
-            ptyPump(s, 5);
+            if (waited >= timeoutMs || s.proc.exited) return false;
+            hostPump(s, 5);
         }
     }
 
     bool waitRow(int row, const std::string& text, int timeoutMs = stepMs) {
-        for (int waited = 0; ptyRow(s, row) != text; waited += 5) {
-            if (waited >= timeoutMs || s.exited) return false;
-            ptyPump(s, 5);
+        for (int waited = 0; hostScreenRow(s.caller, row) != text; waited += 5) {
+            if (waited >= timeoutMs || s.proc.exited) return false;
+            hostPump(s, 5);
         }
         return true;
     }
@@ -119,8 +120,8 @@ struct GameLocal : ::testing::Test {
     // A key as a person presses it: a moment after the prompt came up.
     bool press(const std::string& anchor, const std::string& below, const std::string& key) {
         if (!waitFor(anchor, below)) return false;
-        ptyPump(s, 50);
-        ptySend(s, key);
+        hostPump(s, 50);
+        hostSend(s, key);
         return true;
     }
 
@@ -134,21 +135,21 @@ struct GameLocal : ::testing::Test {
     std::string waitRemark() {
         for (int waited = 0;; waited += 5) {
             for (int r = 15; r <= 24; ++r)
-                if (!ptyRow(s, r).empty()) return ptyRow(s, r);
-            if (waited >= stepMs || s.exited) return "";
-            ptyPump(s, 5);
+                if (!hostScreenRow(s.caller, r).empty()) return hostScreenRow(s.caller, r);
+            if (waited >= stepMs || s.proc.exited) return "";
+            hostPump(s, 5);
         }
     }
 
     // After the program ended: normal terminal mode, colours reset, cursor
     // shown and on the line under the 25-row screen.
     void expectTerminalGivenBack() {
-        EXPECT_TRUE(ptyTermiosSane(s));
-        EXPECT_TRUE(s.cursorVisible);
-        std::string sgr = lastSgr(s.output);
+        EXPECT_TRUE(hostTermiosSane(s.proc.caller));
+        EXPECT_TRUE(s.caller.cursorVisible);
+        std::string sgr = lastSgr(s.caller.bytes);
         EXPECT_TRUE(sgr == "0" || sgr.empty()) << "last colour sequence: " << sgr;
         int row = 0, col = 0;
-        ptyCursor(s, row, col);
+        hostScreenCursor(s.caller, row, col);
         EXPECT_EQ(row, 26);
         EXPECT_EQ(col, 1);
     }
@@ -158,60 +159,60 @@ TEST_F(GameLocal, WholeGameThenASecondRunFindsThePlayer) {
     ASSERT_TRUE(start());
 
     // Welcome, instructions and titles, each centred or as laid out.
-    ASSERT_TRUE(waitFor("welcomes you", "any key to continue")) << ptyScreen(s);
-    EXPECT_FALSE(ptyTermiosSane(s)) << "the terminal is in raw mode while the game runs";
-    EXPECT_EQ(ptyRow(s, 4), centred("Quorvane Computer Systems welcomes you to"));
-    EXPECT_EQ(ptyRow(s, 6), centred("the Quorvane Rifle Range, where you can try to be a"));
-    EXPECT_EQ(ptyRow(s, 9), centred("V A Z A D O D A D E D U"));
-    EXPECT_EQ(ptyRow(s, 13), centred("Test your speed >>------>"));
-    EXPECT_EQ(ptyRow(s, 18), centred("any key to continue"));
+    ASSERT_TRUE(waitFor("welcomes you", "any key to continue")) << hostScreenText(s.caller);
+    EXPECT_FALSE(hostTermiosSane(s.proc.caller)) << "the terminal is in raw mode while the game runs";
+    EXPECT_EQ(hostScreenRow(s.caller, 4), centred("Quorvane Computer Systems welcomes you to"));
+    EXPECT_EQ(hostScreenRow(s.caller, 6), centred("the Quorvane Rifle Range, where you can try to be a"));
+    EXPECT_EQ(hostScreenRow(s.caller, 9), centred("V A Z A D O D A D E D U"));
+    EXPECT_EQ(hostScreenRow(s.caller, 13), centred("Test your speed >>------>"));
+    EXPECT_EQ(hostScreenRow(s.caller, 18), centred("any key to continue"));
     ASSERT_TRUE(press("welcomes you", "any key to continue", " "));
-    ASSERT_TRUE(waitFor("simulation", "any key to continue")) << ptyScreen(s);
+    ASSERT_TRUE(waitFor("simulation", "any key to continue")) << hostScreenText(s.caller);
     EXPECT_TRUE(rowOf("  If your average remains below 3.0, you will advance to the next round"));
     ASSERT_TRUE(press("simulation", "any key to continue", " "));
-    ASSERT_TRUE(waitFor("scoring goes", "any key to continue")) << ptyScreen(s);
+    ASSERT_TRUE(waitFor("scoring goes", "any key to continue")) << hostScreenText(s.caller);
     EXPECT_TRUE(rowOf("             >  200000     Clayvorantis"));
     EXPECT_TRUE(rowOf("              <   3000     Chump"));
     ASSERT_TRUE(press("scoring goes", "any key to continue", " "));
 
     // The rankings: the new player alone, score 0.
-    ASSERT_TRUE(waitFor("Rankings", "Hit any key")) << ptyScreen(s);
-    EXPECT_EQ(ptyRow(s, 2), centred("V A Z A D O D A D E D U     Rankings"));
-    EXPECT_EQ(ptyRow(s, 6), "        0     Sysop Local                   Chump");
-    EXPECT_EQ(ptyRow(s, 8), centred("Hit any key"));
+    ASSERT_TRUE(waitFor("Rankings", "Hit any key")) << hostScreenText(s.caller);
+    EXPECT_EQ(hostScreenRow(s.caller, 2), centred("V A Z A D O D A D E D U     Rankings"));
+    EXPECT_EQ(hostScreenRow(s.caller, 6), "        0     Sysop Local                   Chump");
+    EXPECT_EQ(hostScreenRow(s.caller, 8), centred("Hit any key"));
     ASSERT_TRUE(press("Rankings", "Hit any key", " "));
 
     // An answer out of range is refused: "-->" again, then 21 is taken.
-    ASSERT_TRUE(waitFor("What level would you like to start at? (1-30)", "-->")) << ptyScreen(s);
+    ASSERT_TRUE(waitFor("What level would you like to start at? (1-30)", "-->")) << hostScreenText(s.caller);
     int prompt = rowOf("-->");
-    ptyPump(s, 50);
-    ptySend(s, "31\r");
-    ASSERT_TRUE(waitRow(prompt + 1, "-->")) << ptyScreen(s);
-    EXPECT_EQ(ptyRow(s, prompt), "-->31");
-    ptySend(s, "21\r");
+    hostPump(s, 50);
+    hostSend(s, "31\r");
+    ASSERT_TRUE(waitRow(prompt + 1, "-->")) << hostScreenText(s.caller);
+    EXPECT_EQ(hostScreenRow(s.caller, prompt), "-->31");
+    hostSend(s, "21\r");
 
     // Five rounds without a key: the whole line each time, distance 7.
     for (int round = 1; round <= 5; ++round) {
         std::string header = " Round: " + std::to_string(round);
-        ASSERT_TRUE(waitFor(header, "Hit any key")) << ptyScreen(s);
-        EXPECT_EQ(ptyRow(s, 2), " Level: 21" + std::string(9, ' ') + "Total Score:  0");
-        EXPECT_EQ(ptyRow(s, 3), header + std::string(10, ' ') + "Current Avg: " + average(round == 1 ? 0 : 7));
-        std::string target = ptyRow(s, 4);
+        ASSERT_TRUE(waitFor(header, "Hit any key")) << hostScreenText(s.caller);
+        EXPECT_EQ(hostScreenRow(s.caller, 2), " Level: 21" + std::string(9, ' ') + "Total Score:  0");
+        EXPECT_EQ(hostScreenRow(s.caller, 3), header + std::string(10, ' ') + "Current Avg: " + average(round == 1 ? 0 : 7));
+        std::string target = hostScreenRow(s.caller, 4);
         EXPECT_TRUE(target.size() == 10 && target.rfind(" Target: ", 0) == 0 && target[9] >= '1' &&
                     target[9] <= '7')
             << target;
-        std::string from = ptyRow(s, 5);
+        std::string from = hostScreenRow(s.caller, 5);
         EXPECT_TRUE(from == " Starting at 1" || from == " Starting at 7") << from;
-        EXPECT_EQ(ptyRow(s, 7), centred("Hit any key"));
-        EXPECT_EQ(ptyRow(s, 12), ruler);
-        EXPECT_EQ(ptyRow(s, 14), "->");
+        EXPECT_EQ(hostScreenRow(s.caller, 7), centred("Hit any key"));
+        EXPECT_EQ(hostScreenRow(s.caller, 12), ruler);
+        EXPECT_EQ(hostScreenRow(s.caller, 14), "->");
         ASSERT_TRUE(press(header, "Hit any key", " "));
 
-        ASSERT_TRUE(waitFor("Pull!", "", stepMs)) << ptyScreen(s);
-        EXPECT_EQ(ptyRow(s, 9), centred("Get ready..."));
-        EXPECT_EQ(ptyRow(s, 10), centred("Pull!"));
-        ASSERT_TRUE(waitFor("*", "", stepMs)) << ptyScreen(s);
-        EXPECT_EQ(ptyRow(s, 14), line4 + "*");
+        ASSERT_TRUE(waitFor("Pull!", "", stepMs)) << hostScreenText(s.caller);
+        EXPECT_EQ(hostScreenRow(s.caller, 9), centred("Get ready..."));
+        EXPECT_EQ(hostScreenRow(s.caller, 10), centred("Pull!"));
+        ASSERT_TRUE(waitFor("*", "", stepMs)) << hostScreenText(s.caller);
+        EXPECT_EQ(hostScreenRow(s.caller, 14), line4 + "*");
         std::string remark = waitRemark();
         const std::vector<std::string>& missed = remarksFor(7);
         EXPECT_TRUE(std::any_of(missed.begin(), missed.end(),
@@ -220,30 +221,30 @@ TEST_F(GameLocal, WholeGameThenASecondRunFindsThePlayer) {
     }
 
     // The level's average ends the game; nothing is added to the score.
-    ASSERT_TRUE(waitFor("Your average was", "Hit any key")) << ptyScreen(s);
-    EXPECT_TRUE(rowOf("Your average was  7.0000000000E+00")) << ptyScreen(s);
+    ASSERT_TRUE(waitFor("Your average was", "Hit any key")) << hostScreenText(s.caller);
+    EXPECT_TRUE(rowOf("Your average was  7.0000000000E+00")) << hostScreenText(s.caller);
     ASSERT_TRUE(press("Your average was", "Hit any key", " "));
-    ASSERT_TRUE(waitFor("Your title", "Hit any key")) << ptyScreen(s);
-    EXPECT_TRUE(rowOf("Your final score is: 0")) << ptyScreen(s);
-    EXPECT_TRUE(rowOf("Your title: Chump")) << ptyScreen(s);
+    ASSERT_TRUE(waitFor("Your title", "Hit any key")) << hostScreenText(s.caller);
+    EXPECT_TRUE(rowOf("Your final score is: 0")) << hostScreenText(s.caller);
+    EXPECT_TRUE(rowOf("Your title: Chump")) << hostScreenText(s.caller);
     ASSERT_TRUE(press("Your title", "Hit any key", " "));
-    ASSERT_TRUE(waitFor("Rankings", "Hit any key")) << ptyScreen(s);
-    EXPECT_EQ(ptyRow(s, 6), "        0     Sysop Local                   Chump");
+    ASSERT_TRUE(waitFor("Rankings", "Hit any key")) << hostScreenText(s.caller);
+    EXPECT_EQ(hostScreenRow(s.caller, 6), "        0     Sysop Local                   Chump");
     ASSERT_TRUE(press("Rankings", "Hit any key", " "));
 
     // Play again: other keys are ignored, n says goodbye.
-    ASSERT_TRUE(waitFor("Play again (y/n) -->")) << ptyScreen(s);
+    ASSERT_TRUE(waitFor("Play again (y/n) -->")) << hostScreenText(s.caller);
     int again = rowOf("Play again (y/n) -->");
-    EXPECT_EQ(ptyRow(s, again), "  Play again (y/n) -->");
-    ptyPump(s, 50);
-    ptySend(s, "x");
-    ptyPump(s, 300);
-    EXPECT_EQ(ptyRow(s, again), "  Play again (y/n) -->");
-    EXPECT_FALSE(s.exited);
-    ptySend(s, "n");
-    ASSERT_TRUE(waitFor("Thanks for playing")) << ptyScreen(s);
-    EXPECT_EQ(ptyWaitExit(s, exitMs), 0);
-    EXPECT_EQ(ptyRow(s, 6), centred("Thanks for playing Clayvorantis Sysop Local"));
+    EXPECT_EQ(hostScreenRow(s.caller, again), "  Play again (y/n) -->");
+    hostPump(s, 50);
+    hostSend(s, "x");
+    hostPump(s, 300);
+    EXPECT_EQ(hostScreenRow(s.caller, again), "  Play again (y/n) -->");
+    EXPECT_FALSE(s.proc.exited);
+    hostSend(s, "n");
+    ASSERT_TRUE(waitFor("Thanks for playing")) << hostScreenText(s.caller);
+    EXPECT_EQ(hostWaitExit(s, exitMs), 0);
+    EXPECT_EQ(hostScreenRow(s.caller, 6), centred("Thanks for playing Clayvorantis Sysop Local"));
     expectTerminalGivenBack();
     const std::string ranks = "0\r\nSysop Local\r\nChump\r\n";
     EXPECT_EQ(readFile("RANKS.CLV"), ranks);
@@ -251,16 +252,16 @@ TEST_F(GameLocal, WholeGameThenASecondRunFindsThePlayer) {
     // A second run knows the player: still one row in the rankings. Ctrl-C at
     // the start-level question ends it with the terminal given back.
     ASSERT_TRUE(start());
-    ASSERT_TRUE(passIntro()) << ptyScreen(s);
-    ASSERT_TRUE(waitFor("Rankings", "Hit any key")) << ptyScreen(s);
-    EXPECT_EQ(ptyRow(s, 6), "        0     Sysop Local                   Chump");
-    EXPECT_EQ(ptyRow(s, 7), "");
-    EXPECT_EQ(ptyRow(s, 8), centred("Hit any key"));
+    ASSERT_TRUE(passIntro()) << hostScreenText(s.caller);
+    ASSERT_TRUE(waitFor("Rankings", "Hit any key")) << hostScreenText(s.caller);
+    EXPECT_EQ(hostScreenRow(s.caller, 6), "        0     Sysop Local                   Chump");
+    EXPECT_EQ(hostScreenRow(s.caller, 7), "");
+    EXPECT_EQ(hostScreenRow(s.caller, 8), centred("Hit any key"));
     ASSERT_TRUE(press("Rankings", "Hit any key", " "));
-    ASSERT_TRUE(waitFor("What level", "-->")) << ptyScreen(s);
-    ptyPump(s, 50);
-    ptySend(s, "\x03");
-    EXPECT_EQ(ptyWaitExit(s, exitMs), 130);
+    ASSERT_TRUE(waitFor("What level", "-->")) << hostScreenText(s.caller);
+    hostPump(s, 50);
+    hostSend(s, "\x03");
+    EXPECT_EQ(hostWaitExit(s, exitMs), 130);
     expectTerminalGivenBack();
     EXPECT_EQ(readFile("RANKS.CLV"), ranks);
 }
@@ -279,24 +280,24 @@ struct GameEnding : GameLocal, ::testing::WithParamInterface<Ending> {};
 
 TEST_P(GameEnding, StoppedLineScoresThenTheEndGivesTheTerminalBack) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(passIntro() && press("Rankings", "Hit any key", " ")) << ptyScreen(s);
+    ASSERT_TRUE(passIntro() && press("Rankings", "Hit any key", " ")) << hostScreenText(s.caller);
     ASSERT_TRUE(press("What level", "-->", "30\r"));
 
-    ASSERT_TRUE(waitFor(" Round: 1", "Hit any key")) << ptyScreen(s);
-    EXPECT_EQ(ptyRow(s, 2), " Level: 30" + std::string(9, ' ') + "Total Score:  0");
-    std::string target = ptyRow(s, 4);
+    ASSERT_TRUE(waitFor(" Round: 1", "Hit any key")) << hostScreenText(s.caller);
+    EXPECT_EQ(hostScreenRow(s.caller, 2), " Level: 30" + std::string(9, ' ') + "Total Score:  0");
+    std::string target = hostScreenRow(s.caller, 4);
     ASSERT_EQ(target.size(), 10u) << target;
     int t = target[9] - '0';
-    bool fromOne = ptyRow(s, 5) == " Starting at 1";
+    bool fromOne = hostScreenRow(s.caller, 5) == " Starting at 1";
     ASSERT_TRUE(press(" Round: 1", "Hit any key", " "));
-    ASSERT_TRUE(waitFor("Pull!")) << ptyScreen(s);
+    ASSERT_TRUE(waitFor("Pull!")) << hostScreenText(s.caller);
 
     // The key goes two characters before the target comes out: a near hit.
     size_t targetDrawn = size_t(fromOne ? 10 * t : 80 - 10 * t);
-    for (int waited = 0; ptyRow(s, 14).size() < targetDrawn - 2 && waited < stepMs; ++waited) ptyPump(s, 1);
-    ptySend(s, " ");
-    ASSERT_TRUE(waitFor("*")) << ptyScreen(s);
-    std::string row = ptyRow(s, 14);
+    for (int waited = 0; hostScreenRow(s.caller, 14).size() < targetDrawn - 2 && waited < stepMs; ++waited) hostPump(s, 1);
+    hostSend(s, " ");
+    ASSERT_TRUE(waitFor("*")) << hostScreenText(s.caller);
+    std::string row = hostScreenRow(s.caller, 14);
     size_t star = row.find('*');
     ASSERT_NE(star, std::string::npos);
     int starCol = int(star) + 1;
@@ -313,8 +314,8 @@ TEST_P(GameEnding, StoppedLineScoresThenTheEndGivesTheTerminalBack) {
     std::string remark = waitRemark();
 
     // Round 2 shows the distance as the average so far.
-    ASSERT_TRUE(waitFor(" Round: 2", "Hit any key")) << ptyScreen(s);
-    std::string avgRow = ptyRow(s, 3);
+    ASSERT_TRUE(waitFor(" Round: 2", "Hit any key")) << hostScreenText(s.caller);
+    std::string avgRow = hostScreenRow(s.caller, 3);
     int d = -1;
     for (int candidate : {d1, d2})
         if (avgRow == " Round: 2" + std::string(10, ' ') + "Current Avg: " + average(candidate)) d = candidate;
@@ -323,12 +324,12 @@ TEST_P(GameEnding, StoppedLineScoresThenTheEndGivesTheTerminalBack) {
     EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const std::string& r) { return remark == centred(r); }))
         << "remark for distance " << d << ": " << remark;
 
-    ptyPump(s, 50);
+    hostPump(s, 50);
     if (GetParam().typed)
-        ptySend(s, "\x03");
+        hostSend(s, "\x03");
     else
-        kill(s.pid, SIGTERM);
-    EXPECT_EQ(ptyWaitExit(s, exitMs), GetParam().exitCode);
+        kill(s.proc.pid, SIGTERM);
+    EXPECT_EQ(hostWaitExit(s, exitMs), GetParam().exitCode);
     expectTerminalGivenBack();
     // A game cut short leaves the rankings file as it was.
     EXPECT_EQ(readFile("RANKS.CLV"), "");

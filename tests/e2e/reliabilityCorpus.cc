@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/ptyHarness.h"
-#include "tests/e2e/reliabilityHost.h"
+#include "tests/host/hostFiles.h"
+#include "tests/host/hostScreen.h"
+#include "tests/e2e/reliabilityCaller.h"
 
 namespace {
 
@@ -130,12 +131,12 @@ std::string caseName(const CorpusCase& c) {
 
 // Returns what went wrong; empty when the case holds.
 std::string runCase(const CorpusCase& c) {
-    std::string dir = makeTempDir();
+    std::string dir = hostTempDir();
     std::string failure;
-    hostWriteControlFile(dir);
+    writeControlFile(dir);
     if (c.start != Start::sysop)
         hostWriteFile(dir, "CLAYV.CTL", std::string("BBSTYPE ") + c.bbsType + "\r\n");
-    hostWriteDorinfo(dir, "1", "CORPUS", "CALLER");
+    writeDorinfo(dir, "1", "CORPUS", "CALLER");
     hostWriteFile(dir, "RANKS.CLV", ranksText);
     std::string installed = c.file ? readCorpus(c.file) : "";
     if (c.file && installed.empty() && std::string(c.file).find("empty") == std::string::npos)
@@ -151,30 +152,27 @@ std::string runCase(const CorpusCase& c) {
     std::string local, told;
 
     if (c.start == Start::sysop) {
-        PtySession s;
-        {
-            std::lock_guard<std::mutex> guard(hostStartMutex());
-            if (!ptyStart(s, {RANGEDOOR_PATH, "/S"}, dir)) failure += "could not start; ";
-        }
+        HostSession s;
+        if (!hostStartLocal(s, {RANGEDOOR_PATH, "/S"}, dir)) failure += "could not start; ";
         // The status line, with the names, comes with the first key taken.
         if (c.exitCode == 143) {
-            if (!ptyWaitForText(s, "any key to continue", waitMs)) failure += "no welcome; ";
-            ptyPump(s, 100);
-            ptySend(s, " ");
+            if (!hostWaitText(s, s.caller, "any key to continue", waitMs)) failure += "no welcome; ";
+            hostPump(s, 100);
+            hostSend(s, " ");
         }
         for (const std::string& text : c.shown)
-            if (!ptyWaitForText(s, text, waitMs)) failure += "not shown: " + text + "; ";
-        if (c.exitCode == 143 && !s.exited) {
-            ptyPump(s, 200);
-            kill(s.pid, SIGTERM);
+            if (!hostWaitText(s, s.caller, text, waitMs)) failure += "not shown: " + text + "; ";
+        if (c.exitCode == 143 && !s.proc.exited) {
+            hostPump(s, 200);
+            kill(s.proc.pid, SIGTERM);
         }
-        exitCode = ptyWaitExit(s, waitMs);
-        local = ptyScreen(s);
-        if (!ptyTermiosSane(s)) failure += "terminal not given back; ";
-        ptyClose(s);
+        exitCode = hostWaitExit(s, waitMs);
+        local = hostScreenText(s.caller);
+        if (!hostTermiosSane(s.proc.caller)) failure += "terminal not given back; ";
+        hostClose(s);
     } else {
         DoorRun run;
-        if (!hostStart(run, dir, DoorOptions{})) failure += "could not start; ";
+        if (!runStart(run, dir, DoorOptions{})) failure += "could not start; ";
         // A drop-file case answers the welcome, the first key the door takes
         // (and so the first check of the time limit); a rankings case plays
         // the introduction up to the rankings' key. The summary screen stays
@@ -185,23 +183,23 @@ std::string runCase(const CorpusCase& c) {
         bool seen = false;
         int64_t giveUp = hostNowUs() + int64_t(waitMs) * 1000;
         bool stopped = false;
-        while (!run.exited && hostNowUs() < giveUp) {
+        while (!run.proc.exited && hostNowUs() < giveUp) {
             stopped = playOn(run, state, plan, 20) || stopped;
-            seen = seen || allIn(hostSysopScreen(run), c.shown);
-            if (seen && allIn(run.caller, c.told) && (stopped || c.start != Start::rankings)) break;
+            seen = seen || allIn(sysopScreen(run), c.shown);
+            if (seen && allIn(run.proc.caller.bytes, c.told) && (stopped || c.start != Start::rankings)) break;
         }
-        seen = seen || allIn(hostSysopScreen(run), c.shown);
-        if (c.exitCode == 143 && !run.exited) {
-            hostPump(run, 200);
-            kill(run.pid, SIGTERM);
+        seen = seen || allIn(sysopScreen(run), c.shown);
+        if (c.exitCode == 143 && !run.proc.exited) {
+            runPump(run, 200);
+            hostSignal(run.proc, SIGTERM);
         }
-        exitCode = hostWaitExit(run, waitMs);
-        local = hostSysopScreen(run);
-        told = run.caller;
-        if (!hostSysopRestored(run)) failure += "sysop's terminal not given back; ";
-        std::string log = hostDoorLog(run);
+        exitCode = runWaitExit(run, waitMs);
+        local = sysopScreen(run);
+        told = run.proc.caller.bytes;
+        if (!runSysopRestored(run)) failure += "sysop's terminal not given back; ";
+        std::string log = hostWithoutDoorLogLines(hostDoorLog(run.proc));
         if (!log.empty()) failure += "stderr: " + log + "; ";
-        hostClose(run);
+        hostClose(run.proc);
         if (!seen && !allIn(local, c.shown)) failure += "not all shown; ";
         for (const std::string& text : c.told)
             if (told.find(text) == std::string::npos) failure += "not told: " + text + "; ";
@@ -212,9 +210,9 @@ std::string runCase(const CorpusCase& c) {
     if (exitCode != c.exitCode)
         failure += "exit " + std::to_string(exitCode) + " instead of " + std::to_string(c.exitCode) + "; ";
     if (hostReadFile(dir, "RANKS.CLV") != ranksBefore) failure += "RANKS.CLV changed; ";
-    if (!hostTempFiles(dir).empty()) failure += "a file was left behind; ";
+    if (!saveTempFiles(dir).empty()) failure += "a file was left behind; ";
     if (!failure.empty()) failure += "local screen:\n" + local + "\n";
-    removeTree(dir);
+    hostRemoveTree(dir);
     return failure;
 }
 

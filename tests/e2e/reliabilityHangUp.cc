@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/ptyHarness.h"
-#include "tests/e2e/reliabilityHost.h"
+#include "tests/host/hostFiles.h"
+#include "tests/e2e/reliabilityCaller.h"
 
 namespace {
 
@@ -54,18 +54,18 @@ HangUpResult hangUpOnce(int index, int momentMs, int atPrompt) {
     HangUpResult r;
     r.kind = index % 3;
     r.momentMs = momentMs;
-    std::string dir = makeTempDir();
-    hostWriteControlFile(dir);
+    std::string dir = hostTempDir();
+    writeControlFile(dir);
     std::string last = "H" + std::to_string(index);
-    hostWriteDorinfo(dir, "1", "CALLER", last);
+    writeDorinfo(dir, "1", "CALLER", last);
     hostWriteFile(dir, "RANKS.CLV", rankFileText(ranksBefore));
 
     DoorOptions options;
     options.line = r.kind == 2 ? CallerLineKind::socket : CallerLineKind::pty;
     DoorRun run;
-    if (!hostStart(run, dir, options)) {
+    if (!runStart(run, dir, options)) {
         r.failure = "could not start";
-        removeTree(dir);
+        hostRemoveTree(dir);
         return r;
     }
     run.actionAtUs = INT64_MAX;
@@ -76,21 +76,21 @@ HangUpResult hangUpOnce(int index, int momentMs, int atPrompt) {
         run.action = HostAction::closeLine;
     }
     // The moments count from the door's title block: its line is open then.
-    if (hostWaitText(run, "GateWright", 0, 15000) == std::string::npos) r.failure = "no title block";
+    if (runWaitText(run, "GateWright", 0, 15000) == std::string::npos) r.failure = "no title block";
     if (atPrompt < 0) run.actionAtUs = hostNowUs() + int64_t(momentMs) * 1000;
 
     PlayState state;
     PlayPlan plan;
     plan.stopAtPrompt = atPrompt;
     if (!playOn(run, state, plan, 60000)) r.failure = "the door did not end";
-    if (atPrompt >= 0 && !run.exited) run.actionAtUs = hostNowUs() + int64_t(momentMs) * 1000;
-    r.exitCode = hostWaitExit(run, 10000);
+    if (atPrompt >= 0 && !run.proc.exited) run.actionAtUs = hostNowUs() + int64_t(momentMs) * 1000;
+    r.exitCode = runWaitExit(run, 10000);
     r.hungUp = run.actionDoneUs != 0;
-    r.latencyUs = r.hungUp ? run.exitedUs - run.actionDoneUs : 0;
-    r.atWait = r.hungUp && endsAtPrompt(run.caller, run.callerSeenAtAction);
-    r.sysopGivenBack = hostSysopRestored(run);
-    if (r.kind == 1) r.lineGivenBack = hostCallerModesRestored(run);
-    r.saved = run.caller.find("Play again") != std::string::npos;
+    r.latencyUs = r.hungUp ? run.proc.exitedUs - run.actionDoneUs : 0;
+    r.atWait = r.hungUp && endsAtPrompt(run.proc.caller.bytes, run.callerSeenAtAction);
+    r.sysopGivenBack = runSysopRestored(run);
+    if (r.kind == 1) r.lineGivenBack = runCallerModesRestored(run);
+    r.saved = run.proc.caller.bytes.find("Play again") != std::string::npos;
 
     std::vector<RankLine> entries;
     std::string ranks = hostReadFile(dir, "RANKS.CLV");
@@ -99,10 +99,10 @@ HangUpResult hangUpOnce(int index, int momentMs, int atPrompt) {
     withCaller.push_back({0, "Caller " + last, "Chump"});
     r.ranksHaveCaller = ranks == rankFileText(withCaller);
     if (!r.ranksHaveCaller && ranks != rankFileText(ranksBefore)) r.failure += " RANKS.CLV: " + ranks;
-    std::string log = hostDoorLog(run);
+    std::string log = hostWithoutDoorLogLines(hostDoorLog(run.proc));
     if (!log.empty()) r.failure += " stderr: " + log;
-    hostClose(run);
-    removeTree(dir);
+    hostClose(run.proc);
+    hostRemoveTree(dir);
     return r;
 }
 

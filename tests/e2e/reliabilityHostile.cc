@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/ptyHarness.h"
-#include "tests/e2e/reliabilityHost.h"
+#include "tests/host/hostFiles.h"
+#include "tests/e2e/reliabilityCaller.h"
 
 namespace {
 
@@ -41,50 +41,50 @@ struct FloodResult {
 // from the code and screens that the rest of the game brings in.
 FloodResult floodOnce(const Wait& wait, int floodMs) {
     FloodResult r;
-    std::string dir = makeTempDir();
-    hostWriteControlFile(dir);
-    hostWriteDorinfo(dir, "1", "HOSTILE", "CALLER");
+    std::string dir = hostTempDir();
+    writeControlFile(dir);
+    writeDorinfo(dir, "1", "HOSTILE", "CALLER");
     std::vector<RankLine> players;
     for (int i = 0; i < 30; ++i) players.push_back({90000 - 1000 * i, "Player " + std::to_string(i), "Marksman"});
     hostWriteFile(dir, "RANKS.CLV", rankFileText(players));
     DoorRun run;
     DoorOptions options;
     options.sysopTerminal = false;
-    if (!hostStart(run, dir, options)) {
+    if (!runStart(run, dir, options)) {
         r.failure = "could not start";
-        removeTree(dir);
+        hostRemoveTree(dir);
         return r;
     }
     PlayState state;
     PlayPlan plan;
     plan.stopAtPrompt = wait.prompt;
-    if (!playOn(run, state, plan, 90000) || run.exited) r.failure = "did not reach the wait";
+    if (!playOn(run, state, plan, 90000) || run.proc.exited) r.failure = "did not reach the wait";
     if (wait.onNumberLine && r.failure.empty()) {
-        size_t from = run.caller.size();
-        hostSend(run, " ");
-        if (hostWaitText(run, "Pull!", from, 10000) == std::string::npos) r.failure = "no number line";
-        hostPump(run, 50);
+        size_t from = run.proc.caller.bytes.size();
+        runSend(run, " ");
+        if (runWaitText(run, "Pull!", from, 10000) == std::string::npos) r.failure = "no number line";
+        runPump(run, 50);
     }
     if (r.failure.empty()) {
-        r.rssBeforeKb = hostDoorRssKb(run);
+        r.rssBeforeKb = hostRssKiB(run.proc.pid);
         int64_t start = hostNowUs();
         FloodStream stream;
-        if (floodMs > 0) r.accepted = hostFlood(run, stream, floodMs);
+        if (floodMs > 0) r.accepted = runFlood(run, stream, floodMs);
         // The game plays on from wherever the bytes took it; the door's
         // size is sampled while it does.
         plan.stopAtPrompt = -1;
-        state.answered = run.caller.size();
-        for (int64_t giveUp = hostNowUs() + 240000000; !run.exited && hostNowUs() < giveUp;) {
+        state.answered = run.proc.caller.bytes.size();
+        for (int64_t giveUp = hostNowUs() + 240000000; !run.proc.exited && hostNowUs() < giveUp;) {
             playOn(run, state, plan, 500);
-            if (!run.exited) r.rssAfterKb = std::max(r.rssAfterKb, hostDoorRssKb(run));
+            if (!run.proc.exited) r.rssAfterKb = std::max(r.rssAfterKb, hostRssKiB(run.proc.pid));
         }
         r.seconds = (hostNowUs() - start) / 1e6;
     }
-    r.exitCode = hostWaitExit(run, 10000);
-    std::string log = hostDoorLog(run);
+    r.exitCode = runWaitExit(run, 10000);
+    std::string log = hostWithoutDoorLogLines(hostDoorLog(run.proc));
     if (!log.empty()) r.failure += " stderr: " + log;
-    hostClose(run);
-    removeTree(dir);
+    hostClose(run.proc);
+    hostRemoveTree(dir);
     return r;
 }
 

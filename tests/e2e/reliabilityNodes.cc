@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/ptyHarness.h"
-#include "tests/e2e/reliabilityHost.h"
+#include "tests/host/hostFiles.h"
+#include "tests/e2e/reliabilityCaller.h"
 
 namespace {
 
@@ -40,31 +40,31 @@ void playNode(Node& n, const std::string& dir, std::atomic<int>& ready, const st
     DoorOptions options;
     options.parameter = n.node;
     options.sysopTerminal = false;
-    if (!hostStart(n.run, dir, options)) {
+    if (!runStart(n.run, dir, options)) {
         n.failure = "could not start";
         ++ready;
         return;
     }
     n.plan.stopBeforeSave = true;
-    n.ready = playOn(n.run, n.state, n.plan, gameMs) && !n.run.exited;
+    n.ready = playOn(n.run, n.state, n.plan, gameMs) && !n.run.proc.exited;
     if (!n.ready) n.failure = "did not reach its save";
     ++ready;
     waitFor(go);
     if (n.ready) pressSaveKey(n.run, n.state);
     n.plan.stopBeforeSave = false;
     playOn(n.run, n.state, n.plan, 30000);
-    n.exitCode = hostWaitExit(n.run, 10000);
-    n.saved = n.run.caller.find("Play again") != std::string::npos;
-    n.refused = n.run.caller.find("  Sorry, this game is too full to add more players.\r\n") != std::string::npos;
-    std::string log = hostDoorLog(n.run);
+    n.exitCode = runWaitExit(n.run, 10000);
+    n.saved = n.run.proc.caller.bytes.find("Play again") != std::string::npos;
+    n.refused = n.run.proc.caller.bytes.find("  Sorry, this game is too full to add more players.\r\n") != std::string::npos;
+    std::string log = hostWithoutDoorLogLines(hostDoorLog(n.run.proc));
     if (!log.empty()) n.failure += " stderr: " + log;
 }
 
 std::string playerOf(int i) { return "Node" + std::to_string(i) + " Player"; }
 
 TEST(ReliabilityNodes, TwentyNodesFinishAtOnceAndEveryResultIsKept) {
-    std::string dir = makeTempDir();
-    hostWriteControlFile(dir);
+    std::string dir = hostTempDir();
+    writeControlFile(dir);
     const std::vector<RankLine> before = {{60000, "Old Timer", "Ringer"}, {9000, "Ada Lovelace", "Novice"},
                                           {2500, "Cy Young", "Chump"}};
     hostWriteFile(dir, "RANKS.CLV", rankFileText(before));
@@ -74,7 +74,7 @@ TEST(ReliabilityNodes, TwentyNodesFinishAtOnceAndEveryResultIsKept) {
     std::vector<Node> nodes(count);
     for (int i = 0; i < count; ++i) {
         nodes[size_t(i)].node = std::to_string(i + 1);
-        hostWriteDorinfo(dir, nodes[size_t(i)].node, "NODE" + std::to_string(i == 1 ? 1 : i + 1), "PLAYER");
+        writeDorinfo(dir, nodes[size_t(i)].node, "NODE" + std::to_string(i == 1 ? 1 : i + 1), "PLAYER");
         nodes[size_t(i)].plan.startLevel = "15";
         nodes[size_t(i)].plan.aimedLevels = i == 1 ? 0 : 1;
     }
@@ -127,13 +127,13 @@ TEST(ReliabilityNodes, TwentyNodesFinishAtOnceAndEveryResultIsKept) {
             EXPECT_GE(entries[i - 1].score, entries[i].score) << "out of order at " << i;
         }
     }
-    EXPECT_EQ(hostTempFiles(dir), std::vector<std::string>());
+    EXPECT_EQ(saveTempFiles(dir), std::vector<std::string>());
     std::printf("[nodes] 19 doors pressed their last key at once and all had saved and ended %.3f s later; %d of "
                 "the 20 scored; %zu players in "
                 "RANKS.CLV; node 1's player kept %d over node 2's 0\n",
                 (allSaved - released) / 1e6, scored, entries.size(), aimed);
-    for (Node& n : nodes) hostClose(n.run);
-    removeTree(dir);
+    for (Node& n : nodes) hostClose(n.run.proc);
+    hostRemoveTree(dir);
 }
 
 // 49 players in the file; two new players on two nodes. With together, both
@@ -141,10 +141,10 @@ TEST(ReliabilityNodes, TwentyNodesFinishAtOnceAndEveryResultIsKept) {
 // in its save; else node 1 saves first and node 2, finishing its game later,
 // is refused when it takes the file again after its game.
 void raceForTheLastPlace(bool together, std::string& report) {
-    std::string dir = makeTempDir();
-    hostWriteControlFile(dir);
-    hostWriteDorinfo(dir, "1", "FIRST", "NEWCOMER");
-    hostWriteDorinfo(dir, "2", "SECOND", "NEWCOMER");
+    std::string dir = hostTempDir();
+    writeControlFile(dir);
+    writeDorinfo(dir, "1", "FIRST", "NEWCOMER");
+    writeDorinfo(dir, "2", "SECOND", "NEWCOMER");
     std::vector<RankLine> before;
     for (int i = 0; i < 49; ++i) before.push_back({100000 - 1000 * i, "Regular " + std::to_string(i), "Marksman"});
     hostWriteFile(dir, "RANKS.CLV", rankFileText(before));
@@ -167,18 +167,18 @@ void raceForTheLastPlace(bool together, std::string& report) {
         DoorOptions options;
         options.parameter = "2";
         options.sysopTerminal = false;
-        ASSERT_TRUE(hostStart(b.run, dir, options));
+        ASSERT_TRUE(runStart(b.run, dir, options));
         PlayPlan rounds;
         rounds.stopAtPrompt = 9;  // the last round's key
-        ASSERT_TRUE(playOn(b.run, b.state, rounds, gameMs) && !b.run.exited);
+        ASSERT_TRUE(playOn(b.run, b.state, rounds, gameMs) && !b.run.proc.exited);
         while (ready < 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         goA = true;
         ta.join();
         playOn(b.run, b.state, PlayPlan{}, gameMs);
-        b.exitCode = hostWaitExit(b.run, 10000);
-        b.saved = b.run.caller.find("Play again") != std::string::npos;
-        b.refused = b.run.caller.find("  Sorry, this game is too full to add more players.\r\n") != std::string::npos;
-        EXPECT_NE(b.run.caller.find("Your title: "), std::string::npos) << "node 2 did not finish its game";
+        b.exitCode = runWaitExit(b.run, 10000);
+        b.saved = b.run.proc.caller.bytes.find("Play again") != std::string::npos;
+        b.refused = b.run.proc.caller.bytes.find("  Sorry, this game is too full to add more players.\r\n") != std::string::npos;
+        EXPECT_NE(b.run.proc.caller.bytes.find("Your title: "), std::string::npos) << "node 2 did not finish its game";
     }
     EXPECT_EQ(a.failure, "");
     EXPECT_EQ(b.failure, "");
@@ -191,12 +191,12 @@ void raceForTheLastPlace(bool together, std::string& report) {
     std::vector<RankLine> expected = before;
     expected.push_back({0, &winner == &a ? "First Newcomer" : "Second Newcomer", "Chump"});
     EXPECT_EQ(hostReadFile(dir, "RANKS.CLV"), rankFileText(expected));
-    EXPECT_EQ(hostTempFiles(dir), std::vector<std::string>());
+    EXPECT_EQ(saveTempFiles(dir), std::vector<std::string>());
     report += std::string(together ? "together: " : "one after the other: ") + "node " + winner.node +
               " kept the place, node " + (&winner == &a ? b.node : a.node) + " was refused; ";
-    hostClose(a.run);
-    hostClose(b.run);
-    removeTree(dir);
+    hostClose(a.run.proc);
+    hostClose(b.run.proc);
+    hostRemoveTree(dir);
 }
 
 TEST(ReliabilityNodes, TwoNewPlayersForTheLastPlaceOneIsRefused) {

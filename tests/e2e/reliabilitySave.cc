@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/ptyHarness.h"
-#include "tests/e2e/reliabilityHost.h"
+#include "tests/host/hostFiles.h"
+#include "tests/e2e/reliabilityCaller.h"
 
 namespace {
 
@@ -58,11 +58,11 @@ std::string tempName(pid_t pid) { return ".RANKS.CLV." + std::to_string(pid) + "
 KillResult killOnce(int index, int delayUs) {
     KillResult r;
     r.delayUs = delayUs;
-    std::string dir = makeTempDir();
-    hostWriteControlFile(dir);
+    std::string dir = hostTempDir();
+    writeControlFile(dir);
     std::string killed = "K" + std::to_string(index), next = "N" + std::to_string(index);
-    hostWriteDorinfo(dir, "1", "KILLED", killed);
-    hostWriteDorinfo(dir, "2", "NEXT", next);
+    writeDorinfo(dir, "1", "KILLED", killed);
+    writeDorinfo(dir, "2", "NEXT", next);
     const std::vector<RankLine> before = largeTable();
     hostWriteFile(dir, "RANKS.CLV", rankFileText(before));
 
@@ -73,15 +73,15 @@ KillResult killOnce(int index, int delayUs) {
     PlayPlan plan;
     plan.stopBeforeSave = true;
     options.parameter = "1";
-    bool started = hostStart(k, dir, options);
+    bool started = runStart(k, dir, options);
     options.parameter = "2";
-    started = hostStart(n, dir, options) && started;
+    started = runStart(n, dir, options) && started;
     if (!started) r.failure = "could not start";
 
     // Both play at once, up to the key before their saves.
     bool kReady = false, nReady = false;
     for (int64_t giveUp = hostNowUs() + int64_t(gameMs) * 1000; started && !(kReady && nReady);) {
-        if (hostNowUs() > giveUp || k.exited || n.exited) {
+        if (hostNowUs() > giveUp || k.proc.exited || n.proc.exited) {
             r.failure = "the games did not reach their saves";
             break;
         }
@@ -93,34 +93,34 @@ KillResult killOnce(int index, int delayUs) {
         int64_t due = hostNowUs() + delayUs;
         while (hostNowUs() < due) {
         }
-        kill(k.pid, SIGKILL);
-        hostWaitExit(k, 5000);
-        if (k.exitCode != 128 + SIGKILL) r.failure = "K ended by itself with " + std::to_string(k.exitCode);
+        hostSignal(k.proc, SIGKILL);
+        runWaitExit(k, 5000);
+        if (k.proc.exitCode != 128 + SIGKILL) r.failure = "K ended by itself with " + std::to_string(k.proc.exitCode);
 
         std::string after = hostReadFile(dir, "RANKS.CLV");
         r.killedBeforeRename = after == rankFileText(before);
         r.killedAfterRename = after == rankFileText(plus(before, "Killed " + killed));
         if (!r.killedBeforeRename && !r.killedAfterRename) r.failure += " after the kill RANKS.CLV is neither";
-        r.tempLeft = hostFileExists(dir, tempName(k.pid));
+        r.tempLeft = hostFileExists(dir, tempName(k.proc.pid));
 
         // N saves over whatever K left.
         pressSaveKey(n, ns);
         plan.stopBeforeSave = false;
-        if (hostWaitText(n, "Play again", 0, 20000) == std::string::npos) r.failure += " N did not save";
+        if (runWaitText(n, "Play again", 0, 20000) == std::string::npos) r.failure += " N did not save";
         std::vector<RankLine> expected = r.killedAfterRename ? plus(before, "Killed " + killed) : before;
         expected = plus(expected, "Next " + next);
         if (hostReadFile(dir, "RANKS.CLV") != rankFileText(expected)) r.failure += " N's save is not whole";
-        r.nextLeftTemp = hostFileExists(dir, tempName(n.pid));
+        r.nextLeftTemp = hostFileExists(dir, tempName(n.proc.pid));
         // The next save sweeps away what the killed one left.
-        for (const std::string& name : hostTempFiles(dir)) r.failure += " left: " + name;
+        for (const std::string& name : saveTempFiles(dir)) r.failure += " left: " + name;
         playOn(n, ns, plan, 20000);
-        if (hostWaitExit(n, 5000) != 0) r.failure += " N ended with " + std::to_string(n.exitCode);
+        if (runWaitExit(n, 5000) != 0) r.failure += " N ended with " + std::to_string(n.proc.exitCode);
     }
-    std::string logs = hostDoorLog(k) + hostDoorLog(n);
+    std::string logs = hostWithoutDoorLogLines(hostDoorLog(k.proc) + hostDoorLog(n.proc));
     if (!logs.empty()) r.failure += " stderr: " + logs;
-    hostClose(k);
-    hostClose(n);
-    removeTree(dir);
+    hostClose(k.proc);
+    hostClose(n.proc);
+    hostRemoveTree(dir);
     return r;
 }
 
@@ -154,43 +154,43 @@ TEST(ReliabilitySave, KilledSavesLeaveTheOldFileOrTheNewOne) {
 // the save, the key is pressed, and the door must end with expectedExit and
 // leave RANKS.CLV as it was, with no temporary file.
 void saveFails(const std::string& dir, void (*spoil)(const std::string&), int expectedExit) {
-    hostWriteControlFile(dir);
-    hostWriteDorinfo(dir, "1", "FAILING", "SAVE");
+    writeControlFile(dir);
+    writeDorinfo(dir, "1", "FAILING", "SAVE");
     const std::string before = rankFileText(largeTable());
     hostWriteFile(dir, "RANKS.CLV", before);
     DoorOptions options;
     options.sysopTerminal = false;
     DoorRun run;
-    ASSERT_TRUE(hostStart(run, dir, options));
+    ASSERT_TRUE(runStart(run, dir, options));
     PlayState state;
     PlayPlan plan;
     plan.stopBeforeSave = true;
-    ASSERT_TRUE(playOn(run, state, plan, gameMs) && !run.exited) << run.caller;
-    size_t seen = run.caller.size();
+    ASSERT_TRUE(playOn(run, state, plan, gameMs) && !run.proc.exited) << run.proc.caller.bytes;
+    size_t seen = run.proc.caller.bytes.size();
     spoil(dir);
     pressSaveKey(run, state);
-    EXPECT_EQ(hostWaitExit(run, 10000), expectedExit);
+    EXPECT_EQ(runWaitExit(run, 10000), expectedExit);
     EXPECT_EQ(hostReadFile(dir, "RANKS.CLV"), before);
-    EXPECT_EQ(hostTempFiles(dir), std::vector<std::string>());
+    EXPECT_EQ(saveTempFiles(dir), std::vector<std::string>());
     // The caller is told nothing of the failure: after the key only the
     // blank line that precedes the save.
-    EXPECT_EQ(run.caller.substr(seen), " \r\n");
-    EXPECT_EQ(hostDoorLog(run), "");
-    hostClose(run);
+    EXPECT_EQ(run.proc.caller.bytes.substr(seen), " \r\n");
+    EXPECT_EQ(hostWithoutDoorLogLines(hostDoorLog(run.proc)), "");
+    hostClose(run.proc);
 }
 
 struct ReliabilityFolder : ::testing::Test {
     std::string dir, door;
     bool mounted = false;
     void SetUp() override {
-        dir = makeTempDir();
+        dir = hostTempDir();
         door = dir + "/door";
         ASSERT_EQ(mkdir(door.c_str(), 0755), 0);
     }
     void TearDown() override {
         if (mounted) umount2(door.c_str(), MNT_DETACH);
         chmod(door.c_str(), 0755);
-        removeTree(dir);
+        hostRemoveTree(dir);
     }
 };
 

@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/ptyHarness.h"
-#include "tests/e2e/reliabilityHost.h"
+#include "tests/host/hostFiles.h"
+#include "tests/host/hostScreen.h"
+#include "tests/e2e/reliabilityCaller.h"
 
 namespace {
 
@@ -54,9 +55,9 @@ std::string lastSgr(const std::string& out) {
 }
 
 // Rows 1 to 24: the screen without the status line, whose clock moves.
-std::string gameScreen(PtySession& s) {
+std::string gameScreen(HostSession& s) {
     std::string out;
-    for (int row = 1; row <= 24; ++row) out += ptyRow(s, row) + "\n";
+    for (int row = 1; row <= 24; ++row) out += hostScreenRow(s.caller, row) + "\n";
     return out;
 }
 
@@ -83,28 +84,24 @@ SignalResult localRun(int caseIndex, int momentMs) {
     r.caseIndex = caseIndex;
     r.momentMs = momentMs;
     const Case& c = cases[caseIndex];
-    std::string dir = makeTempDir();
+    std::string dir = hostTempDir();
     std::ifstream ctl(std::string(SHARE_DIR) + "/CLAYV.CTL", std::ios::binary);
     std::stringstream text;
     text << ctl.rdbuf();
     hostWriteFile(dir, "CLAYV.CTL", text.str());
     hostWriteFile(dir, "RANKS.CLV", rankFileText(ranksBefore));
-    PtySession s;
-    bool started;
-    {
-        std::lock_guard<std::mutex> guard(hostStartMutex());
-        started = ptyStart(s, {RANGEDOOR_PATH, "/S"}, dir);
-    }
+    HostSession s;
+    bool started = hostStartLocal(s, {RANGEDOOR_PATH, "/S"}, dir);
     if (!started) {
         r.failure = "could not start";
-        removeTree(dir);
+        hostRemoveTree(dir);
         return r;
     }
     int64_t due = hostNowUs() + int64_t(momentMs) * 1000;
     std::string screen, answered;
     int64_t changed = hostNowUs(), answeredAt = 0;
-    while (!s.exited && hostNowUs() < due) {
-        ptyPump(s, 5);
+    while (!s.proc.exited && hostNowUs() < due) {
+        hostPump(s, 5);
         std::string now = gameScreen(s);
         if (now != screen) {
             screen = now;
@@ -114,29 +111,29 @@ SignalResult localRun(int caseIndex, int momentMs) {
         bool settled = hostNowUs() - changed > 60000;
         bool lost = screen == answered && hostNowUs() - answeredAt > 2500000;
         if (!keys.empty() && settled && (screen != answered || lost)) {
-            ptySend(s, keys);
+            hostSend(s, keys);
             answered = screen;
             answeredAt = hostNowUs();
         }
     }
-    if (!s.exited) {
-        kill(s.pid, c.signal);
+    if (!s.proc.exited) {
+        kill(s.proc.pid, c.signal);
         r.sent = true;
     }
     int64_t sentAt = hostNowUs();
-    r.exitCode = ptyWaitExit(s, 10000);
+    r.exitCode = hostWaitExit(s, 10000);
     r.latencyUs = hostNowUs() - sentAt;
-    if (!ptyTermiosSane(s)) r.failure += " terminal left in raw mode;";
-    if (!s.cursorVisible) r.failure += " cursor hidden;";
-    std::string sgr = lastSgr(s.output);
+    if (!hostTermiosSane(s.proc.caller)) r.failure += " terminal left in raw mode;";
+    if (!s.caller.cursorVisible) r.failure += " cursor hidden;";
+    std::string sgr = lastSgr(s.caller.bytes);
     if (sgr != "0" && !sgr.empty()) r.failure += " last colour " + sgr + ";";
     int row = 0, col = 0;
-    ptyCursor(s, row, col);
+    hostScreenCursor(s.caller, row, col);
     if (row != 26 || col != 1) r.failure += " cursor at " + std::to_string(row) + "," + std::to_string(col) + ";";
     std::vector<RankLine> entries;
     if (!rankFileParse(hostReadFile(dir, "RANKS.CLV"), entries)) r.failure += " RANKS.CLV broken;";
-    ptyClose(s);
-    removeTree(dir);
+    hostClose(s);
+    hostRemoveTree(dir);
     return r;
 }
 
@@ -145,34 +142,34 @@ SignalResult remoteRun(int caseIndex, int momentMs) {
     r.caseIndex = caseIndex;
     r.momentMs = momentMs;
     const Case& c = cases[caseIndex];
-    std::string dir = makeTempDir();
-    hostWriteControlFile(dir);
-    hostWriteDorinfo(dir, "1", "SIGNALLED", "CALLER");
+    std::string dir = hostTempDir();
+    writeControlFile(dir);
+    writeDorinfo(dir, "1", "SIGNALLED", "CALLER");
     hostWriteFile(dir, "RANKS.CLV", rankFileText(ranksBefore));
     DoorRun run;
-    if (!hostStart(run, dir, DoorOptions{})) {
+    if (!runStart(run, dir, DoorOptions{})) {
         r.failure = "could not start";
-        removeTree(dir);
+        hostRemoveTree(dir);
         return r;
     }
     run.actionAtUs = INT64_MAX;
     run.action = HostAction::sendSignal;
     run.actionSignal = c.signal;
-    if (hostWaitText(run, "GateWright", 0, 15000) == std::string::npos) r.failure = "no title block;";
+    if (runWaitText(run, "GateWright", 0, 15000) == std::string::npos) r.failure = "no title block;";
     run.actionAtUs = hostNowUs() + int64_t(momentMs) * 1000;
     PlayState state;
     playOn(run, state, PlayPlan{}, 60000);
-    r.exitCode = hostWaitExit(run, 10000);
+    r.exitCode = runWaitExit(run, 10000);
     r.sent = run.actionDoneUs != 0;
-    r.latencyUs = r.sent ? run.exitedUs - run.actionDoneUs : 0;
-    if (!hostSysopRestored(run)) r.failure += " sysop's terminal not given back;";
-    if (!hostCallerModesRestored(run)) r.failure += " caller's line not given back;";
+    r.latencyUs = r.sent ? run.proc.exitedUs - run.actionDoneUs : 0;
+    if (!runSysopRestored(run)) r.failure += " sysop's terminal not given back;";
+    if (!runCallerModesRestored(run)) r.failure += " caller's line not given back;";
     std::vector<RankLine> entries;
     if (!rankFileParse(hostReadFile(dir, "RANKS.CLV"), entries)) r.failure += " RANKS.CLV broken;";
-    std::string log = hostDoorLog(run);
+    std::string log = hostWithoutDoorLogLines(hostDoorLog(run.proc));
     if (!log.empty()) r.failure += " stderr: " + log;
-    hostClose(run);
-    removeTree(dir);
+    hostClose(run.proc);
+    hostRemoveTree(dir);
     return r;
 }
 

@@ -15,23 +15,23 @@ struct RemoteChat : RemoteFixture {
     bool typed(bool bySysop, const std::string& keys, const std::string& echo) {
         size_t from = door.caller.bytes.size();
         if (bySysop)
-            remoteSysopTypes(door, keys);
+            hostSysopTypes(door, keys);
         else
-            remoteCallerSends(door, keys);
-        return remoteWaitBytes(door, door.caller, echo, stepMs, from);
+            hostSend(door, keys);
+        return hostWaitBytes(door, door.caller, echo, stepMs, from);
     }
 };
 
 TEST_F(RemoteChat, BothSidesTypeThenTheCallersEscEndsIt) {
     ASSERT_TRUE(makeFolder());
-    remoteWriteFile(dir, "DORINFO1.DEF", dorinfo("John", "Smith", "1", "45"));
+    hostWriteFile(dir, "DORINFO1.DEF", dorinfo("John", "Smith", "1", "45"));
     ASSERT_TRUE(start(RemoteLine::socketOnStdio));
     ASSERT_TRUE(waitFor(door.caller, "welcomes you to", "any key to continue")) << callerScreen();
     ASSERT_TRUE(waitFor(door.sysop, "welcomes you to", "any key to continue")) << callerScreen();
-    remotePump(door, 100);
+    hostPump(door, 100);
     size_t chatStart = door.caller.bytes.size();
 
-    remoteSysopTypes(door, "\x1b" "c");
+    hostSysopTypes(door, "\x1b" "c");
     const std::string opening = "Chat mode enabled. ESC exits.";
     ASSERT_TRUE(waitFor(door.caller, opening)) << callerScreen();
     ASSERT_TRUE(waitFor(door.sysop, opening)) << callerScreen();
@@ -46,20 +46,20 @@ TEST_F(RemoteChat, BothSidesTypeThenTheCallersEscEndsIt) {
     EXPECT_TRUE(typed(false, "\x1b", "\x1b[0;37m")) << callerScreen();
     EXPECT_EQ(door.caller.bytes.substr(chatStart),
               "\r\n\x1b[1;31m" + opening + "\r\n\x1b[1;34mHi \x1b[1;33myo\r\n\x1b[1;34mok\x1b[1;33m\x1b\x1b[0;37m");
-    for (RemoteScreen* side : {&door.caller, &door.sysop}) {
-        int row = remoteRowOf(*side, opening);
-        EXPECT_EQ(remoteRow(*side, row + 1), "Hi yo") << callerScreen();
+    for (HostScreen* side : {&door.caller, &door.sysop}) {
+        int row = hostScreenRowOf(*side, opening);
+        EXPECT_EQ(hostScreenRow(*side, row + 1), "Hi yo") << callerScreen();
         // The local screen shows the echoed ESC as its character.
-        EXPECT_EQ(remoteRow(*side, row + 2).substr(0, 2), "ok") << callerScreen();
+        EXPECT_EQ(hostScreenRow(*side, row + 2).substr(0, 2), "ok") << callerScreen();
     }
 
     // The welcome's prompt still waits for its key.
-    remotePump(door, 200);
-    EXPECT_EQ(remoteRowOf(door.caller, "simulation"), 0);
+    hostPump(door, 200);
+    EXPECT_EQ(hostScreenRowOf(door.caller, "simulation"), 0);
     ASSERT_TRUE(press(opening, "ok", " ", "simulation")) << callerScreen();
     EXPECT_TRUE(waitFor(door.sysop, "simulation", "any key to continue")) << callerScreen();
-    remoteHangUp(door);
-    EXPECT_EQ(remoteWaitExit(door, exitMs), 0);
+    hostHangUp(door);
+    EXPECT_EQ(hostWaitExit(door, exitMs), 0);
 }
 
 }  // namespace

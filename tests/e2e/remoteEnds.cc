@@ -28,7 +28,7 @@ struct RemoteHangUp : RemoteFixture, ::testing::WithParamInterface<HangUpCase> {
 TEST_P(RemoteHangUp, EndsInOrderAtTheNextKeyWait) {
     const HangUpCase& c = GetParam();
     ASSERT_TRUE(makeFolder());
-    remoteWriteFile(dir, "DORINFO1.DEF", dorinfo("John", "Smith", "1", "45"));
+    hostWriteFile(dir, "DORINFO1.DEF", dorinfo("John", "Smith", "1", "45"));
     ASSERT_TRUE(start(c.line));
 
     if (c.midRound) {
@@ -39,20 +39,20 @@ TEST_P(RemoteHangUp, EndsInOrderAtTheNextKeyWait) {
         ASSERT_TRUE(press("What level", "-->", "21\r", " Round: 1")) << callerScreen();
         ASSERT_TRUE(press(" Round: 1", "Hit any key", " ", "Get ready...")) << callerScreen();
         // The first character of the line has arrived.
-        ASSERT_TRUE(remoteWaitBytes(door, door.caller, "Pull!\r\n\x1b[13;1f \r\n-", stepMs)) << callerScreen();
+        ASSERT_TRUE(hostWaitBytes(door, door.caller, "Pull!\r\n\x1b[13;1f \r\n-", stepMs)) << callerScreen();
     } else {
         ASSERT_TRUE(waitFor(door.caller, "welcomes you to", "any key to continue")) << callerScreen();
-        remotePump(door, 100);
+        hostPump(door, 100);
     }
 
     size_t sentBefore = door.caller.bytes.size();
-    long long hungUpAt = remoteNowMs();
+    long long hungUpAt = hostNowMs();
     if (c.how == HangUp::sigHup)
-        kill(door.pid, SIGHUP);
+        kill(door.proc.pid, SIGHUP);
     else
-        remoteHangUp(door);
-    EXPECT_EQ(remoteWaitExit(door, exitMs), 0) << callerScreen();
-    long long tookMs = remoteNowMs() - hungUpAt;
+        hostHangUp(door);
+    EXPECT_EQ(hostWaitExit(door, exitMs), 0) << callerScreen();
+    long long tookMs = hostNowMs() - hungUpAt;
     RecordProperty("hangUpToExitMs", int(tookMs));
 
     // A caller still connected (SIGHUP) gets nothing more once the door
@@ -68,18 +68,18 @@ TEST_P(RemoteHangUp, EndsInOrderAtTheNextKeyWait) {
     if (c.line != RemoteLine::hostPty) {
         // The sysop's screen was drawn all along, also when its terminal is
         // the door's standard input and output (the line on descriptor 5).
-        EXPECT_TRUE(remoteRowOf(door.sysop, c.midRound ? "Hit any key" : "welcomes you to")) << callerScreen();
-        EXPECT_TRUE(remoteRowOf(door.sysop, "Carrier Dropped, returning to BBS.")) << callerScreen();
+        EXPECT_TRUE(hostScreenRowOf(door.sysop, c.midRound ? "Hit any key" : "welcomes you to")) << callerScreen();
+        EXPECT_TRUE(hostScreenRowOf(door.sysop, "Carrier Dropped, returning to BBS.")) << callerScreen();
         // In a round, the loss is noticed when the door next waits for a
         // key: at the next round's prompt.
         if (c.midRound) {
-            EXPECT_TRUE(remoteRowOf(door.sysop, " Round: 2")) << callerScreen();
+            EXPECT_TRUE(hostScreenRowOf(door.sysop, " Round: 2")) << callerScreen();
         }
         termios after;
-        ASSERT_TRUE(remoteModes(door.sysopSlaveFd, after));
-        EXPECT_TRUE(remoteSameModes(door.sysopModesBefore, after));
+        ASSERT_TRUE(hostModes(door.proc.sysop.slaveFd, after));
+        EXPECT_TRUE(hostSameModes(door.proc.sysop.modesBefore, after));
     }
-    EXPECT_EQ(remoteReadFile(dir, "RANKS.CLV"), "");
+    EXPECT_EQ(hostReadFile(dir, "RANKS.CLV"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,40 +109,40 @@ struct RemoteTimeLimit : RemoteFixture, ::testing::WithParamInterface<TimeLimitC
 TEST_P(RemoteTimeLimit, FirstStatusUpdateChecksTheLimit) {
     const TimeLimitCase& c = GetParam();
     ASSERT_TRUE(makeFolder());
-    remoteWriteFile(dir, "DORINFO1.DEF", dorinfo("John", "Smith", "1", c.minutes));
+    hostWriteFile(dir, "DORINFO1.DEF", dorinfo("John", "Smith", "1", c.minutes));
     ASSERT_TRUE(start(RemoteLine::socketOnStdio));
     ASSERT_TRUE(waitFor(door.caller, "welcomes you to", "any key to continue")) << callerScreen();
-    remotePump(door, 100);
+    hostPump(door, 100);
     const std::string exceeded = "(*** Time limit exceeded ***)";
-    remoteCallerSends(door, " ");
+    hostSend(door, " ");
     ASSERT_TRUE(waitFor(door.sysop, "ClayVorantis - Node 1")) << callerScreen();
     // The status row; a message written when time is up starts where the
     // clock ended and scrolls it up.
-    std::string clock = remoteRow(door.sysop, remoteRowOf(door.sysop, "ClayVorantis - Node 1")) + std::string(80, ' ');
+    std::string clock = hostScreenRow(door.sysop, hostScreenRowOf(door.sysop, "ClayVorantis - Node 1")) + std::string(80, ' ');
     clock = clock.substr(69, 10);
     EXPECT_EQ(clock.substr(0, clock.find(':') + 1), std::string(c.clock) + ":") << clock;
     if (c.ends) {
-        EXPECT_EQ(remoteWaitExit(door, exitMs), 0) << callerScreen();
+        EXPECT_EQ(hostWaitExit(door, exitMs), 0) << callerScreen();
         const std::string& bytes = door.caller.bytes;
         EXPECT_EQ(bytes.substr(bytes.size() - exceeded.size() - 4), exceeded + "\r\n\r\n");
-        EXPECT_TRUE(remoteRowOf(door.caller, exceeded)) << callerScreen();
+        EXPECT_TRUE(hostScreenRowOf(door.caller, exceeded)) << callerScreen();
         // Locally the message starts where the clock ended, at the status
         // row's end, and runs on into the next row.
         std::string flat;
         for (int row = 1; row <= door.sysop.rows; ++row)
-            flat += (remoteRow(door.sysop, row) + std::string(80, ' ')).substr(0, 80);
+            flat += (hostScreenRow(door.sysop, row) + std::string(80, ' ')).substr(0, 80);
         size_t clockAt = flat.find("ClayVorantis - Node 1" + std::string(19, ' ') + "0:");
         ASSERT_NE(clockAt, std::string::npos) << flat;
         size_t clockEnd = clockAt + 42;
         while (clockEnd < flat.size() && flat[clockEnd] >= '0' && flat[clockEnd] <= '9') ++clockEnd;
         EXPECT_EQ(flat.substr(clockEnd, 3 + exceeded.size()), "   " + exceeded) << flat;
         termios after;
-        ASSERT_TRUE(remoteModes(door.sysopSlaveFd, after));
-        EXPECT_TRUE(remoteSameModes(door.sysopModesBefore, after));
+        ASSERT_TRUE(hostModes(door.proc.sysop.slaveFd, after));
+        EXPECT_TRUE(hostSameModes(door.proc.sysop.modesBefore, after));
     } else {
         EXPECT_TRUE(waitFor(door.caller, "simulation", "any key to continue")) << callerScreen();
-        remotePump(door, 200);
-        EXPECT_FALSE(door.exited);
+        hostPump(door, 200);
+        EXPECT_FALSE(door.proc.exited);
         EXPECT_EQ(door.caller.bytes.find(exceeded), std::string::npos);
     }
 }

@@ -7,10 +7,35 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/ptyHarness.h"
-#include "tests/e2e/remoteHost.h"
+#include "tests/host/hostFiles.h"
+#include "tests/host/hostScreen.h"
 
 namespace remote {
+
+enum class RemoteLine {
+    socketOnStdio,  // standard input and output are the caller's socket; the sysop's pty controls
+    socketOnFd5,    // CLAYV_LINE=socket:5; standard input and output are the sysop's terminal
+    hostPty,        // standard input, output and error are the caller's pty, the controlling terminal
+};
+
+// The door's start as a host makes it for each kind of line; the door's
+// standard error goes to door-stderr.txt in its folder when it is not a
+// terminal.
+inline HostDoorSpec remoteSpec(RemoteLine kind, const std::vector<std::string>& args, const std::string& dir) {
+    HostDoorSpec spec;
+    spec.args = args;
+    spec.dir = dir;
+    if (kind == RemoteLine::hostPty) return spec;
+    spec.caller = HostLine::socket;
+    spec.sysop = true;
+    spec.control = HostControl::sysop;
+    spec.errorFile = dir + "/door-stderr.txt";
+    if (kind == RemoteLine::socketOnFd5) {
+        spec.callerFd = 5;
+        spec.env = {"CLAYV_LINE=socket:5"};
+    }
+    return spec;
+}
 
 const int stepMs = 15000;  // longest silence of the door between two screens
 const int exitMs = 5000;
@@ -22,43 +47,43 @@ inline const std::vector<std::string> rbbsControl = {
 // A DORINFO drop file as RBBS writes it for a caller on COM1.
 inline std::string dorinfo(const std::string& first, const std::string& last, const std::string& graphics,
                            const std::string& minutes) {
-    return remoteDosText({"MYBBS", "SYSOP", "LOCAL", "COM1", "38400 BAUD,N,8,1", "0", first, last, "SOMEWHERE",
+    return hostDosText({"MYBBS", "SYSOP", "LOCAL", "COM1", "38400 BAUD,N,8,1", "0", first, last, "SOMEWHERE",
                         graphics, "100", minutes});
 }
 
 inline std::string centred(const std::string& text) { return std::string(40 - text.size() / 2, ' ') + text; }
 
 struct RemoteFixture : ::testing::Test {
-    RemoteDoor door;
+    HostSession door;
     std::string dir;
 
     void TearDown() override {
-        remoteClose(door);
-        removeTree(dir);
+        hostClose(door);
+        hostRemoveTree(dir);
     }
 
     // A folder with the control file; false when it could not be made.
     bool makeFolder(const std::vector<std::string>& control = rbbsControl) {
-        dir = remoteDoorFolder(control);
+        dir = hostDoorFolder(control);
         return !dir.empty();
     }
 
     bool start(RemoteLine kind, const std::vector<std::string>& parameters = {"1"}) {
         std::vector<std::string> args = {RANGEDOOR_PATH};
         args.insert(args.end(), parameters.begin(), parameters.end());
-        return remoteStart(door, kind, args, dir);
+        return hostSessionStart(door, remoteSpec(kind, args, dir));
     }
 
     // Waits until the side shows anchor and, when below is given, a row at or
     // under the anchor's shows below.
-    bool waitFor(RemoteScreen& side, const std::string& anchor, const std::string& below = "",
+    bool waitFor(const HostScreen& side, const std::string& anchor, const std::string& below = "",
                  int timeoutMs = stepMs) {
-        long long deadline = remoteNowMs() + timeoutMs;
+        long long deadline = hostNowMs() + timeoutMs;
         for (;;) {
-            int row = remoteRowOf(side, anchor);
-            if (row && (below.empty() || remoteRowOf(side, below, row))) return true;
-            if (remoteNowMs() >= deadline || door.exited) return false;
-            remotePump(door, 5);
+            int row = hostScreenRowOf(side, anchor);
+            if (row && (below.empty() || hostScreenRowOf(side, below, row))) return true;
+            if (hostNowMs() >= deadline || door.proc.exited) return false;
+            hostPump(door, 5);
         }
     }
 
@@ -68,15 +93,15 @@ struct RemoteFixture : ::testing::Test {
     bool press(const std::string& anchor, const std::string& below, const std::string& key,
                const std::string& next) {
         if (!waitFor(door.caller, anchor, below)) return false;
-        remotePump(door, 50);
+        hostPump(door, 50);
         for (int attempt = 0; attempt < 4; ++attempt) {
-            remoteCallerSends(door, key);
+            hostSend(door, key);
             if (waitFor(door.caller, next, "", 2000)) return true;
         }
         return false;
     }
 
-    std::string callerScreen() { return "caller:\n" + remoteText(door.caller) + "\nsysop:\n" + remoteText(door.sysop); }
+    std::string callerScreen() { return "caller:\n" + hostScreenText(door.caller) + "\nsysop:\n" + hostScreenText(door.sysop); }
 };
 
 }  // namespace remote

@@ -43,9 +43,9 @@ struct RemoteGame : RemoteFixture {
     // level 21, no key while the lines run, N at "Play again".
     void passWelcome() {
         ASSERT_TRUE(waitFor(door.caller, "welcomes you to", "any key to continue")) << callerScreen();
-        EXPECT_EQ(remoteRow(door.caller, 4), centred("Quorvane Computer Systems welcomes you to"));
-        EXPECT_EQ(remoteRow(door.caller, 9), centred("V A Z A D O D A D E D U"));
-        EXPECT_EQ(remoteRow(door.caller, 18), centred("any key to continue"));
+        EXPECT_EQ(hostScreenRow(door.caller, 4), centred("Quorvane Computer Systems welcomes you to"));
+        EXPECT_EQ(hostScreenRow(door.caller, 9), centred("V A Z A D O D A D E D U"));
+        EXPECT_EQ(hostScreenRow(door.caller, 18), centred("any key to continue"));
         ASSERT_TRUE(press("welcomes you to", "any key to continue", " ", "simulation")) << callerScreen();
     }
 
@@ -53,31 +53,31 @@ struct RemoteGame : RemoteFixture {
         ASSERT_TRUE(press("simulation", "any key to continue", " ", "scoring goes")) << callerScreen();
         ASSERT_TRUE(press("scoring goes", "any key to continue", " ", "Rankings")) << callerScreen();
         ASSERT_TRUE(waitFor(door.caller, "Rankings", "Hit any key")) << callerScreen();
-        EXPECT_EQ(remoteRow(door.caller, 6), "        0     John Smith                    Chump");
+        EXPECT_EQ(hostScreenRow(door.caller, 6), "        0     John Smith                    Chump");
         ASSERT_TRUE(press("Rankings", "Hit any key", " ", "What level")) << callerScreen();
         ASSERT_TRUE(press("What level", "-->", "21\r", " Round: 1")) << callerScreen();
 
         for (int round = 1; round <= 5; ++round) {
             std::string header = " Round: " + std::to_string(round);
             ASSERT_TRUE(waitFor(door.caller, header, "Hit any key")) << callerScreen();
-            EXPECT_EQ(remoteRow(door.caller, 2), " Level: 21" + std::string(9, ' ') + "Total Score:  0");
+            EXPECT_EQ(hostScreenRow(door.caller, 2), " Level: 21" + std::string(9, ' ') + "Total Score:  0");
             ASSERT_TRUE(press(header, "Hit any key", " ", "Get ready...")) << callerScreen();
             ASSERT_TRUE(waitFor(door.caller, "Pull!")) << callerScreen();
-            EXPECT_EQ(remoteRow(door.caller, 10), centred("Pull!"));
+            EXPECT_EQ(hostScreenRow(door.caller, 10), centred("Pull!"));
             ASSERT_TRUE(waitFor(door.caller, "*")) << callerScreen();
-            lineRows.push_back(remoteRow(door.caller, 14));
+            lineRows.push_back(hostScreenRow(door.caller, 14));
         }
 
         ASSERT_TRUE(waitFor(door.caller, "Your average was", "Hit any key")) << callerScreen();
-        EXPECT_TRUE(remoteRowOf(door.caller, "Your average was  7.0000000000E+00")) << callerScreen();
+        EXPECT_TRUE(hostScreenRowOf(door.caller, "Your average was  7.0000000000E+00")) << callerScreen();
         ASSERT_TRUE(press("Your average was", "Hit any key", " ", "Your title")) << callerScreen();
         ASSERT_TRUE(waitFor(door.caller, "Your title", "Hit any key")) << callerScreen();
-        EXPECT_TRUE(remoteRowOf(door.caller, "Your title: Chump")) << callerScreen();
+        EXPECT_TRUE(hostScreenRowOf(door.caller, "Your title: Chump")) << callerScreen();
         ASSERT_TRUE(press("Your title", "Hit any key", " ", "Rankings")) << callerScreen();
         ASSERT_TRUE(press("Rankings", "Hit any key", " ", "Play again (y/n) -->")) << callerScreen();
         ASSERT_TRUE(press("Play again (y/n) -->", "", "n", "Thanks for playing")) << callerScreen();
-        EXPECT_EQ(remoteWaitExit(door, exitMs), 0) << callerScreen();
-        EXPECT_EQ(remoteRow(door.caller, 6), centred("Thanks for playing Clayvorantis John Smith"));
+        EXPECT_EQ(hostWaitExit(door, exitMs), 0) << callerScreen();
+        EXPECT_EQ(hostScreenRow(door.caller, 6), centred("Thanks for playing Clayvorantis John Smith"));
     }
 
     // Each round's line reached the caller whole and in order (from either
@@ -101,30 +101,30 @@ struct RemoteGame : RemoteFixture {
 
 TEST_F(RemoteGame, CallerOnASocketSysopOnTheDoorsTerminal) {
     ASSERT_TRUE(makeFolder());
-    remoteWriteFile(dir, "DORINFO1.DEF", dorinfo("John", "Smith", "1", "45"));
+    hostWriteFile(dir, "DORINFO1.DEF", dorinfo("John", "Smith", "1", "45"));
     ASSERT_TRUE(start(RemoteLine::socketOnStdio));
 
     // The caller summary, on the sysop's screen only, for its one second.
     ASSERT_TRUE(waitFor(door.sysop, "Com port information", " Access level: 100")) << callerScreen();
-    int top = remoteRowOf(door.sysop, "Com port information");
+    int top = hostScreenRowOf(door.sysop, "Com port information");
     const std::vector<std::string> summary = {
         "Com port information", "    Baud rate: 38400",     "        Local: FALSE", "     Graphics: 3",
         "    Time left: 45",    "     Com Port: 1",         "         User: JOHN SMITH",
         " Access level: 100"};
-    for (size_t i = 0; i < summary.size(); ++i) EXPECT_EQ(remoteRow(door.sysop, top + int(i)), summary[i]);
+    for (size_t i = 0; i < summary.size(); ++i) EXPECT_EQ(hostScreenRow(door.sysop, top + int(i)), summary[i]);
 
     // The welcome: the same screen on both sides, the status line on the
     // sysop's last row from the first key on.
     ASSERT_TRUE(waitFor(door.caller, "welcomes you to", "any key to continue")) << callerScreen();
     ASSERT_TRUE(waitFor(door.sysop, "welcomes you to", "any key to continue")) << callerScreen();
-    for (int row = 1; row <= 24; ++row) EXPECT_EQ(remoteRow(door.sysop, row), remoteRow(door.caller, row)) << row;
+    for (int row = 1; row <= 24; ++row) EXPECT_EQ(hostScreenRow(door.sysop, row), hostScreenRow(door.caller, row)) << row;
     termios during;
-    ASSERT_TRUE(remoteModes(door.sysopSlaveFd, during));
+    ASSERT_TRUE(hostModes(door.proc.sysop.slaveFd, during));
     EXPECT_FALSE(during.c_lflag & (ECHO | ICANON)) << "the sysop's terminal is raw while the door runs";
     passWelcome();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(waitFor(door.sysop, "ClayVorantis - Node 1")) << callerScreen();
-    std::string status = remoteRow(door.sysop, 25) + std::string(80, ' ');
+    std::string status = hostScreenRow(door.sysop, 25) + std::string(80, ' ');
     EXPECT_EQ(status.substr(0, 29), "JOHN SMITH" + std::string(19, ' '));
     EXPECT_EQ(status.substr(29, 21), "ClayVorantis - Node 1");
     EXPECT_EQ(status.substr(69, 3), "44:") << status;
@@ -133,7 +133,7 @@ TEST_F(RemoteGame, CallerOnASocketSysopOnTheDoorsTerminal) {
     playFromInstructions();
     if (HasFatalFailure()) return;
     expectFiveWholeLines();
-    EXPECT_TRUE(remoteRowOf(door.sysop, "Thanks for playing Clayvorantis John Smith")) << callerScreen();
+    EXPECT_TRUE(hostScreenRowOf(door.sysop, "Thanks for playing Clayvorantis John Smith")) << callerScreen();
 
     // The caller's stream: colour first, the title, the game's own colours,
     // then a form feed for each clear; CR LF line ends; cursor positions.
@@ -153,11 +153,11 @@ TEST_F(RemoteGame, CallerOnASocketSysopOnTheDoorsTerminal) {
     for (const char* local : {"Com port information", "ClayVorantis - Node", "Fossil", "\x1b[?25"})
         EXPECT_EQ(bytes.find(local), std::string::npos) << local;
 
-    EXPECT_EQ(remoteReadFile(dir, "RANKS.CLV"), ranksAfterOneGame);
+    EXPECT_EQ(hostReadFile(dir, "RANKS.CLV"), ranksAfterOneGame);
     termios after;
-    ASSERT_TRUE(remoteModes(door.sysopSlaveFd, after));
-    EXPECT_TRUE(remoteSameModes(door.sysopModesBefore, after));
-    EXPECT_EQ(remoteReadFile(dir, "door-stderr.txt"), "");
+    ASSERT_TRUE(hostModes(door.proc.sysop.slaveFd, after));
+    EXPECT_TRUE(hostSameModes(door.proc.sysop.modesBefore, after));
+    EXPECT_EQ(hostReadFile(dir, "door-stderr.txt"), "");
 }
 
 TEST_F(RemoteGame, CallerOnTheHostsTerminalGetsOnlyTheGame) {
@@ -165,12 +165,12 @@ TEST_F(RemoteGame, CallerOnTheHostsTerminalGetsOnlyTheGame) {
     std::vector<std::string> control = rbbsControl;
     control.pop_back();
     ASSERT_TRUE(makeFolder(control));
-    remoteWriteFile(dir, "DORINFO1.DEF", dorinfo("John", "Smith", "0", "45"));
+    hostWriteFile(dir, "DORINFO1.DEF", dorinfo("John", "Smith", "0", "45"));
     ASSERT_TRUE(start(RemoteLine::hostPty));
 
     ASSERT_TRUE(waitFor(door.caller, "welcomes you to", "any key to continue")) << callerScreen();
     termios during;
-    ASSERT_TRUE(remoteModes(door.lineSlaveFd, during));
+    ASSERT_TRUE(hostModes(door.proc.caller.slaveFd, during));
     EXPECT_FALSE(during.c_lflag & (ECHO | ICANON)) << "the line is raw while the door runs";
     passWelcome();
     if (HasFatalFailure()) return;
@@ -189,10 +189,10 @@ TEST_F(RemoteGame, CallerOnTheHostsTerminalGetsOnlyTheGame) {
     EXPECT_NE(bytes.find("\x1b[2;20fTotal Score:  0\r\n"), std::string::npos);
     EXPECT_TRUE(onlyCrLfLineEnds(bytes));
 
-    EXPECT_EQ(remoteReadFile(dir, "RANKS.CLV"), ranksAfterOneGame);
+    EXPECT_EQ(hostReadFile(dir, "RANKS.CLV"), ranksAfterOneGame);
     termios after;
-    ASSERT_TRUE(remoteModes(door.lineSlaveFd, after));
-    EXPECT_TRUE(remoteSameModes(door.lineModesBefore, after));
+    ASSERT_TRUE(hostModes(door.proc.caller.slaveFd, after));
+    EXPECT_TRUE(hostSameModes(door.proc.caller.modesBefore, after));
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ std::string pcboard14() {
 std::string textLines(int count, const std::vector<std::pair<int, std::string>>& set) {
     std::vector<std::string> lines(static_cast<size_t>(count));
     for (const auto& [number, text] : set) lines[size_t(number - 1)] = text;
-    return remoteDosText(lines);
+    return hostDosText(lines);
 }
 
 struct BbsStart {
@@ -112,24 +112,24 @@ struct RemoteBbsStart : RemoteFixture, ::testing::WithParamInterface<size_t> {};
 TEST_P(RemoteBbsStart, SummaryForTheSysopWelcomeForTheCaller) {
     const BbsStart& c = bbsStarts()[GetParam()];
     ASSERT_TRUE(makeFolder(controlFor(c.bbsType)));
-    remoteWriteFile(dir, c.fileName, c.contents);
+    hostWriteFile(dir, c.fileName, c.contents);
     ASSERT_TRUE(start(RemoteLine::socketOnStdio));
 
     ASSERT_TRUE(waitFor(door.sysop, "Com port information", " Access level: ")) << callerScreen();
-    int top = remoteRowOf(door.sysop, "Com port information");
+    int top = hostScreenRowOf(door.sysop, "Com port information");
     for (size_t i = 0; i < c.summary.size(); ++i)
-        EXPECT_EQ(remoteRow(door.sysop, top + 1 + int(i)), c.summary[i]) << callerScreen();
+        EXPECT_EQ(hostScreenRow(door.sysop, top + 1 + int(i)), c.summary[i]) << callerScreen();
     // The reader's own lines come just before the summary's empty first line.
     int first = top - 1 - int(c.readerLines.size());
     for (size_t i = 0; i < c.readerLines.size(); ++i)
-        EXPECT_EQ(remoteRow(door.sysop, first + int(i)), c.readerLines[i]) << callerScreen();
+        EXPECT_EQ(hostScreenRow(door.sysop, first + int(i)), c.readerLines[i]) << callerScreen();
 
     ASSERT_TRUE(waitFor(door.caller, "welcomes you to", "any key to continue")) << callerScreen();
-    EXPECT_EQ(remoteRow(door.caller, 4), centred("Quorvane Computer Systems welcomes you to"));
+    EXPECT_EQ(hostScreenRow(door.caller, 4), centred("Quorvane Computer Systems welcomes you to"));
     // ANSI colour from the drop file's graphics: the game's cyan.
     EXPECT_NE(door.caller.bytes.find("\x1b[0;36m\x0c"), std::string::npos);
-    remoteHangUp(door);
-    EXPECT_EQ(remoteWaitExit(door, exitMs), 0);
+    hostHangUp(door);
+    EXPECT_EQ(hostWaitExit(door, exitMs), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Packages, RemoteBbsStart, ::testing::Range(size_t(0), bbsStarts().size()),
@@ -174,19 +174,19 @@ TEST_P(RemoteFailedStart, MessageForTheSysopOnlyAndItsExitCode) {
     if (!c.fileName.empty()) {
         size_t slash = c.fileName.rfind('/');
         if (slash != std::string::npos) mkdir((dir + "/" + c.fileName.substr(0, slash)).c_str(), 0755);
-        remoteWriteFile(dir, c.fileName, c.contents);
+        hostWriteFile(dir, c.fileName, c.contents);
     }
     ASSERT_TRUE(start(RemoteLine::socketOnStdio, {c.parameter}));
-    EXPECT_EQ(remoteWaitExit(door, exitMs), c.exitCode) << callerScreen();
-    EXPECT_TRUE(remoteRowOf(door.sysop, c.message)) << callerScreen();
+    EXPECT_EQ(hostWaitExit(door, exitMs), c.exitCode) << callerScreen();
+    EXPECT_TRUE(hostScreenRowOf(door.sysop, c.message)) << callerScreen();
     // The message's bells ring on the sysop's terminal.
     EXPECT_EQ(door.sysop.bytes.find('\a') != std::string::npos, c.bells);
     // The line was never opened: the caller got nothing, not even bells.
     EXPECT_EQ(door.caller.bytes, "");
-    EXPECT_EQ(remoteRowOf(door.sysop, "Com port information"), 0);
+    EXPECT_EQ(hostScreenRowOf(door.sysop, "Com port information"), 0);
     termios after;
-    ASSERT_TRUE(remoteModes(door.sysopSlaveFd, after));
-    EXPECT_TRUE(remoteSameModes(door.sysopModesBefore, after));
+    ASSERT_TRUE(hostModes(door.proc.sysop.slaveFd, after));
+    EXPECT_TRUE(hostSameModes(door.proc.sysop.modesBefore, after));
 }
 
 INSTANTIATE_TEST_SUITE_P(DropFiles, RemoteFailedStart, ::testing::Range(size_t(0), failedStarts().size()),

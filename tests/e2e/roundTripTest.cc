@@ -4,7 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "tests/e2e/ptyHarness.h"
+#include "tests/host/hostFiles.h"
+#include "tests/host/hostScreen.h"
 
 namespace {
 
@@ -12,23 +13,23 @@ const int waitMs = 8000;
 
 class RoundTrip : public ::testing::Test {
 protected:
-    void SetUp() override { dir = makeTempDir(); }
+    void SetUp() override { dir = hostTempDir(); }
     void TearDown() override {
-        ptyClose(session);
-        removeTree(dir);
+        hostClose(session);
+        hostRemoveTree(dir);
     }
     void writeFile(const std::string& name, const std::string& contents) {
         std::ofstream out(dir + "/" + name, std::ios::binary);
         out << contents;
     }
-    void run(const std::vector<std::string>& argv) { ASSERT_TRUE(ptyStart(session, argv, dir)); }
+    void run(const std::vector<std::string>& argv) { ASSERT_TRUE(hostStartLocal(session, argv, dir)); }
     void type(const std::string& keys, const std::string& then) {
-        ptySend(session, keys);
-        ASSERT_TRUE(ptyWaitForText(session, then, waitMs)) << ptyScreen(session);
+        hostSend(session, keys);
+        ASSERT_TRUE(hostWaitText(session, session.caller, then, waitMs)) << hostScreenText(session.caller);
     }
 
     std::string dir;
-    PtySession session;
+    HostSession session;
 };
 
 TEST_F(RoundTrip, TheNameLocalentryPutsInIsTheNameTheDoorPlaysUnder) {
@@ -36,8 +37,8 @@ TEST_F(RoundTrip, TheNameLocalentryPutsInIsTheNameTheDoorPlaysUnder) {
     run({LOCALENTRY_PATH});
     type("", "Enter your FIRST Name -->");
     type("  jANE\r", "Enter your LAST Name  -->");
-    ptySend(session, "van dyke \r");
-    ASSERT_EQ(ptyWaitExit(session, waitMs), 0);
+    hostSend(session, "van dyke \r");
+    ASSERT_EQ(hostWaitExit(session, waitMs), 0);
 
     // Started without a parameter under RBBS, the door reads DORINFO.DEF,
     // which is the file localentry wrote; COM0 makes it a local game.
@@ -48,10 +49,10 @@ TEST_F(RoundTrip, TheNameLocalentryPutsInIsTheNameTheDoorPlaysUnder) {
     type("x", "simulation of shooting clay pigeons");
     type("x", "The scoring goes as follows");
     type("x", "Rankings");
-    EXPECT_NE(ptyScreen(session).find("Jane Van Dyke"), std::string::npos) << ptyScreen(session);
-    EXPECT_EQ(ptyRow(session, 25).substr(0, 13), "JANE VAN DYKE");
-    ptySend(session, "\x03");
-    EXPECT_EQ(ptyWaitExit(session, waitMs), 130);
+    EXPECT_NE(hostScreenText(session.caller).find("Jane Van Dyke"), std::string::npos) << hostScreenText(session.caller);
+    EXPECT_EQ(hostScreenRow(session.caller, 25).substr(0, 13), "JANE VAN DYKE");
+    hostSend(session, "\x03");
+    EXPECT_EQ(hostWaitExit(session, waitMs), 130);
 }
 
 TEST_F(RoundTrip, TheBbsTypeCtleditWritesChoosesTheDropFileTheDoorReads) {
@@ -61,8 +62,8 @@ TEST_F(RoundTrip, TheBbsTypeCtleditWritesChoosesTheDropFileTheDoorReads) {
     type(" ", "Which number to edit:");
     type("4\r", "Enter BBS Type:");
     type("6\r", "Type: WILDCAT");
-    ptySend(session, "9\r");
-    ASSERT_EQ(ptyWaitExit(session, waitMs), 0);
+    hostSend(session, "9\r");
+    ASSERT_EQ(hostWaitExit(session, waitMs), 0);
 
     // The door now reads CALLINFO.BBS; this one names a local caller, so
     // the summary shows on this terminal.
@@ -71,10 +72,10 @@ TEST_F(RoundTrip, TheBbsTypeCtleditWritesChoosesTheDropFileTheDoorReads) {
     writeFile("CALLINFO.BBS", callinfo + "LOCAL\r\nCOM1\r\n\r\n2400\r\n");
     writeFile("RANKS.CLV", "");
     run({RANGEDOOR_PATH, "1"});
-    ASSERT_TRUE(ptyWaitForText(session, "         User: Wild Cat", waitMs)) << ptyScreen(session);
-    EXPECT_NE(ptyScreen(session).find("Opening file \"Callinfo.bbs\""), std::string::npos);
-    ptySend(session, "\x03");
-    EXPECT_EQ(ptyWaitExit(session, waitMs), 130);
+    ASSERT_TRUE(hostWaitText(session, session.caller, "         User: Wild Cat", waitMs)) << hostScreenText(session.caller);
+    EXPECT_NE(hostScreenText(session.caller).find("Opening file \"Callinfo.bbs\""), std::string::npos);
+    hostSend(session, "\x03");
+    EXPECT_EQ(hostWaitExit(session, waitMs), 130);
 }
 
 TEST_F(RoundTrip, MonochromeChosenInCtleditKeepsTheLocalColoursOff) {
@@ -84,23 +85,23 @@ TEST_F(RoundTrip, MonochromeChosenInCtleditKeepsTheLocalColoursOff) {
     const std::string cyan = "\x1b[0;36;40m";
     run({RANGEDOOR_PATH, "/S"});
     type("", "any key to continue");
-    EXPECT_NE(session.output.find(cyan), std::string::npos);
-    ptySend(session, "\x03");
-    EXPECT_EQ(ptyWaitExit(session, waitMs), 130);
+    EXPECT_NE(session.caller.bytes.find(cyan), std::string::npos);
+    hostSend(session, "\x03");
+    EXPECT_EQ(hostWaitExit(session, waitMs), 130);
 
     run({CTLEDIT_PATH});
     type("", "Press any key");
     type(" ", "Which number to edit:");
     type("6\r", "(y/n)");
     type("y", "Screen Type: MONO");
-    ptySend(session, "9\r");
-    ASSERT_EQ(ptyWaitExit(session, waitMs), 0);
+    hostSend(session, "9\r");
+    ASSERT_EQ(hostWaitExit(session, waitMs), 0);
 
     run({RANGEDOOR_PATH, "/S"});
     type("", "any key to continue");
-    EXPECT_EQ(session.output.find(cyan), std::string::npos);
-    ptySend(session, "\x03");
-    EXPECT_EQ(ptyWaitExit(session, waitMs), 130);
+    EXPECT_EQ(session.caller.bytes.find(cyan), std::string::npos);
+    hostSend(session, "\x03");
+    EXPECT_EQ(hostWaitExit(session, waitMs), 130);
 }
 
 }  // namespace

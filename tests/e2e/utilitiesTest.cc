@@ -6,7 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "tests/e2e/ptyHarness.h"
+#include "tests/host/hostFiles.h"
+#include "tests/host/hostScreen.h"
 
 namespace {
 
@@ -44,10 +45,10 @@ const std::string dropFile =
 
 class UtilitiesTest : public ::testing::Test {
 protected:
-    void SetUp() override { dir = makeTempDir(); }
+    void SetUp() override { dir = hostTempDir(); }
     void TearDown() override {
-        ptyClose(session);
-        removeTree(dir);
+        hostClose(session);
+        hostRemoveTree(dir);
     }
 
     void writeFile(const std::string& name, const std::string& contents) {
@@ -63,52 +64,52 @@ protected:
         return text.str();
     }
 
-    void start(const char* program) { ASSERT_TRUE(ptyStart(session, {program}, dir)); }
+    void start(const char* program) { ASSERT_TRUE(hostStartLocal(session, {program}, dir)); }
 
     // Types keys and waits until the screen shows text.
     void type(const std::string& keys, const std::string& text) {
-        ptySend(session, keys);
-        ASSERT_TRUE(ptyWaitForText(session, text, waitMs))
+        hostSend(session, keys);
+        ASSERT_TRUE(hostWaitText(session, session.caller, text, waitMs))
             << "waiting for \"" << text << "\" after typing \"" << keys << "\"; screen:\n"
-            << ptyScreen(session);
+            << hostScreenText(session.caller);
     }
 
     // The program has ended with the code and given the terminal back.
     void expectEnded(int code) {
-        EXPECT_EQ(ptyWaitExit(session, waitMs), code);
-        EXPECT_TRUE(ptyTermiosSane(session));
-        EXPECT_TRUE(session.cursorVisible);
+        EXPECT_EQ(hostWaitExit(session, waitMs), code);
+        EXPECT_TRUE(hostTermiosSane(session.proc.caller));
+        EXPECT_TRUE(session.caller.cursorVisible);
     }
 
     std::string dir;
-    PtySession session;
+    HostSession session;
 };
 
 TEST_F(UtilitiesTest, CtleditEditsEveryItemAndWritesTheWholeFile) {
     writeFile("CLAYV.CTL", controlFile);
     start(CTLEDIT_PATH);
-    ASSERT_TRUE(ptyWaitForText(session, "Press any key", waitMs)) << ptyScreen(session);
-    EXPECT_EQ(ptyRow(session, 6), "                              Quorvane Computer Systems");
-    EXPECT_EQ(ptyRow(session, 8), "                                 Control File Editor");
+    ASSERT_TRUE(hostWaitText(session, session.caller, "Press any key", waitMs)) << hostScreenText(session.caller);
+    EXPECT_EQ(hostScreenRow(session.caller, 6), "                              Quorvane Computer Systems");
+    EXPECT_EQ(hostScreenRow(session.caller, 8), "                                 Control File Editor");
 
     type(" ", "Which number to edit:");
-    EXPECT_EQ(ptyRow(session, 3), "  1. Sysop First Name:   JOHN");
-    EXPECT_EQ(ptyRow(session, 4), "  2.  Sysop Last Name: Smith");
-    EXPECT_EQ(ptyRow(session, 5), "  3.         BBS Name: The Board");
-    EXPECT_EQ(ptyRow(session, 6), "  4.         BBS Type: RBBS");
-    EXPECT_EQ(ptyRow(session, 7), "  5.          Comport: 1");
-    EXPECT_EQ(ptyRow(session, 8), "  6.      Screen Type: COLOR");
-    EXPECT_EQ(ptyRow(session, 10), "  8.  No CHANGES");
-    EXPECT_EQ(ptyRow(session, 11), "  9.  SAVE CHANGES");
-    EXPECT_EQ(ptyRow(session, 16), " Which number to edit:");
+    EXPECT_EQ(hostScreenRow(session.caller, 3), "  1. Sysop First Name:   JOHN");
+    EXPECT_EQ(hostScreenRow(session.caller, 4), "  2.  Sysop Last Name: Smith");
+    EXPECT_EQ(hostScreenRow(session.caller, 5), "  3.         BBS Name: The Board");
+    EXPECT_EQ(hostScreenRow(session.caller, 6), "  4.         BBS Type: RBBS");
+    EXPECT_EQ(hostScreenRow(session.caller, 7), "  5.          Comport: 1");
+    EXPECT_EQ(hostScreenRow(session.caller, 8), "  6.      Screen Type: COLOR");
+    EXPECT_EQ(hostScreenRow(session.caller, 10), "  8.  No CHANGES");
+    EXPECT_EQ(hostScreenRow(session.caller, 11), "  9.  SAVE CHANGES");
+    EXPECT_EQ(hostScreenRow(session.caller, 16), " Which number to edit:");
 
     // A mistyped letter taken back with the backspace key.
     type("2\r", "Enter Sysop Last Name:");
     type("Van Dyj\x7fke\r", "2.  Sysop Last Name: Van Dyke");
 
     type("4\r", "Enter BBS Type:");
-    EXPECT_EQ(ptyRow(session, 2), "   1. RBBS");
-    EXPECT_EQ(ptyRow(session, 7), "   6. Wildcat");
+    EXPECT_EQ(hostScreenRow(session.caller, 2), "   1. RBBS");
+    EXPECT_EQ(hostScreenRow(session.caller, 7), "   6. Wildcat");
     // 9 is not a type: the type menu comes again.
     type("9\r", "Enter BBS Type:");
     type("6\r", "Type: WILDCAT");
@@ -118,7 +119,7 @@ TEST_F(UtilitiesTest, CtleditEditsEveryItemAndWritesTheWholeFile) {
     type("6\r", "Are you running a monochrome monitor (y/n)");
     type("xy", "Screen Type: MONO");
     // Not a number: the menu only shows again, and 9 there saves.
-    ptySend(session, "seven\r9\r");
+    hostSend(session, "seven\r9\r");
     expectEnded(0);
     EXPECT_EQ(readFile("CLAYV.CTL"),
               "SYSOPFIRST   JOHN\r\nSYSOPLAST Van Dyke\r\nBBSNAME The Board\r\n"
@@ -143,13 +144,13 @@ TEST_F(UtilitiesTest, CtleditCtrlCAtTheMenuGivesTheTerminalBack) {
     type(" ", "Which number to edit:");
     type("1\r", "Enter Sysop First Name:");
     type("Mary\r", "1. Sysop First Name: Mary");
-    EXPECT_FALSE(ptyTermiosSane(session)) << "the editor reads keys one by one";
-    ptySend(session, "\x03");
-    int code = ptyWaitExit(session, waitMs);
+    EXPECT_FALSE(hostTermiosSane(session.proc.caller)) << "the editor reads keys one by one";
+    hostSend(session, "\x03");
+    int code = hostWaitExit(session, waitMs);
     EXPECT_NE(code, -1) << "still running after Ctrl-C";
     EXPECT_NE(code, 0);
-    EXPECT_TRUE(ptyTermiosSane(session));
-    EXPECT_TRUE(session.cursorVisible);
+    EXPECT_TRUE(hostTermiosSane(session.proc.caller));
+    EXPECT_TRUE(session.caller.cursorVisible);
     EXPECT_EQ(readFile("CLAYV.CTL"), controlFile);
 }
 
@@ -163,11 +164,11 @@ TEST_F(UtilitiesTest, CtleditWithoutAControlFileSaysSoAndWritesNothing) {
 TEST_F(UtilitiesTest, LocalentryPutsTheTidiedNamesIntoTheDropFile) {
     writeFile("DORINFO.DEF", dropFile);
     start(LOCALENTRY_PATH);
-    ASSERT_TRUE(ptyWaitForText(session, "Enter your FIRST Name -->", waitMs)) << ptyScreen(session);
-    EXPECT_EQ(ptyRow(session, 2), "Local Mode Entry            Quorvane Computer Systems");
+    ASSERT_TRUE(hostWaitText(session, session.caller, "Enter your FIRST Name -->", waitMs)) << hostScreenText(session.caller);
+    EXPECT_EQ(hostScreenRow(session.caller, 2), "Local Mode Entry            Quorvane Computer Systems");
     type("  mary ann  \r", "Enter your LAST Name  -->");
-    EXPECT_EQ(ptyRow(session, 4), "Enter your FIRST Name -->  mary ann");
-    ptySend(session, "mcDONALD\r");
+    EXPECT_EQ(hostScreenRow(session.caller, 4), "Enter your FIRST Name -->  mary ann");
+    hostSend(session, "mcDONALD\r");
     expectEnded(0);
     std::string expected = dropFile;
     expected.replace(expected.find("OLD\r\nNAME"), 9, "Mary Ann\r\nMcdonald");
@@ -176,7 +177,7 @@ TEST_F(UtilitiesTest, LocalentryPutsTheTidiedNamesIntoTheDropFile) {
 
 TEST_F(UtilitiesTest, LocalentryWithoutADropFileSaysSoAndWritesNothing) {
     start(LOCALENTRY_PATH);
-    ASSERT_TRUE(ptyWaitForText(session, "dorinfo.def is missing!", waitMs)) << ptyScreen(session);
+    ASSERT_TRUE(hostWaitText(session, session.caller, "dorinfo.def is missing!", waitMs)) << hostScreenText(session.caller);
     expectEnded(2);
     EXPECT_EQ(readFile("dorinfo.def"), "<missing>");
     EXPECT_EQ(readFile("DORINFO.DEF"), "<missing>");

@@ -1,9 +1,11 @@
 // The clock, the command line and the blocking wait, in this process: no
 // terminal is started here, so the wait watches only the caller's line.
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ctime>
 
 #include "platform/clock.h"
@@ -35,6 +37,41 @@ TEST(Clock, PausesLastAtLeastTheirTime) {
     int64_t deadline = clockMicros() + 12345;
     clockSleepUntil(deadline);
     EXPECT_GE(clockMicros(), deadline);
+}
+
+// A pause to a moment counts from no call: time spent before it shortens it,
+// and a moment that has passed returns at once.
+TEST(Clock, SleepUntilAimsAtTheMomentItIsGiven) {
+    int64_t start = clockMicros();
+    int64_t deadline = start + 250000;
+    struct timespec busy = {0, 200000000};
+    nanosleep(&busy, nullptr);
+    clockSleepUntil(deadline);
+    int64_t end = clockMicros();
+    EXPECT_GE(end, deadline);
+    // Counted from the call it would end 450 ms after the start.
+    EXPECT_LT(end - start, 400000);
+
+    int64_t before = clockMicros();
+    clockSleepUntil(before - 1000000);
+    EXPECT_LT(clockMicros() - before, 100000);
+}
+
+// A pause ends when it is due: the least late of a hundred 1 ms steps is
+// late by the system's wake-up time only (tens of microseconds; the door sets
+// the timer slack as here). A machine under load makes some steps late, but
+// not every one; a pause that oversleeps does.
+TEST(Clock, SleepUntilDoesNotOversleep) {
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    int64_t deadline = clockMicros();
+    int64_t leastLate = INT64_MAX;
+    for (int step = 0; step < 100; ++step) {
+        deadline += 1000;
+        clockSleepUntil(deadline);
+        int64_t late = clockMicros() - deadline;
+        if (late < leastLate) leastLate = late;
+    }
+    EXPECT_LT(leastLate, 200) << "microseconds";
 }
 
 TEST(CommandLine, KeepsTheParametersAfterTheProgramName) {

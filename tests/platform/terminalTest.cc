@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -39,6 +40,8 @@ enum class Ending {
     keys,            // reports keys until 'q'
     readLine,        // reports one line read with echo
     idleWait,        // waits 300 ms for input that does not come
+    prompt,          // a local line prompt, answered after two seconds
+    rows43,          // asks the terminal for 43 rows and reports what it shows
     suspend,         // hands the terminal back and takes it again
     lineOnTerminal,  // the caller's line is expected on the terminal itself
     lineDecidedLate, // the same, said only after the terminal was started, as the door says it
@@ -146,6 +149,15 @@ void waitForGo(int goFd) {
         screenWriteText("MORE");
         clockSleepMs(1);
         exitProgram(0);
+    case Ending::prompt:
+        report("[" + keyboardReadLine(30) + "]");
+        exitProgram(0);
+    case Ending::rows43: {
+        int before = terminalRows();
+        int after = terminalRequestRows(43);
+        report(std::to_string(before) + ">" + std::to_string(after));
+        exitProgram(0);
+    }
     case Ending::idleWait:
         waitForInput(clockMicros() + 300000);
         report("W");
@@ -397,6 +409,46 @@ TEST(WaitForInput, WaitingForAKeyCostsNoProcessorTime) {
                         child.usage.ru_stime.tv_sec + child.usage.ru_stime.tv_usec / 1e6;
     // A loop that polled instead of sleeping would spend most of the 300 ms.
     EXPECT_LT(cpuSeconds, 0.15);
+}
+
+// The sysop's prompts (the utilities' values and menus, the local name
+// prompt) sleep until a key comes: a prompt that polled would burn the whole
+// two seconds of a core.
+TEST(Keyboard, APromptWaitingTwoSecondsCostsNoProcessorTime) {
+    Child child;
+    start(child, Ending::prompt);
+    sendGo(child);
+    pump(child, [] { return false; }, 2000);
+    typeKeys(child, "Mary\r");
+    finish(child, false);
+    EXPECT_EQ(child.reported, "S[Mary]21");
+    double cpuSeconds = child.usage.ru_utime.tv_sec + child.usage.ru_utime.tv_usec / 1e6 +
+                        child.usage.ru_stime.tv_sec + child.usage.ru_stime.tv_usec / 1e6;
+    EXPECT_LT(cpuSeconds, 0.1) << "of a wait of 2 s";
+}
+
+// The terminal is asked for 43 rows with xterm's resize request; the answer
+// is the size it then has: 43 rows where it takes the request (the emulator
+// resizes its pty), what it had where it ignores it.
+TEST(Terminal, AskedForMoreRowsItShowsWhatTheTerminalTakes) {
+    const std::string request = "\x1b[8;43;80t";
+    for (bool takes : {true, false}) {
+        SCOPED_TRACE(takes ? "a terminal that takes it" : "a terminal that ignores it");
+        Child child;
+        start(child, Ending::rows43, 25);
+        sendGo(child);
+        ASSERT_TRUE(pump(child, [&] { return child.output.find(request) != std::string::npos; }, 10000))
+            << child.output;
+        if (takes) {
+            struct winsize size = {};
+            size.ws_row = 43;
+            size.ws_col = 80;
+            ASSERT_EQ(ioctl(child.master, TIOCSWINSZ, &size), 0);
+        }
+        finish(child, false);
+        EXPECT_EQ(child.reported, takes ? "S25>4321" : "S25>2521");
+        EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0);
+    }
 }
 
 }  // namespace

@@ -25,5 +25,7 @@ inline void resetRemoteDoor() {
     fake.lineOpened = true;
 }
 
-// Microseconds from milliseconds, for scheduling keys on the fake clock.
+// Microseconds from milliseconds and seconds, for scheduling keys on the
+// fake clock.
 constexpr int64_t ms(int64_t milliseconds) { return milliseconds * 1000; }
+constexpr int64_t secs(int64_t seconds) { return seconds * 1000000; }

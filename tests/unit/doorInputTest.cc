@@ -62,10 +62,41 @@ TEST_F(DoorInput, ExtendedKeysThatAreNoSysopKeysArriveAsScanCodes) {
     EXPECT_EQ(doorGetKey(), 75);
 }
 
-TEST_F(DoorInput, WaitingSleepsInsteadOfSpinning) {
-    fakeLineAt(ms(60000), 'k');
-    EXPECT_EQ(doorGetKey(), 'k');
-    EXPECT_LE(fake.waits, 2);
+struct MinuteWaitCase {
+    const char* name;
+    bool statusLineOn;
+    bool localKey;       // the key comes from the sysop, not the caller
+    int fewestWakeUps, mostWakeUps;
+};
+
+// A door waits a minute for a key: it sleeps until the key comes, waking
+// once a second for the status line when that is on, and only for the key
+// (and the key wait's 20 ms pause) when it is off.
+TEST_F(DoorInput, AWaitingDoorWakesABoundedNumberOfTimesAMinute) {
+    const MinuteWaitCase cases[] = {
+        {"status line on, the caller's key", true, false, 58, 64},
+        {"status line on, a local key", true, true, 58, 64},
+        {"status line off, the caller's key", false, false, 1, 3},
+        {"status line off, a local key", false, true, 1, 3},
+    };
+    for (const MinuteWaitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetRemoteDoor();
+        doorState.statusLineOn = c.statusLineOn;
+        doorState.timeLimitMinutes = 60;
+        doorState.statusRedraw = true;
+        if (c.localKey) {
+            fakeKeyAt(secs(60), 'k');
+        } else {
+            fakeLineAt(secs(60), 'k');
+        }
+        EXPECT_EQ(doorGetKey(), 'k');
+        EXPECT_GE(fake.wakeUps, c.fewestWakeUps);
+        EXPECT_LE(fake.wakeUps, c.mostWakeUps);
+        // Each wake-up looks at the keyboard and the line a few times only.
+        EXPECT_LE(fake.polls, 4 * c.mostWakeUps + 4);
+        EXPECT_LT(fake.nowMicros, secs(60) + ms(25));
+    }
 }
 
 TEST_F(DoorInput, StatusLineIsRedrawnOnceASecondWhileWaiting) {

@@ -1,7 +1,12 @@
 #include "door/doorStartup.h"
 
+#include <vector>
+
+#include "door/doorOutput.h"
+#include "door/doorSysop.h"
 #include "doorFixture.h"
 #include "platform/exitChain.h"
+#include "platform/terminal.h"
 
 static const char* const standardControlFile = "BBSTYPE RBBS\r\nSYSOPFIRST orvel\r\n";
 
@@ -155,6 +160,54 @@ TEST_F(DoorStartup, LocalShutdownSaysNothingAboutTheFossil) {
     EXPECT_THROW(exitProgram(0), FakeProgramExit);
     EXPECT_EQ(localScreen.rows, 43);
     EXPECT_EQ(screen().find("De-initializing fossil."), std::string::npos);
+}
+
+struct TerminalRowsCase {
+    const char* name;
+    int terminalRows;       // 0: no terminal, the screen in memory only
+    bool takesRows;
+    int screenRows;         // what the screen then has
+    std::vector<int> requestsAtStart, requestsAtEnd;
+};
+
+// 43LINE on the sysop's terminal: the terminal is asked for 43 rows when it
+// shows fewer; where it stays smaller the screen keeps the rows it shows,
+// the status line on the last of them and the text scrolling above it; and
+// 25EXIT asks for 25 rows again only where the door changed them.
+TEST_F(DoorStartup, FortyThreeLinesKeepToTheRowsTheTerminalShows) {
+    const TerminalRowsCase cases[] = {
+        {"a 25-row terminal that takes the request", 25, true, 43, {43}, {43, 25}},
+        {"a 25-row terminal that ignores it", 25, false, 25, {43}, {43}},
+        {"a 30-row terminal that ignores it", 30, false, 30, {43}, {43}},
+        {"a 43-row terminal", 43, true, 43, {}, {}},
+        {"a 50-row terminal", 50, true, 43, {}, {}},
+        {"no terminal", 0, true, 43, {}, {}},
+    };
+    for (const TerminalRowsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakeReset();
+        doorState = DoorState{};
+        fake.terminalRows = c.terminalRows;
+        fake.terminalTakesRows = c.takesRows;
+        fakeSetFile("CLAYV.CTL", "SYSOPFIRST ORVEL\r\n43LINE\r\n25EXIT\r\nSTATUS ON\r\n");
+        ASSERT_EQ(start("/S"), -1);
+        EXPECT_EQ(localScreen.rows, c.screenRows);
+        EXPECT_EQ(doorState.screenRows, c.screenRows);
+        EXPECT_EQ(fake.rowRequests, c.requestsAtStart);
+        doorState.morePromptOn = false;
+        for (int i = 1; i < 50; ++i) doorWriteLine("line " + std::to_string(i));
+        doorWrite("line 50");
+        doorUpdateStatus();
+        terminalFlush();
+        if (c.terminalRows > 0) {
+            EXPECT_EQ(fakeTerminalRowText(c.screenRows).substr(0, 11), "ORVEL VARNE");
+            EXPECT_EQ(fakeTerminalRowText(c.screenRows - 1).substr(0, 8), "line 50 ");
+        }
+        EXPECT_EQ(screenRowText(c.screenRows).substr(0, 11), "ORVEL VARNE");
+        EXPECT_THROW(exitProgram(0), FakeProgramExit);
+        EXPECT_EQ(fake.rowRequests, c.requestsAtEnd);
+        EXPECT_EQ(localScreen.rows, 25);
+    }
 }
 
 static int earlierHandlerRuns = 0;

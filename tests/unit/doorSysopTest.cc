@@ -3,6 +3,8 @@
 #include "door/doorChat.h"
 #include "door/doorInput.h"
 #include "door/doorOutput.h"
+#include "door/doorShell.h"
+#include "door/doorSystemInfo.h"
 #include "doorFixture.h"
 
 class DoorSysop : public ::testing::Test {

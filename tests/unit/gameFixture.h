@@ -10,8 +10,6 @@
 #include "game/gameFlow.h"
 #include "game/rankings.h"
 
-constexpr int64_t secs(int64_t seconds) { return seconds * 1000000; }
-
 // A remote caller on the line (as doorFixture leaves it), the More prompt off
 // as the game keeps it, a fresh game state and an empty rankings table.
 inline void resetGame() {

@@ -83,8 +83,10 @@ TEST_P(GameIdleWait, WarnsOnceAfterThreeMinutesAndStillTakesAKey) {
     fakeKeyAt(secs(240), 'k');
     EXPECT_EQ(waitKeyIdleGuarded(), 'k');
     EXPECT_EQ(fake.lineOutput, idleWarning);
-    // Sleeping, not spinning: one wait to the warning, one to the key.
+    // Sleeping, not spinning: one wait to the warning, one to the key, and
+    // the key wait's pause.
     EXPECT_LE(fake.waits, 4);
+    EXPECT_LE(fake.wakeUps, 5);
 }
 
 TEST_P(GameIdleWait, EndsTheProgramAfterFiveMinutes) {
@@ -94,6 +96,7 @@ TEST_P(GameIdleWait, EndsTheProgramAfterFiveMinutes) {
     EXPECT_EQ(fake.lineOutput.find(idleWarning + ending + "\f"), 0u);
     EXPECT_EQ(countSent("Thanks for playing Clayvorantis Jane Doe\r\n"), 1);
     EXPECT_LE(fake.waits, 4);
+    EXPECT_LE(fake.wakeUps, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameStartTimes, GameIdleWait,

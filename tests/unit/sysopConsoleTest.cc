@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "door/doorChat.h"
+#include "door/doorSystemInfo.h"
 #include "door/doorConsole.h"
+#include "door/doorLog.h"
 #include "door/doorSysop.h"
 #include "doorFixture.h"
 #include "platform/fake/fakeNodeConsole.h"
@@ -235,15 +237,15 @@ TEST_F(DoorConsole, TheHelpAndInformationScreensHoldTheDoorForTheSysop) {
 
 TEST_F(DoorConsole, EachEndSaysHowTheFirstReasonStanding) {
     EXPECT_THROW(doorCarrierLost(), FakeProgramExit);
-    EXPECT_EQ(fakeConsole.ending, "the caller hung up");
-    doorSetEnding("farewell");
-    EXPECT_EQ(fakeConsole.ending, "the caller hung up");
+    EXPECT_EQ(fakeConsole.ending, "carrier dropped");
+    doorLogEndsBy("farewell");
+    EXPECT_EQ(fakeConsole.ending, "carrier dropped");
 
     fakeNodeConsoleReset();
     doorState.timeLimitMinutes = 10;
     fake.nowMicros = 9 * 60 * 1000000LL;
     EXPECT_THROW(doorUpdateStatus(), FakeProgramExit);
-    EXPECT_EQ(fakeConsole.ending, "the caller's time ran out");
+    EXPECT_EQ(fakeConsole.ending, "time limit");
 }
 
 TEST_F(DoorConsole, TheConsoleCommandsRunBeforeTheDoorAndAnyOtherStartIsLeftToIt) {

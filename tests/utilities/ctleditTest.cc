@@ -98,6 +98,16 @@ TEST_F(CtleditTest, TypedValuesAreWrittenAfterTheirKeywordsAsTheDoorReadsThem) {
               "BBSTYPE WILDCAT\r\nCOMPORT 2\r\nMONO\r\n" + rest);
 }
 
+// The line reader keeps control keys and extended keys out of a value:
+// a Ctrl-Z in the file would end it for the door, a CR or LF split the line.
+TEST_F(CtleditTest, ControlAndExtendedKeysTypedIntoAValueAreLeftOut) {
+    fakeSetFile("CLAYV.CTL", controlFile);
+    std::string typed = std::string("1\rM\x1a" "a\x1b\t\x01r") + std::string("\0;", 2) + "y\bX\x7f\r9\r";
+    EXPECT_EQ(run(typed), 0);
+    EXPECT_EQ(written().substr(0, written().find("\r\n")), "SYSOPFIRST MarX");
+    EXPECT_EQ(row(3), "  1. Sysop First Name: MarX");
+}
+
 TEST_F(CtleditTest, ScreenTypeQuestionTakesOnlyYOrN) {
     struct Case {
         std::string line6;

@@ -1,21 +1,20 @@
-// A BBS host for the reliability tests: starts the real door for a remote
+// The caller's part in the reliability tests: a door started for a remote
 // caller as a host would (the caller's line on the door's standard input and
 // output, a pseudo-terminal or a socket; the sysop on the door's controlling
-// terminal, or none), plays the caller's part by reacting to the prompts it
-// sends, and does to the line what a host or a caller can do: hang up, send
-// signals, flood it. Every door is driven by one thread; doors of several
-// threads may run at once.
+// terminal, or none), played by reacting to the prompts it sends, and what a
+// host or a caller can do to the line: hang up, send signals, flood it.
+// Every door is driven by one thread; doors of several threads may run at
+// once (the harness forks one at a time).
 #pragma once
-
-#include <sys/types.h>
-#include <termios.h>
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tests/host/doorHost.h"
+#include "tests/host/hostFiles.h"
 
 // What happens to the door at a moment chosen by the test, done while the
 // host pumps the door's output.
@@ -31,21 +30,7 @@ struct DoorOptions {
 };
 
 struct DoorRun {
-    pid_t pid = -1;
-    CallerLineKind line = CallerLineKind::pty;
-    int callerFd = -1;        // the host's end of the caller's line; -1 once hung up
-    int callerSlaveFd = -1;   // the door's end (pty), kept to read its modes afterwards
-    int sysopFd = -1;         // master of the sysop's terminal; -1 when headless
-    int sysopSlaveFd = -1;
-    termios callerModesBefore = {};
-    termios sysopModesBefore = {};
-    std::string caller;       // every byte the door sent to the caller
-    std::string sysop;        // every byte the door drew on the sysop's terminal
-    std::string logPath;      // the door's standard error (sanitizer reports)
-    int64_t startedUs = 0;
-    bool exited = false;
-    int exitCode = -1;        // exit code, or 128 + signal when killed
-    int64_t exitedUs = 0;     // when the host saw the end
+    HostDoor proc;            // proc.caller.bytes: every byte the door sent to the caller
     // The action due at actionAtUs, and when it was done (0 before).
     HostAction action = HostAction::none;
     int actionSignal = 0;
@@ -54,41 +39,27 @@ struct DoorRun {
     size_t callerSeenAtAction = 0;   // how much of the caller's output had come by then
 };
 
-int64_t hostNowUs();
-
-// Held while a door is forked; other ways of starting a program from the
-// threads of a test (ptyStart) hold it too, so that no child inherits
-// another's descriptors before they are marked close-on-exec.
-std::mutex& hostStartMutex();
-
-// Starts rangedoor in dir. False when it could not start.
-bool hostStart(DoorRun& run, const std::string& dir, const DoorOptions& options);
+// Starts rangedoor in dir, its standard error in the host's log. False when
+// it could not start.
+bool runStart(DoorRun& run, const std::string& dir, const DoorOptions& options);
 // Reads the door's output for ms milliseconds, notices its end, and does the
 // action once it is due.
-void hostPump(DoorRun& run, int ms);
+void runPump(DoorRun& run, int ms);
 // Sends bytes as the caller; false when the line is gone.
-bool hostSend(DoorRun& run, const std::string& bytes);
+bool runSend(DoorRun& run, const std::string& bytes);
 // Waits until the caller's output from position `from` holds text; the
 // position after it, or npos after timeoutMs or the door's end.
-size_t hostWaitText(DoorRun& run, const std::string& text, size_t from, int timeoutMs);
-// The caller hangs up: the host closes its end of the line.
-void hostHangUp(DoorRun& run);
+size_t runWaitText(DoorRun& run, const std::string& text, size_t from, int timeoutMs);
 // Waits for the door's end: its exit code, 128 + signal when killed, -1
 // after timeoutMs (the door is then killed).
-int hostWaitExit(DoorRun& run, int timeoutMs);
-// Kills the door if it still runs and closes everything; safe to call twice.
-void hostClose(DoorRun& run);
+int runWaitExit(DoorRun& run, int timeoutMs);
 
 // After the end: the caller's pseudo-terminal has the modes it had before
 // the door started (false for a socket line or a line the host closed), and
 // the sysop's terminal has its modes back with colours reset and the cursor
 // shown.
-bool hostCallerModesRestored(DoorRun& run);
-bool hostSysopRestored(DoorRun& run);
-// The door's standard error so far (empty when it wrote nothing).
-std::string hostDoorLog(const DoorRun& run);
-// VmRSS of the running door in KiB; -1 when it cannot be read.
-long hostDoorRssKb(const DoorRun& run);
+bool runCallerModesRestored(DoorRun& run);
+bool runSysopRestored(DoorRun& run);
 
 // How the host plays the caller's part.
 struct PlayPlan {
@@ -138,7 +109,7 @@ struct FloodStream {
 // ms milliseconds, while reading the door's output; then drops what the line
 // still holds unread (pty only), so that the door only has what it took in.
 // Returns the bytes the line accepted.
-uint64_t hostFlood(DoorRun& run, FloodStream& stream, int ms);
+uint64_t runFlood(DoorRun& run, FloodStream& stream, int ms);
 
 // The door's folder.
 struct RankLine {
@@ -146,20 +117,17 @@ struct RankLine {
     std::string name;
     std::string title;
 };
-void hostWriteFile(const std::string& dir, const std::string& name, const std::string& bytes);
-std::string hostReadFile(const std::string& dir, const std::string& name);  // "<missing>" when absent
-bool hostFileExists(const std::string& dir, const std::string& name);
 // CLAYV.CTL for RBBS and DORINFOn.DEF for a remote caller at 19200 bps with
 // ANSI graphics and an hour to play.
-void hostWriteControlFile(const std::string& dir);
-void hostWriteDorinfo(const std::string& dir, const std::string& node, const std::string& first,
+void writeControlFile(const std::string& dir);
+void writeDorinfo(const std::string& dir, const std::string& node, const std::string& first,
                       const std::string& last);
 std::string rankFileText(const std::vector<RankLine>& entries);
 // Parses RANKS.CLV as the door writes it: whole when every entry has its
 // three CR LF lines and a decimal score, and nothing else follows.
 bool rankFileParse(const std::string& text, std::vector<RankLine>& entries);
 // Temporary files of saves (".RANKS.CLV.<pid>.tmp" and the like) in dir.
-std::vector<std::string> hostTempFiles(const std::string& dir);
+std::vector<std::string> saveTempFiles(const std::string& dir);
 
 // The count of repetitions: the environment variable's value when set (the
 // long runs set it), else fast.
@@ -175,4 +143,4 @@ uint32_t reliabilitySeed();
 // The sysop's screen as its 26-row terminal shows what the door drew there:
 // rows joined with '\n', trailing blanks removed, characters outside ASCII
 // as '?'.
-std::string hostSysopScreen(const DoorRun& run);
+std::string sysopScreen(const DoorRun& run);

@@ -1,0 +1,82 @@
+// The minimal reference programs the door's figures are set against. The
+// benchmark runs them by starting itself in one of their modes on the same
+// kind of line as the door.
+#pragma once
+
+#include <errno.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+inline int64_t referenceNowUs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+inline bool referenceKeyWaiting() {
+    pollfd in = {0, POLLIN, 0};
+    return poll(&in, 1, 0) > 0;
+}
+
+inline void referencePut(const char* s, size_t n) {
+    while (n > 0) {
+        ssize_t w = write(1, s, n);
+        if (w <= 0) _exit(0);
+        s += w;
+        n -= size_t(w);
+    }
+}
+
+inline void referenceSleepUntil(int64_t us) {
+    timespec t = {time_t(us / 1000000), long(us % 1000000) * 1000};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+    }
+}
+
+// The waiting reference: blocked in poll(-1) on standard input for ever.
+[[noreturn]] inline void referenceWaitPoll() {
+    pollfd in = {0, POLLIN, 0};
+    for (;;) poll(&in, 1, -1);
+}
+
+// The reference writer: a prompt, then per key a line of 79 bytes at
+// absolute deadlines periodMs apart, checking for a key right after each
+// pause and after each byte as the door does; a key stops it with "*".
+// preMs pass from the key to "Pull!", postMs from the "*" to the next prompt.
+[[noreturn]] inline void referencePaceWriter(int periodMs, int preMs, int postMs) {
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    if (isatty(0)) {
+        termios t;
+        tcgetattr(0, &t);
+        cfmakeraw(&t);
+        tcsetattr(0, TCSANOW, &t);
+    }
+    const char line[] = "-        I         I         I         I         I         I         I        -";
+    char key;
+    for (;;) {
+        referencePut("\r\nHit any key", 13);
+        if (read(0, &key, 1) != 1 || key == 'q') _exit(0);
+        if (preMs > 0) referenceSleepUntil(referenceNowUs() + preMs * 1000LL);
+        referencePut("Pull!\r\n\x1b[13;1f \r\n", 17);
+        while (referenceKeyWaiting() && read(0, &key, 1) == 1) {
+        }
+        int64_t deadline = referenceNowUs();
+        bool stopped = false;
+        for (int i = 0; i < 79 && !stopped; ++i) {
+            deadline += periodMs * 1000LL;
+            referenceSleepUntil(deadline);
+            if (referenceKeyWaiting()) break;
+            referencePut(line + i, 1);
+            stopped = referenceKeyWaiting();
+        }
+        while (referenceKeyWaiting() && read(0, &key, 1) == 1) {
+        }
+        referencePut("*\r\n", 3);
+        if (postMs > 0) referenceSleepUntil(referenceNowUs() + postMs * 1000LL);
+    }
+}

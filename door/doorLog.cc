@@ -1,0 +1,159 @@
+#include "door/doorLog.h"
+
+#include <cstdio>
+
+#include "door/doorState.h"
+#include "platform/clock.h"
+#include "platform/commandLine.h"
+#include "platform/cp437.h"
+#include "platform/dosFile.h"
+#include "platform/nodeConsole.h"
+#include "platform/terminal.h"
+
+// Long enough for a control-file line (255 characters) and its words.
+static const size_t maxTextLength = 400;
+
+struct DoorLogRun {
+    int64_t startMicros;
+    bool started;          // the start line is written
+    bool written;          // any line of this run is written
+    std::string dropFile;
+    std::string how;
+};
+
+static DoorLogRun doorLog = {0, false, false, "", ""};
+
+// Text from drop files and control files is the PC character set: the
+// bells are left out, other control characters become '?', and the upper
+// half becomes its glyph in UTF-8, so a line never carries a terminal
+// command.
+static std::string cleaned(const std::string& text) {
+    std::string out;
+    for (unsigned char ch : text.substr(0, maxTextLength)) {
+        if (ch == 7) continue;
+        if (ch == '\t' || ch == '\r' || ch == '\n') {
+            out += ' ';
+        } else if (ch < 32 || ch == 127) {
+            out += '?';
+        } else if (ch >= 128) {
+            cp437AppendUtf8(ch, out);
+        } else {
+            out += static_cast<char>(ch);
+        }
+    }
+    size_t first = out.find_first_not_of(' ');
+    size_t last = out.find_last_not_of(' ');
+    return first == std::string::npos ? "" : out.substr(first, last - first + 1);
+}
+
+static std::string twoDigits(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", value);
+    return text;
+}
+
+std::string doorLogFormat(const LogDateTime& when, int node, int processId, const std::string& text) {
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", when.year, when.month, when.day,
+                  when.hour, when.minute, when.second);
+    return std::string(stamp) + " node " + std::to_string(node) + " pid " + std::to_string(processId) + " " +
+           text;
+}
+
+static void writeLine(const std::string& text) {
+    LogDateTime now;
+    logDateTimeNow(now);
+    std::string line = doorLogFormat(now, doorState.nodeNumber, logProcessId(), text);
+    doorLog.written = true;
+    // Each write is tried once; a failed one costs nothing more.
+    logFileAppend(doorLogName, doorLogRolledName, doorLogMaxBytes, line);
+    if (!terminalPresent()) logStandardError(line);
+}
+
+void doorLogBegin() { doorLog = DoorLogRun{clockMicros(), false, false, "", ""}; }
+
+void doorLogDropFile(const std::string& name) { doorLog.dropFile = name; }
+
+void doorLogStart() {
+    const DoorState& d = doorState;
+    std::string text = "start: " + cleaned(d.userFirstName + " " + d.userLastName);
+    if (!doorLog.dropFile.empty()) {
+        text += ", drop file " + cleaned(doorLog.dropFile);
+    } else {
+        text += ", command " + (commandLineParameter(1).empty() ? "-" : cleaned(commandLineParameter(1)));
+    }
+    text += ", line " + (d.localMode ? std::string("local") : logLineDescription());
+    text += ", " + std::to_string(d.timeLimitMinutes) + " minutes";
+    doorLog.started = true;
+    writeLine(text);
+}
+
+void doorLogEvent(const std::string& text) { writeLine(cleaned(text)); }
+
+void doorLogError(const std::string& text) {
+    doorLogEndsBy(doorLog.started ? "error" : "start-up error");
+    writeLine("error: " + cleaned(text));
+}
+
+// The reason is asked of the file only for a name in the door folder: a
+// name that leads elsewhere is not opened at all.
+void doorLogCannotOpen(const std::string& name) {
+    bool inFolder = name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+                    name.find("..") == std::string::npos;
+    std::string reason = "cannot be opened";
+    std::string ignored;
+    int error = inFolder ? fileReadAll(name, ignored) : 0;
+    if (error != 0) reason += ", " + doorLogFileError(error);
+    doorLogError(name + ": " + reason);
+}
+
+void doorLogEndsBy(const std::string& how) {
+    if (doorLog.how.empty()) doorLog.how = how;
+    // The sysop's watchers are told the same.
+    nodeConsoleSetEnding(how);
+}
+
+static std::string signalName(int number) {
+    switch (number) {
+    case 1: return " (SIGHUP)";
+    case 2: return " (SIGINT)";
+    case 4: return " (SIGILL)";
+    case 6: return " (SIGABRT)";
+    case 7: return " (SIGBUS)";
+    case 8: return " (SIGFPE)";
+    case 11: return " (SIGSEGV)";
+    case 15: return " (SIGTERM)";
+    default: return "";
+    }
+}
+
+static std::string duration(int64_t micros) {
+    int64_t seconds = micros < 0 ? 0 : micros / 1000000;
+    return std::to_string(seconds / 3600) + ":" + twoDigits(static_cast<int>(seconds / 60 % 60)) + ":" +
+           twoDigits(static_cast<int>(seconds % 60));
+}
+
+void doorLogEnd(int exitCode) {
+    if (!doorLog.written) return;
+    std::string how = doorLog.how;
+    if (how.empty() && exitCode > 128 && exitCode < 128 + 65) {
+        how = "signal " + std::to_string(exitCode - 128) + signalName(exitCode - 128);
+    }
+    if (how.empty()) how = "ended";
+    writeLine("end: " + how + ", exit code " + std::to_string(exitCode) + ", ran " +
+              duration(clockMicros() - doorLog.startMicros));
+}
+
+std::string doorLogFileError(int code) {
+    std::string meaning;
+    switch (code) {
+    case fileErrorNotFound: meaning = "file not found"; break;
+    case fileErrorPathNotFound: meaning = "path not found"; break;
+    case fileErrorTooManyOpen: meaning = "too many open files"; break;
+    case fileErrorAccessDenied: meaning = "access denied"; break;
+    case fileErrorRead: meaning = "read error"; break;
+    case fileErrorWrite: meaning = "write error or disk full"; break;
+    default: meaning = "failed"; break;
+    }
+    return meaning + " (error " + std::to_string(code) + ")";
+}

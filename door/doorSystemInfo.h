@@ -1,0 +1,4 @@
+// The sysop's system-information screen (Alt-I), on the local screen only.
+#pragma once
+
+void doorSystemInfo();

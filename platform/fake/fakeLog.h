@@ -1,0 +1,24 @@
+// The log's part of the platform test double: the log file lives among the
+// fake files (so a test reads it with fakeFile), standard error is kept as
+// text, and writes can be made to fail.
+#pragma once
+
+#include <string>
+
+#include "platform/logFile.h"
+
+struct FakeLog {
+    LogDateTime dayStart;        // the date and time at the fake clock's 0; the time of day follows fake.dayStart
+    bool standardErrorOpen;      // standard error is not the caller's line
+    std::string standardError;   // every line written there
+    bool failWrites;             // every append to a file fails (read-only folder, full disk)
+    int failedWrites;            // appends that failed
+    int rollOvers;               // files renamed by a roll-over
+    std::string lineDescription; // what logLineDescription answers while the line is open
+    int processId;
+};
+
+extern FakeLog fakeLog;
+
+// Standard error not open, the date 2026-12-22, writes succeeding.
+void fakeLogReset();

@@ -1,0 +1,160 @@
+// The door's log as a sysop finds it after a headless run: CLAYV.LOG in the
+// door folder, and standard error when the host keeps that apart from the
+// caller's line.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/reliabilityCaller.h"
+#include "tests/host/doorHost.h"
+#include "tests/host/hostFiles.h"
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The text after "pid N " of a log line, or the whole line when it lacks one.
+std::string eventOf(const std::string& line) {
+    size_t pid = line.find(" pid ");
+    size_t text = pid == std::string::npos ? std::string::npos : line.find(' ', pid + 5);
+    return text == std::string::npos ? line : line.substr(text + 1);
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+const std::vector<std::string> control = {"BBSTYPE RBBS", "COMPORT 1", "STATUS ON"};
+
+std::string dorinfo(const std::string& first, const std::string& last) {
+    return hostDosText({"MYBBS", "SYSOP", "LOCAL", "COM1", "38400 BAUD,N,8,1", "0", first, last, "SOMEWHERE", "1",
+                        "100", "60"});
+}
+
+struct HeadlessLog : ::testing::Test {
+    std::string dir;
+    HostDoor door;
+    void SetUp() override {
+        dir = hostDoorFolder(control);
+        ASSERT_FALSE(dir.empty());
+    }
+    void TearDown() override {
+        hostClose(door);
+        hostRemoveTree(dir);
+    }
+    std::string log() { return hostReadFile(dir, "CLAYV.LOG"); }
+    std::vector<std::string> events() {
+        std::vector<std::string> out;
+        for (const std::string& line : linesOf(log())) out.push_back(eventOf(line));
+        return out;
+    }
+    // As a host in socket mode or a service starts a native door: the
+    // caller's socket on standard input and output, no terminal at all, and
+    // standard error the host's own log.
+    bool startOnSocket() {
+        HostDoorSpec spec;
+        spec.args = {RANGEDOOR_PATH, "1"};
+        spec.dir = dir;
+        spec.caller = HostLine::socket;
+        spec.control = HostControl::none;
+        spec.errorToLog = true;
+        return hostStart(door, spec);
+    }
+    // As ENiGMA starts one: the caller's pseudo-terminal is standard input,
+    // output and error, and the controlling terminal.
+    bool startOnCallersPty() {
+        HostDoorSpec spec;
+        spec.args = {RANGEDOOR_PATH, "1"};
+        spec.dir = dir;
+        return hostStart(door, spec);
+    }
+};
+
+TEST_F(HeadlessLog, AMissingDropFileIsNamedWithItsReason) {
+    ASSERT_TRUE(startOnSocket());
+    EXPECT_EQ(hostWaitExit(door, 10000), 0);
+    std::vector<std::string> lines = linesOf(log());
+    ASSERT_EQ(lines.size(), 2u) << log();
+    // "2026-12-22 09:14:03 node 1 pid 4711 error: ..."
+    EXPECT_EQ(lines[0].substr(19, 8), " node 1 ") << lines[0];
+    EXPECT_EQ(eventOf(lines[0]), "error: DORINFO1.DEF: cannot be opened, file not found (error 2)");
+    EXPECT_TRUE(startsWith(eventOf(lines[1]), "end: start-up error, exit code 0, ran 0:00:0")) << lines[1];
+    // The host's log has the same lines, and nothing else.
+    EXPECT_EQ(hostDoorLog(door), log());
+    // The caller saw none of it.
+    EXPECT_EQ(door.caller.bytes.find("DORINFO"), std::string::npos);
+}
+
+TEST_F(HeadlessLog, SigtermIsTheEndLinesCause) {
+    hostWriteFile(dir, "DORINFO1.DEF", dorinfo("Lena", "Headless"));
+    ASSERT_TRUE(startOnSocket());
+    ASSERT_TRUE(hostWaitBytes(door, door.caller, "any key to continue", 15000));
+    hostSignal(door, SIGTERM);
+    EXPECT_EQ(hostWaitExit(door, 10000), 128 + SIGTERM);
+    std::vector<std::string> lines = events();
+    ASSERT_EQ(lines.size(), 2u) << log();
+    EXPECT_EQ(lines[0], "start: LENA HEADLESS, drop file DORINFO1.DEF, line stdio socket, 60 minutes");
+    EXPECT_TRUE(startsWith(lines[1], "end: signal 15 (SIGTERM), exit code 143, ran 0:00:")) << lines[1];
+    EXPECT_EQ(hostDoorLog(door), log());
+}
+
+// Standard error is the caller's line here: the log goes to the file only.
+TEST_F(HeadlessLog, OnTheCallersPtyTheCallerNeverSeesALogLine) {
+    hostWriteFile(dir, "DORINFO1.DEF", dorinfo("John", "Smith"));
+    ASSERT_TRUE(startOnCallersPty());
+    ASSERT_TRUE(hostWaitBytes(door, door.caller, "any key to continue", 15000));
+    hostHangUp(door);
+    EXPECT_EQ(hostWaitExit(door, 10000), 0);
+    std::vector<std::string> lines = events();
+    ASSERT_EQ(lines.size(), 2u) << log();
+    EXPECT_TRUE(startsWith(lines[0], "start: JOHN SMITH, drop file DORINFO1.DEF, line stdio pty /dev/pts/"))
+        << lines[0];
+    EXPECT_TRUE(startsWith(lines[1], "end: carrier dropped, exit code 0, ran 0:00:")) << lines[1];
+    EXPECT_EQ(door.caller.bytes.find(" pid "), std::string::npos);
+}
+
+// A start-up error there: the line is never opened, and standard error is
+// still known to be the caller's.
+TEST_F(HeadlessLog, OnTheCallersPtyAStartUpErrorStaysOffTheCallersScreen) {
+    ASSERT_TRUE(startOnCallersPty());
+    EXPECT_EQ(hostWaitExit(door, 10000), 0);
+    EXPECT_NE(log().find("error: DORINFO1.DEF: cannot be opened, file not found (error 2)"), std::string::npos)
+        << log();
+    EXPECT_EQ(door.caller.bytes.find("DORINFO"), std::string::npos);
+}
+
+TEST(HeadlessLogGame, AWholeGameGivesItsStartAndItsFarewell) {
+    std::string dir = hostDoorFolder(control);
+    ASSERT_FALSE(dir.empty());
+    writeDorinfo(dir, "1", "Lena", "Headless");
+    DoorRun run;
+    DoorOptions options;
+    options.sysopTerminal = false;
+    ASSERT_TRUE(runStart(run, dir, options));
+    PlayState state;
+    EXPECT_TRUE(playOn(run, state, PlayPlan{}, 120000));
+    EXPECT_EQ(runWaitExit(run, 10000), 0);
+    std::string log = hostReadFile(dir, "CLAYV.LOG");
+    std::vector<std::string> lines = linesOf(log);
+    ASSERT_EQ(lines.size(), 2u) << log;
+    EXPECT_TRUE(startsWith(eventOf(lines[0]), "start: LENA HEADLESS, drop file DORINFO1.DEF, line stdio pty /dev/pts/"))
+        << lines[0];
+    EXPECT_NE(lines[0].find(", 60 minutes"), std::string::npos) << lines[0];
+    EXPECT_TRUE(startsWith(eventOf(lines[1]), "end: farewell, exit code 0, ran 0:00:")) << lines[1];
+    EXPECT_EQ(hostDoorLogLines(hostDoorLog(run.proc)), log);
+    EXPECT_EQ(run.proc.caller.bytes.find(" pid "), std::string::npos);
+    hostClose(run.proc);
+    hostRemoveTree(dir);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include "platform/logFile.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each test works in a fresh folder of its own, as the door works in its
+// door folder.
+struct LogFile : ::testing::Test {
+    std::string dir;
+    std::string previous;
+    void SetUp() override {
+        char name[] = "/tmp/clayv-logfile-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        previous = here;
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(previous.c_str()), 0);
+        std::string command = "rm -rf '" + dir + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    static std::string read(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        if (!in) return "<missing>";
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(LogFile, LinesAreAppendedToANewOrAnOldFile) {
+    EXPECT_TRUE(logFileAppend("CLAYV.LOG", "CLAYV.OLD", 1000, "first"));
+    EXPECT_TRUE(logFileAppend("CLAYV.LOG", "CLAYV.OLD", 1000, "second"));
+    EXPECT_EQ(read("CLAYV.LOG"), "first\nsecond\n");
+    EXPECT_EQ(read("CLAYV.OLD"), "<missing>");
+}
+
+TEST_F(LogFile, AFullFileRollsOverOnceAndTheNextLineStartsANewOne) {
+    std::string full(100, 'x');
+    write("CLAYV.LOG", full);
+    write("CLAYV.OLD", "much older\n");
+    EXPECT_TRUE(logFileAppend("CLAYV.LOG", "CLAYV.OLD", 100, "new"));
+    EXPECT_EQ(read("CLAYV.OLD"), full);
+    EXPECT_EQ(read("CLAYV.LOG"), "new\n");
+    // One byte short of the size, the file takes the line whole.
+    write("CLAYV.LOG", full.substr(1));
+    EXPECT_TRUE(logFileAppend("CLAYV.LOG", "CLAYV.OLD", 100, "one more"));
+    EXPECT_EQ(read("CLAYV.LOG"), full.substr(1) + "one more\n");
+    EXPECT_EQ(read("CLAYV.OLD"), full);
+}
+
+TEST_F(LogFile, AWriteThatCannotBeDoneFailsAtOnce) {
+    EXPECT_FALSE(logFileAppend("no-such-folder/CLAYV.LOG", "no-such-folder/CLAYV.OLD", 1000, "line"));
+    ASSERT_EQ(mkdir("CLAYV.LOG", 0755), 0);
+    EXPECT_FALSE(logFileAppend("CLAYV.LOG", "CLAYV.OLD", 1000, "line"));
+    ASSERT_EQ(rmdir("CLAYV.LOG"), 0);
+    // A FIFO nobody reads would hold a writer until a reader came.
+    ASSERT_EQ(mkfifo("CLAYV.LOG", 0644), 0);
+    auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(logFileAppend("CLAYV.LOG", "CLAYV.OLD", 1000, "line"));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+}
+
+// Several processes appending at once, with roll-overs among them: every
+// line in both files is whole, each writer's lines keep their order, and
+// the current file stays within its size and one line.
+TEST_F(LogFile, LinesOfManyWritersNeverMixAcrossRollOvers) {
+    const int writers = 8;
+    const int perWriter = 400;
+    const int64_t maxBytes = 16 * 1024;
+    for (int w = 0; w < writers; ++w) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int n = 0; n < perWriter; ++n) {
+                std::string line = "writer " + std::to_string(w) + " line " + std::to_string(n) + " " +
+                                   std::string(static_cast<size_t>(40 + n % 50), 'a' + static_cast<char>(w));
+                logFileAppend("CLAYV.LOG", "CLAYV.OLD", maxBytes, line);
+            }
+            _exit(0);
+        }
+    }
+    for (int w = 0; w < writers; ++w) {
+        int status = 0;
+        wait(&status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::string current = read("CLAYV.LOG");
+    EXPECT_LE(static_cast<int64_t>(current.size()), maxBytes + 200);
+    for (const char* name : {"CLAYV.OLD", "CLAYV.LOG"}) {
+        std::string text = read(name);
+        ASSERT_FALSE(text.empty()) << name;
+        EXPECT_EQ(text.back(), '\n') << name;
+        std::vector<int> lastInFile(writers, -1);
+        for (const std::string& line : linesOf(text)) {
+            int w = -1, n = -1;
+            char tail[128] = {};
+            ASSERT_EQ(std::sscanf(line.c_str(), "writer %d line %d %127s", &w, &n, tail), 3) << line;
+            ASSERT_TRUE(w >= 0 && w < writers) << line;
+            EXPECT_EQ(std::string(tail), std::string(static_cast<size_t>(40 + n % 50), 'a' + static_cast<char>(w)))
+                << line;
+            EXPECT_GT(n, lastInFile[w]) << line;
+            lastInFile[w] = n;
+        }
+    }
+}
+
+TEST(LogDateTime, IsTheLocalDateAndTime) {
+    LogDateTime now;
+    logDateTimeNow(now);
+    time_t t = time(nullptr);
+    struct tm given = {};
+    given.tm_year = now.year - 1900;
+    given.tm_mon = now.month - 1;
+    given.tm_mday = now.day;
+    given.tm_hour = now.hour;
+    given.tm_min = now.minute;
+    given.tm_sec = now.second;
+    given.tm_isdst = -1;
+    EXPECT_LE(std::abs(static_cast<long>(mktime(&given) - t)), 2L);
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+#include "door/doorLog.h"
+
+#include <functional>
+
+#include "door/doorShell.h"
+#include "door/doorOutput.h"
+#include "door/doorStartup.h"
+#include "door/doorSysop.h"
+#include "gameFixture.h"
+#include "platform/dosFile.h"
+#include "platform/exitChain.h"
+#include "platform/fake/fakeLog.h"
+
+
+
+static const std::string dorinfo =
+    "BBS\r\nSYSOP\r\nNAME\r\nCOM1\r\n2400 BAUD,N,8,1\r\n \r\njane\r\ndoe\r\nCITY\r\n1\r\n100\r\n45\r\n";
+
+// The date and the time at which each run begins, and the part every line
+// of this run begins with.
+static const std::string stamp = "2026-12-22 12:00:";
+
+// A door started as a host starts it on node 1 with no sysop's terminal and
+// a host that keeps standard error as its log; the game then plays as
+// rangedoor plays it.
+class DoorLog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetGame();
+        fake.lineOpened = false;
+        fake.headless = true;
+        fakeLog.standardErrorOpen = true;
+        fake.args = {"1"};
+        fakeSetFile("CLAYV.CTL", "BBSTYPE RBBS\r\n");
+        fakeSetFile("DORINFO1.DEF", dorinfo);
+        fakeSetFile("RANKS.CLV", "1000\r\nBo\r\nChump\r\n");
+    }
+    // The exit code of the whole run; afterward() runs once the door is
+    // started and before the game.
+    int run(const std::function<void()>& afterStart = [] {}) {
+        return exitCodeOf([&] {
+            doorInit("CLAYV.CTL");
+            afterStart();
+            doorState.morePromptOn = false;
+            runGame();
+        });
+    }
+    static std::string log() { return fakeFile(doorLogName); }
+    // The lines of the log without their date, time, node and process.
+    static std::vector<std::string> events() {
+        std::vector<std::string> out;
+        std::string all = log();
+        for (size_t at = 0; at < all.size();) {
+            size_t end = all.find('\n', at);
+            std::string line = all.substr(at, end - at);
+            size_t text = line.find(" pid 4242 ");
+            out.push_back(text == std::string::npos ? "<bad line> " + line : line.substr(text + 10));
+            at = end == std::string::npos ? all.size() : end + 1;
+        }
+        return out;
+    }
+    // Keys ten seconds apart for one game from the introduction to "Play
+    // again", every round missed.
+    static void scriptOneGame(char playAgain) {
+        int64_t next = secs(10);
+        for (char key : std::string("abck1\r")) {
+            fakeKeyAt(next, static_cast<uint8_t>(key));
+            next += promptGap;
+        }
+        RoundPlan miss{1, 1, -1, 0};
+        next = planRounds({miss, miss, miss, miss, miss}, next);
+        for (char key : std::string("kkk") + playAgain) {
+            fakeKeyAt(next, static_cast<uint8_t>(key));
+            next += promptGap;
+        }
+    }
+};
+
+static const char* const startLine = "start: JANE DOE, drop file DORINFO1.DEF, line stdio socket, 45 minutes";
+
+TEST_F(DoorLog, AWholeGameEndedByTheCallersNoGivesItsStartAndFarewell) {
+    scriptOneGame('n');
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(fake.localKeys.empty());
+    ASSERT_EQ(events().size(), 2u) << log();
+    EXPECT_EQ(log().substr(0, stamp.size() + 24), stamp + "01 node 1 pid 4242 start");
+    EXPECT_EQ(events()[0], startLine);
+    EXPECT_EQ(events()[1], "end: farewell, exit code 0, ran 0:02:30");
+    // A headless door's host reads the same lines on standard error.
+    EXPECT_EQ(fakeLog.standardError, log());
+}
+
+struct EndCase {
+    const char* name;
+    std::function<void()> prepare;
+    int exitCode;
+    std::vector<std::string> lines;   // after the start line, when there is one
+    const char* startLine;   // nullptr when the door ended before its start line
+};
+
+TEST_F(DoorLog, EachWayADoorEndsIsItsLastLine) {
+    const EndCase cases[] = {
+        {"idle caller", [] {}, 0, {"end: idle too long, exit code 0, ran 0:05:02"}, startLine},
+        {"hang-up", [] { fake.hangupMicros = secs(30); }, 0, {"end: carrier dropped, exit code 0, ran 0:00:30"},
+         startLine},
+        {"time limit",
+         [] {
+             fakeSetFile("DORINFO1.DEF", "\r\n\r\n\r\nCOM1\r\n2400 BAUD\r\n\r\njane\r\ndoe\r\n\r\n1\r\n100\r\n3\r\n");
+             for (int k = 1; k <= 30; ++k) fakeKeyAt(secs(10) * k, 'k');
+         },
+         0,
+         {"end: time limit, exit code 0, ran 0:02:00"},
+         "start: JANE DOE, drop file DORINFO1.DEF, line stdio socket, 3 minutes"},
+        {"missing drop file",
+         [] { fake.files.erase("DORINFO1.DEF"); },
+         0,
+         {"error: DORINFO1.DEF: cannot be opened, file not found (error 2)",
+          "end: start-up error, exit code 0, ran 0:00:00"},
+         nullptr},
+        {"missing control file",
+         [] { fake.files.erase("CLAYV.CTL"); },
+         0,
+         {"error: CLAYV.CTL: cannot be opened, file not found (error 2)",
+          "end: start-up error, exit code 0, ran 0:00:02"},
+         nullptr},
+        {"invalid control-file value",
+         [] { fakeSetFile("CLAYV.CTL", "STATUS maybe\r\n"); },
+         0,
+         {"error: CLAYV.CTL: invalid value: STATUS maybe", "end: start-up error, exit code 0, ran 0:00:02"},
+         nullptr},
+        {"PCBOARD.SYS too short",
+         [] {
+             fakeSetFile("CLAYV.CTL", "BBSTYPE PCB12\r\n");
+             fakeSetFile("PCBOARD.SYS", std::string(57, ' '));
+         },
+         100,
+         {"error: PCBOARD.SYS: too short, 57 bytes of 128", "end: start-up error, exit code 100, ran 0:00:00"},
+         nullptr},
+        {"rankings file with a bad score",
+         [] {
+             fakeSetFile("RANKS.CLV", "lots\r\nBo\r\nChump\r\n");
+             for (char key : std::string("abc")) fakeKeyAt(secs(10) * (key - 'a' + 1), static_cast<uint8_t>(key));
+         },
+         106,
+         {"error: RANKS.CLV: a score is not a number (error 106)", "end: error, exit code 106, ran 0:00:30"},
+         startLine},
+        {"rankings save on a full disk",
+         [] {
+             scriptOneGame('n');
+             fake.failNextReplace = fileErrorWrite;
+         },
+         101,
+         {"error: RANKS.CLV: write error or disk full (error 101)", "end: error, exit code 101, ran 0:02:20"},
+         startLine},
+        {"rankings full",
+         [] {
+             std::string full;
+             for (int i = 0; i < rankCapacity; ++i) full += "10\r\nPlayer " + std::to_string(i) + "\r\nChump\r\n";
+             fakeSetFile("RANKS.CLV", full);
+             for (char key : std::string("abc")) fakeKeyAt(secs(10) * (key - 'a' + 1), static_cast<uint8_t>(key));
+         },
+         0,
+         {"end: rankings full, exit code 0, ran 0:00:30"},
+         startLine},
+    };
+    for (const EndCase& c : cases) {
+        SetUp();
+        c.prepare();
+        EXPECT_EQ(run(), c.exitCode) << c.name;
+        std::vector<std::string> expected = c.lines;
+        if (c.startLine != nullptr) expected.insert(expected.begin(), c.startLine);
+        EXPECT_EQ(events(), expected) << c.name;
+        EXPECT_EQ(fakeLog.standardError, log()) << c.name;
+    }
+}
+
+TEST_F(DoorLog, ASignalsEndNamesTheSignal) {
+    // SIGTERM and SIGHUP with no caller's line end the door through the exit
+    // chain with 128 + the signal's number.
+    for (int code : {143, 129}) {
+        SetUp();
+        EXPECT_EQ(run([&] { exitProgram(code); }), code);
+        ASSERT_EQ(events().size(), 2u);
+        EXPECT_EQ(events()[1], code == 143 ? "end: signal 15 (SIGTERM), exit code 143, ran 0:00:01"
+                                           : "end: signal 1 (SIGHUP), exit code 129, ran 0:00:01");
+    }
+}
+
+TEST_F(DoorLog, TheFirstEndingSaidIsTheOneGiven) {
+    // As when an idle caller is shown the farewell screen: the end line
+    // says what was said first.
+    EXPECT_EQ(run([] {
+                  doorLogEndsBy("carrier dropped");
+                  doorLogEndsBy("farewell");
+              }),
+              0);
+    EXPECT_EQ(events().back().substr(0, 22), "end: carrier dropped, ");
+}
+
+TEST_F(DoorLog, TheSysopsShellStartAndEndAreLogged) {
+    fake.environment["COMSPEC"] = "/bin/zsh";
+    EXPECT_EQ(run([] {
+                  doorDosShell();
+                  exitProgram(0);
+              }),
+              0);
+    EXPECT_EQ(fake.shellRuns, std::vector<std::string>{"/bin/zsh"});
+    EXPECT_EQ(events(), (std::vector<std::string>{startLine, "shell start: /bin/zsh", "shell end",
+                                                   "end: ended, exit code 0, ran 0:00:01"}));
+}
+
+TEST_F(DoorLog, ALocalStartIsLoggedWithItsSwitch) {
+    fake.args = {"/S"};
+    fake.headless = false;
+    EXPECT_EQ(run([] { exitProgram(0); }), 0);
+    EXPECT_EQ(events(), (std::vector<std::string>{"start: ORVEL VARNE, command /S, line local, 120 minutes",
+                                                   "end: ended, exit code 0, ran 0:00:00"}));
+    // With a sysop's terminal, standard error is left to it.
+    EXPECT_EQ(fakeLog.standardError, "");
+}
+
+TEST_F(DoorLog, HelpWritesNoLines) {
+    fake.args = {"?"};
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(fakeHasFile(doorLogName));
+}
+
+TEST_F(DoorLog, StandardErrorThatIsTheCallersLineGetsNothing) {
+    fakeLog.standardErrorOpen = false;
+    fake.hangupMicros = secs(5);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(events().size(), 2u);
+    EXPECT_EQ(fakeLog.standardError, "");
+}
+
+TEST_F(DoorLog, NamesFromTheDropFileCarryNoTerminalCommands) {
+    fakeSetFile("DORINFO1.DEF", "\r\n\r\n\r\nCOM1\r\n2400 BAUD\r\n\r\n\x8e" "ke\x1b[2J\r\n\tdoe\a\r\n\r\n1\r\n100\r\n45\r\n");
+    fake.hangupMicros = secs(5);
+    EXPECT_EQ(run(), 0);
+    // 0x8E is the PC's capital A with diaeresis; ESC and tab are not passed on.
+    EXPECT_EQ(events()[0], "start: \xc3\x84KE?[2J  DOE, drop file DORINFO1.DEF, line stdio socket, 45 minutes");
+}
+
+TEST_F(DoorLog, AFullLogRollsOverToTheOldFile) {
+    std::string full(static_cast<size_t>(doorLogMaxBytes), 'x');
+    fakeSetFile(doorLogName, full);
+    fakeSetFile(doorLogRolledName, "older\n");
+    fake.hangupMicros = secs(5);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(fakeFile(doorLogRolledName), full);
+    EXPECT_EQ(events().size(), 2u);
+    EXPECT_EQ(fakeLog.rollOvers, 1);
+    // Just short of the size, the file takes one more line; the next one
+    // rolls it over.
+    SetUp();
+    fakeSetFile(doorLogName, full.substr(1));
+    fake.hangupMicros = secs(5);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(fakeLog.rollOvers, 1);
+    EXPECT_EQ(fakeFile(doorLogRolledName).find(" start: "), full.size() - 1 + 35);
+    EXPECT_EQ(events(), std::vector<std::string>{"end: carrier dropped, exit code 0, ran 0:00:05"});
+}
+
+TEST_F(DoorLog, AFailingLogNeitherEndsNorHoldsTheDoor) {
+    scriptOneGame('n');
+    EXPECT_EQ(run(), 0);
+    std::string caller = fake.lineOutput;
+    int64_t took = fake.nowMicros;
+    std::string ranks = fakeFile("RANKS.CLV");
+    for (bool standardError : {true, false}) {
+        SetUp();
+        fakeLog.failWrites = true;
+        fakeLog.standardErrorOpen = standardError;
+        scriptOneGame('n');
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(fakeLog.failedWrites, 2);
+        EXPECT_FALSE(fakeHasFile(doorLogName));
+        // The same game, saved, in the same time as with a log.
+        EXPECT_EQ(fake.lineOutput, caller);
+        EXPECT_EQ(fake.nowMicros, took);
+        EXPECT_EQ(fakeFile("RANKS.CLV"), ranks);
+        EXPECT_NE(ranks.find("Jane Doe"), std::string::npos);
+        // Standard error has its lines all the same.
+        EXPECT_EQ(fakeLog.standardError.find("end: farewell") != std::string::npos, standardError);
+    }
+}
+
+TEST(DoorLogFormat, DateTimeNodeProcessAndText) {
+    EXPECT_EQ(doorLogFormat(LogDateTime{2027, 1, 2, 3, 4, 5}, 12, 99, "end: x"),
+              "2027-01-02 03:04:05 node 12 pid 99 end: x");
+}
