@@ -2,8 +2,6 @@
 
 #include "platform/callerLine.h"
 
-uint16_t commPortIndex = 0xFFFF;
-
 void commSendChar(uint8_t ch) { lineWriteByte(ch); }
 
 void commSendString(const std::string& text) {
@@ -29,8 +27,7 @@ void commFossilDeinit() { lineRelease(); }
 
 void commFlushOutput() { lineDrain(); }
 
-void commSetBaud(int16_t rate) {
-    // The line service takes the rate in bits per second (8N1 always); rates
-    // that do not fit in 16 signed bits (38400 and up) arrive negative.
-    lineSetRate(static_cast<uint16_t>(rate));
+void commSetBaud(uint32_t rate) {
+    // A rate no line can run at is no rate at all.
+    lineSetRate(rate > 0x7FFFFFFFu ? 0 : static_cast<int>(rate));
 }

@@ -6,9 +6,6 @@
 #include <cstdint>
 #include <string>
 
-// Zero-based port number; FFFFh in local mode. Set by the door start-up.
-extern uint16_t commPortIndex;
-
 void commSendChar(uint8_t ch);
 void commSendString(const std::string& text);
 bool commReadChar(uint8_t& ch);
@@ -18,4 +15,6 @@ bool commCarrierLost();
 bool commFossilInit();
 void commFossilDeinit();
 void commFlushOutput();
-void commSetBaud(int16_t rate);
+// The caller's rate in bits per second, whole (115200 too); a serial line is
+// set to it (8N1), other lines ignore it.
+void commSetBaud(uint32_t rate);

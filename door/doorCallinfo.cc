@@ -2,11 +2,10 @@
 #include <vector>
 
 #include "console/textUtil.h"
-#include "door/doorDropFiles.h"
+#include "door/doorCallinfo.h"
 #include "door/doorDropText.h"
 #include "door/doorState.h"
 
-static const char* const fileName = "callinfo.bbs";
 static const std::string shownName = "\"Callinfo.bbs\"";
 static const int linesRead = 31;
 
@@ -18,10 +17,10 @@ static uint8_t portFromLine(const std::string& line) {
     return numberAlone ? static_cast<uint8_t>(numberFromText(line) & 0xFF) : 0;
 }
 
-void doorReadCallinfo() {
+void doorReadCallinfo(const std::string& fileName) {
     DoorState& d = doorState;
     // line[n] is line n.
-    std::vector<std::string> line = doorReadDropLines(fileName, shownName, linesRead);
+    std::vector<std::string> line = doorReadDropLines(fileName, doorShownName(fileName, doorCallinfoFileName, shownName), linesRead);
 
     doorSplitName(line[1], d.userFirstName, d.userLastName);
     d.accessLevel = static_cast<uint16_t>(numberFromText(line[4]));
@@ -31,5 +30,5 @@ void doorReadCallinfo() {
     d.ansiLocal = color;
     d.localMode = upperCase(line[28]) != "REMOTE";
     d.comPort = portFromLine(line[29]);
-    d.baudRate = static_cast<uint16_t>(numberFromText(line[31]));
+    d.baudRate = static_cast<uint32_t>(numberFromText(line[31]));
 }

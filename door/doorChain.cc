@@ -2,11 +2,10 @@
 #include <vector>
 
 #include "console/textUtil.h"
-#include "door/doorDropFiles.h"
+#include "door/doorChain.h"
 #include "door/doorDropText.h"
 #include "door/doorState.h"
 
-static const char* const fileName = "chain.txt";
 static const std::string shownName = "\"Chain.txt\"";
 static const int linesRead = 23;
 
@@ -25,10 +24,10 @@ static int16_t minutesFromSeconds(const std::string& line) {
     return static_cast<int16_t>(minutes);
 }
 
-void doorReadChain() {
+void doorReadChain(const std::string& fileName) {
     DoorState& d = doorState;
     // line[n] is line n.
-    std::vector<std::string> line = doorReadDropLines(fileName, shownName, linesRead);
+    std::vector<std::string> line = doorReadDropLines(fileName, doorShownName(fileName, doorChainFileName, shownName), linesRead);
 
     doorSplitName(line[2], d.userFirstName, d.userLastName);
     d.accessLevel = static_cast<uint16_t>(numberFromText(line[11]));
@@ -36,7 +35,7 @@ void doorReadChain() {
     d.ansiLocal = line[14] != "0";
     d.localMode = line[15] == "0";
     d.timeLimitMinutes = minutesFromSeconds(line[16]);
-    d.baudRate = static_cast<uint16_t>(numberFromText(line[20]));
+    d.baudRate = static_cast<uint32_t>(numberFromText(line[20]));
     d.comPort = static_cast<uint8_t>(numberFromText(line[21]) & 0xFF);
     d.bbsName = doorCut(line[22], doorBbsNameWidth);
     doorSplitName(line[23], d.sysopFirstName, d.sysopLastName);

@@ -20,7 +20,9 @@ static void setDefaults() {
     d.sysopFirstName = "ORVEL";
     d.sysopLastName = "VARNE";
     d.bbsName = "The Not-Yet-Named bbs";
-    d.bbsType = 1;
+    d.bbsType = bbsTypeNone;
+    d.realNames = false;
+    d.telnetOn = true;
     d.textForeground = 7;
     d.textBackground = 0;
     d.statusForeground = 0;
@@ -73,8 +75,9 @@ static bool setBbsType(const std::string& value) {
     static const struct {
         const char* word;
         uint8_t type;
-    } types[] = {{"PCB14", 10}, {"PCB12", 4},   {"WWIV", 5},    {"QUICK", 7},
-                 {"RBBS", 7},   {"PHOENIX", 8}, {"WILDCAT", 9}};
+    } types[] = {{"PCB14", bbsTypePcboard14}, {"PCB12", bbsTypePcboard12}, {"WWIV", bbsTypeWwiv},
+                 {"QUICK", bbsTypeDorinfo},   {"RBBS", bbsTypeDorinfo},    {"PHOENIX", bbsTypePhoenix},
+                 {"WILDCAT", bbsTypeWildcat}, {"DOOR32", bbsTypeDoor32},   {"DOORSYS", bbsTypeDoorSys}};
     for (const auto& type : types) {
         if (value == type.word) {
             doorState.bbsType = type.type;
@@ -113,6 +116,16 @@ static void applyLine(const std::string& line) {
         } else {
             invalidValue(line);
         }
+    } else if (keyword == "TELNET") {
+        if (value == "ON") {
+            d.telnetOn = true;
+        } else if (value == "OFF") {
+            d.telnetOn = false;
+        } else {
+            invalidValue(line);
+        }
+    } else if (keyword == "REALNAMES") {
+        d.realNames = true;
     } else if (keyword == "STARFORE") {
         d.statusForeground = byteValue(value);
     } else if (keyword == "STATBACK") {

@@ -1,5 +1,6 @@
 #include "console/textUtil.h"
-#include "door/doorDropFiles.h"
+#include "door/doorDorinfo.h"
+#include "door/doorDropText.h"
 #include "door/doorLog.h"
 #include "door/doorState.h"
 #include "platform/commandLine.h"
@@ -10,28 +11,35 @@
 
 std::string doorDorinfoName(const std::string& parameter) { return "DORINFO" + parameter + ".DEF"; }
 
-// A parameter that names a path could make the door read a file outside its
-// folder; such a parameter opens nothing.
-static bool staysInFolder(const std::string& parameter) {
+bool doorNodeStaysInFolder(const std::string& parameter) {
     return parameter.find('/') == std::string::npos && parameter.find('\\') == std::string::npos &&
            parameter.find("..") == std::string::npos;
 }
 
-static std::string withoutTrailingBlanks(const std::string& text) {
-    size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? "" : text.substr(0, end + 1);
+// The connect rate of line 5 (upper-cased): the text before the blank that
+// precedes "BAUD" ("2400 BAUD,N,8,1"); without "BAUD", the number before the
+// first comma ("57600", "57600,N,8,1"). Anything else is no rate: 0.
+static uint32_t rateFromLine(const std::string& line) {
+    size_t baud = line.find("BAUD");
+    if (baud != std::string::npos) {
+        std::string speedText = baud < 2 ? "" : line.substr(0, baud - 1);
+        return static_cast<uint32_t>(numberFromText(speedText));
+    }
+    int error = 0;
+    int32_t rate = numberFromText(doorWithoutTrailingBlanks(line.substr(0, line.find(','))), error);
+    return error == 0 ? static_cast<uint32_t>(rate) : 0;
 }
 
-void doorReadDorinfo() {
+void doorReadDorinfo(const std::string& name) {
     DoorState& d = doorState;
     std::string parameter = commandLineParameter(1);
     d.accessLevel = 0;
     d.nodeNumber = static_cast<uint8_t>(numberFromText(parameter) & 0xFF);
-    std::string name = doorDorinfoName(parameter);
     doorLogDropFile(name);
-    if (!staysInFolder(parameter) || !fileCanRead(name)) {
+    bool madeFromParameter = name == doorDorinfoName(parameter);
+    if ((madeFromParameter && !doorNodeStaysInFolder(parameter)) || !fileCanRead(name)) {
         doorLogCannotOpen(name);
-        screenWriteText("\a\aCan't open DORINFO" + parameter + ".DEF\a\a");
+        screenWriteText("\a\aCan't open " + name + "\a\a");
         screenNewLine();
         exitProgram(0);
     }
@@ -40,7 +48,7 @@ void doorReadDorinfo() {
     if (error != 0) {
         // Opened but not readable: start-up cannot go on.
         doorLogError(name + ": " + doorLogFileError(error));
-        screenWriteText("\a\aError in reading DORINFO" + parameter + ".DEF (error " + numberText(error) + ")");
+        screenWriteText("\a\aError in reading " + name + " (error " + numberText(error) + ")");
         screenNewLine();
         exitProgram(error);
     }
@@ -54,21 +62,17 @@ void doorReadDorinfo() {
     d.comPort = port.size() >= 4 ? static_cast<uint8_t>(numberFromText(port.substr(3, 1)) & 0xFF) : 0;
     if (d.comPort == 0) d.localMode = true;
 
-    std::string speed = upperCase(dosTextReadLine(reader));
-    size_t baud = speed.find("BAUD");
-    // The speed is the text before the blank that precedes "BAUD".
-    std::string speedText = (baud == std::string::npos || baud < 2) ? "" : speed.substr(0, baud - 1);
-    d.baudRate = static_cast<uint16_t>(numberFromText(speedText));
+    d.baudRate = rateFromLine(upperCase(dosTextReadLine(reader)));
     if (d.baudRate == 0) d.localMode = true;
 
     dosTextReadLine(reader);
     d.userFirstName = dosTextReadLine(reader, doorNameWidth);
     d.userLastName = dosTextReadLine(reader, doorNameWidth);
     dosTextReadLine(reader);
-    d.graphicsLevel = static_cast<int16_t>(numberFromText(withoutTrailingBlanks(dosTextReadLine(reader))) + 1);
+    d.graphicsLevel = static_cast<int16_t>(numberFromText(doorWithoutTrailingBlanks(dosTextReadLine(reader))) + 1);
     if (d.color1) ++d.graphicsLevel;
-    d.accessLevel = static_cast<uint16_t>(numberFromText(withoutTrailingBlanks(dosTextReadLine(reader))));
-    d.timeLimitMinutes = static_cast<int16_t>(numberFromText(withoutTrailingBlanks(dosTextReadLine(reader))));
+    d.accessLevel = static_cast<uint16_t>(numberFromText(doorWithoutTrailingBlanks(dosTextReadLine(reader))));
+    d.timeLimitMinutes = static_cast<int16_t>(numberFromText(doorWithoutTrailingBlanks(dosTextReadLine(reader))));
     d.userFirstName = upperCase(d.userFirstName);
     d.userLastName = upperCase(d.userLastName);
 }

@@ -1,15 +1,95 @@
-#include "door/doorDropFiles.h"
+#include "door/doorDropFile.h"
 
+#include "console/textUtil.h"
+#include "door/doorCallinfo.h"
+#include "door/doorChain.h"
+#include "door/doorDoor32.h"
+#include "door/doorDoorSys.h"
+#include "door/doorDorinfo.h"
+#include "door/doorInfoBbs.h"
+#include "door/doorPcboard.h"
 #include "door/doorState.h"
+#include "platform/commandLine.h"
+#include "platform/dosFile.h"
+
+// The file's own name, without the folders before it.
+static std::string ownName(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The reader a drop file's own name (upper-cased) calls for; bbsTypeNone for
+// a name that is none of them. PCBOARD.SYS has two layouts: PCBoard 12's
+// only when the control file asks for it.
+static uint8_t typeForName(const std::string& name, uint8_t bbsType) {
+    if (name == "DOOR32.SYS") return bbsTypeDoor32;
+    if (name == "DOOR.SYS") return bbsTypeDoorSys;
+    if (name == "CHAIN.TXT") return bbsTypeWwiv;
+    if (name == "CALLINFO.BBS") return bbsTypeWildcat;
+    if (name == "INFO.BBS") return bbsTypePhoenix;
+    if (name == "PCBOARD.SYS") return bbsType == bbsTypePcboard12 ? bbsTypePcboard12 : bbsTypePcboard14;
+    bool dorinfo = name.size() >= 11 && name.rfind("DORINFO", 0) == 0 && name.substr(name.size() - 4) == ".DEF";
+    return dorinfo ? bbsTypeDorinfo : bbsTypeNone;
+}
+
+// The file each type reads in the working directory.
+static std::string standardName(uint8_t bbsType, const std::string& node) {
+    switch (bbsType) {
+    case bbsTypePcboard12: return doorPcboard12FileName;
+    case bbsTypeWwiv: return doorChainFileName;
+    case bbsTypeDorinfo: return doorDorinfoName(node);
+    case bbsTypePhoenix: return doorInfoBbsFileName;
+    case bbsTypeWildcat: return doorCallinfoFileName;
+    case bbsTypePcboard14: return doorPcboard14FileName;
+    case bbsTypeDoor32: return doorDoor32FileName;
+    case bbsTypeDoorSys: return doorDoorSysFileName;
+    default: return "";
+    }
+}
+
+static std::string lowerCase(const std::string& text) {
+    std::string out = text;
+    for (char& ch : out) {
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+    }
+    return out;
+}
+
+// The type's file in the folder: as the reader writes its name, in upper
+// case or in lower case, whichever is there (hosts write one or the other);
+// the reader's own form when none is.
+static std::string fileInFolder(const std::string& folder, const std::string& name) {
+    std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (const std::string& form : {name, upperCase(name), lowerCase(name)}) {
+        if (fileCanRead(prefix + form)) return prefix + form;
+    }
+    return prefix + name;
+}
+
+DoorDropFileChoice doorChooseDropFile(uint8_t bbsType, const std::string& node, const std::string& path) {
+    if (path.empty()) return {bbsType, standardName(bbsType, node)};
+    uint8_t named = typeForName(upperCase(ownName(path)), bbsType);
+    if (named != bbsTypeNone) return {named, path};
+    if (bbsType == bbsTypeNone) return {bbsTypeNone, ""};
+    if (fileCanRead(path)) return {bbsType, path};
+    // The first parameter's own rule holds in a folder too.
+    if (bbsType == bbsTypeDorinfo && !doorNodeStaysInFolder(node)) return {bbsType, doorDorinfoName(node)};
+    return {bbsType, fileInFolder(path, standardName(bbsType, node))};
+}
 
 void doorReadDropFile() {
-    switch (doorState.bbsType) {
-    case 4: doorReadPcboard12(); break;
-    case 5: doorReadChain(); break;
-    case 7: doorReadDorinfo(); break;
-    case 8: doorReadInfoBbs(); break;
-    case 9: doorReadCallinfo(); break;
-    case 10: doorReadPcboard14(); break;
+    DoorDropFileChoice choice =
+        doorChooseDropFile(doorState.bbsType, commandLineParameter(1), commandLineParameter(2));
+    const std::string& name = choice.fileName;
+    switch (choice.bbsType) {
+    case bbsTypePcboard12: doorReadPcboard12(name); break;
+    case bbsTypeWwiv: doorReadChain(name); break;
+    case bbsTypeDorinfo: doorReadDorinfo(name); break;
+    case bbsTypePhoenix: doorReadInfoBbs(name); break;
+    case bbsTypeWildcat: doorReadCallinfo(name); break;
+    case bbsTypePcboard14: doorReadPcboard14(name); break;
+    case bbsTypeDoor32: doorReadDoor32(name); break;
+    case bbsTypeDoorSys: doorReadDoorSys(name); break;
     default: break;
     }
 }

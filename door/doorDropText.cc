@@ -36,3 +36,27 @@ void doorSplitName(const std::string& line, std::string& first, std::string& las
     first = doorCut(line.substr(0, blank), doorNameWidth);
     last = blank == std::string::npos ? "" : doorCut(line.substr(blank + 1), doorNameWidth);
 }
+
+std::string doorShownName(const std::string& fileName, const std::string& standardName,
+                          const std::string& standardShown) {
+    return fileName == standardName ? standardShown : "\"" + fileName + "\"";
+}
+
+std::string doorWithoutTrailingBlanks(const std::string& text) {
+    size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? "" : text.substr(0, end + 1);
+}
+
+static std::string withoutOuterBlanks(const std::string& text) {
+    size_t start = text.find_first_not_of(' ');
+    return start == std::string::npos ? "" : doorWithoutTrailingBlanks(text.substr(start));
+}
+
+void doorTakePlayerName(const std::string& realName, const std::string& alias) {
+    DoorState& d = doorState;
+    std::string wanted = withoutOuterBlanks(d.realNames ? realName : alias);
+    if (wanted.empty()) wanted = withoutOuterBlanks(d.realNames ? alias : realName);
+    doorSplitName(wanted, d.userFirstName, d.userLastName);
+    d.userFirstName = upperCase(d.userFirstName);
+    d.userLastName = upperCase(d.userLastName);
+}

@@ -1,4 +1,4 @@
-// What the text drop files (CHAIN.TXT, CALLINFO.BBS, INFO.BBS) share.
+// What the text drop files share.
 #pragma once
 
 #include <string>
@@ -10,6 +10,16 @@
 // one that cannot be read, with its error code.
 std::vector<std::string> doorReadDropLines(const std::string& fileName, const std::string& shownName,
                                            int count);
+// The name a reader shows for its file: its own way of writing its standard
+// name, or the name as given when the file is another, both in quotes.
+std::string doorShownName(const std::string& fileName, const std::string& standardName,
+                          const std::string& standardShown);
 // Everything before the first blank is the first name, everything after it
 // the last name, further blanks included; each cut to a name's width.
 void doorSplitName(const std::string& line, std::string& first, std::string& last);
+// The text without its trailing blanks.
+std::string doorWithoutTrailingBlanks(const std::string& text);
+// The player of a drop file that gives a real name and an alias: the alias,
+// or the real name when the alias is empty (REALNAMES: the other way round),
+// split into the first and the last name and upper-cased.
+void doorTakePlayerName(const std::string& realName, const std::string& alias);

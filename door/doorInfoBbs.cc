@@ -2,21 +2,20 @@
 #include <vector>
 
 #include "console/textUtil.h"
-#include "door/doorDropFiles.h"
+#include "door/doorInfoBbs.h"
 #include "door/doorDropText.h"
 #include "door/doorState.h"
 
-static const char* const fileName = "info.bbs";
 static const std::string shownName = "\"info.bbs\"";
 static const int linesRead = 9;
 
-void doorReadInfoBbs() {
+void doorReadInfoBbs(const std::string& fileName) {
     DoorState& d = doorState;
     // line[n] is line n.
-    std::vector<std::string> line = doorReadDropLines(fileName, shownName, linesRead);
+    std::vector<std::string> line = doorReadDropLines(fileName, doorShownName(fileName, doorInfoBbsFileName, shownName), linesRead);
 
     doorSplitName(line[1], d.userFirstName, d.userLastName);
-    d.baudRate = static_cast<uint16_t>(numberFromText(line[2]));
+    d.baudRate = static_cast<uint32_t>(numberFromText(line[2]));
     d.comPort = static_cast<uint8_t>(numberFromText(line[3]) & 0xFF);
     d.accessLevel = static_cast<uint16_t>(numberFromText(line[4]));
     d.localMode = upperCase(line[5]) == "TRUE";

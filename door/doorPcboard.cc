@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "console/textUtil.h"
-#include "door/doorDropFiles.h"
+#include "door/doorPcboard.h"
 #include "door/doorLocal.h"
 #include "door/doorLog.h"
 #include "door/doorState.h"
@@ -67,11 +67,11 @@ static int16_t pcboard12Minutes(const std::string& record) {
     return static_cast<int16_t>(std::clamp(minutes, 0.0, 255.0));
 }
 
-void doorReadPcboard12() {
+void doorReadPcboard12(const std::string& fileName) {
     DoorState& d = doorState;
     d.accessLevel = 0;
     d.localMode = false;
-    std::string record = readRecord("PCBOARD.SYS", "\a\a\aCan't read system file PCBOARD.SYS\a\a\a");
+    std::string record = readRecord(fileName, "\a\a\aCan't read system file PCBOARD.SYS\a\a\a");
 
     // The first blank or NUL closes the first name; the rest of the field,
     // without its blanks and NULs, is the last name.
@@ -111,9 +111,9 @@ static std::string trimmed(std::string name) {
     return name;
 }
 
-void doorReadPcboard14() {
+void doorReadPcboard14(const std::string& fileName) {
     DoorState& d = doorState;
-    std::string record = readRecord("PCBoard.Sys", "...Unable to open PCBoard.Sys file...");
+    std::string record = readRecord(fileName, "...Unable to open PCBoard.Sys file...");
 
     std::string first = record.substr(25, 15);
     std::string full = record.substr(84, 25);
@@ -123,16 +123,16 @@ void doorReadPcboard14() {
     std::string portDigit = record.substr(125, 1);
     int32_t port = numberFromText(portDigit);
     int error = 0;
-    uint16_t speed = static_cast<uint16_t>(numberFromText(record.substr(18, 5), error));
+    uint32_t speed = static_cast<uint32_t>(numberFromText(record.substr(18, 5), error));
     // A four-digit speed is followed by a blank, where the five-character
     // conversion stops; the four digits alone are then the speed.
-    if (error == 5) speed = static_cast<uint16_t>(numberFromText(record.substr(18, 4), error));
+    if (error == 5) speed = static_cast<uint32_t>(numberFromText(record.substr(18, 4), error));
     if (error != 0) {
         speed = 0;
         port = 0;
     }
     doorLocalLine("      Port:" + portDigit + " - " + numberText(port));
-    doorLocalLine("      Baud:" + record.substr(18, 4) + " - " + numberText(speed) + " Err:" + numberText(error));
+    doorLocalLine("      Baud:" + record.substr(18, 4) + " - " + numberText(static_cast<int32_t>(speed)) + " Err:" + numberText(error));
     if (speed == 120) speed = 1200;
     if (speed == 240) speed = 2400;
 

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "door/doorDropFiles.h"
+#include "door/doorPortInfo.h"
 #include "door/doorLocal.h"
 #include "door/doorState.h"
 #include "platform/clock.h"

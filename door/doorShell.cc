@@ -24,7 +24,7 @@ void doorResumeComm() {
         screenWriteText("Somebody stole the Fossil driver! Switching to BIOS comm.");
         screenNewLine();
     }
-    commSetBaud(static_cast<int16_t>(doorState.baudRate));
+    commSetBaud(doorState.baudRate);
 }
 
 void doorDosShell() {

@@ -4,10 +4,12 @@
 #include "console/screenUtil.h"
 #include "console/textUtil.h"
 #include "door/doorControlFile.h"
-#include "door/doorDropFiles.h"
+#include "door/doorCallerLine.h"
+#include "door/doorDropFile.h"
 #include "door/doorLocal.h"
 #include "door/doorLog.h"
 #include "door/doorOutput.h"
+#include "door/doorPortInfo.h"
 #include "door/doorState.h"
 #include "platform/callerLine.h"
 #include "platform/clock.h"
@@ -148,15 +150,15 @@ void doorInit(const std::string& controlFileName) {
     if (parameter == "/L" || parameter == "/S") {
         localStartup(parameter);
     } else if (!maintenance) {
-        // From here the local screen keeps off the caller's line, unless the
-        // drop file says the caller is local after all.
+        // From here the local screen keeps off the caller's line; it stays
+        // off whenever a line can carry a caller, whatever the drop file says.
         lineExpected(true);
         doorReadDropFile();
+        doorKeepCallerOnLine();
         lineExpected(!d.localMode);
         doorShowPortInfo();
     }
     fitScreenToTerminal();
-    commPortIndex = static_cast<uint16_t>(d.comPort - 1);
     if (maintenance) {
         d.localMode = true;
         d.userFirstName = "SYSTEM";
@@ -166,6 +168,7 @@ void doorInit(const std::string& controlFileName) {
     }
     d.ansiColors = d.graphicsLevel >= 3;
     if (!d.localMode) {
+        lineSetTelnet(d.telnetOn);
         if (commFossilInit()) {
             d.fossilActive = true;
             doorLocalLine("Fossil initialized, setting baud rate.");
@@ -173,7 +176,7 @@ void doorInit(const std::string& controlFileName) {
             doorLocalLine("Somebody stole the Fossil driver! Switching to BIOS comm.");
             doorLogEvent("the caller's line could not be opened");
         }
-        commSetBaud(static_cast<int16_t>(d.baudRate));
+        commSetBaud(d.baudRate);
     }
     doorSetForeground(d.normalForeground);
     doorSetBackground(d.normalBackground);

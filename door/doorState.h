@@ -14,13 +14,26 @@ struct DoorStartTime {
 
 using DoorExitHandler = void (*)();
 
+// Which drop file start-up reads (the control file's BBSTYPE).
+enum DoorBbsType : uint8_t {
+    bbsTypeNone = 1,
+    bbsTypePcboard12 = 4,
+    bbsTypeWwiv = 5,
+    bbsTypeDorinfo = 7,     // RBBS and QuickBBS
+    bbsTypePhoenix = 8,
+    bbsTypeWildcat = 9,
+    bbsTypePcboard14 = 10,
+    bbsTypeDoor32 = 11,     // DOOR32.SYS
+    bbsTypeDoorSys = 12,    // DOOR.SYS
+};
+
 struct DoorState {
     // Caller and connection.
     std::string userFirstName;     // text[30]
     std::string userLastName;      // text[30]
     bool localMode;
     uint8_t comPort;
-    uint16_t baudRate;
+    uint32_t baudRate;             // whole, 115200 included
     int16_t graphicsLevel;
     bool ansiLocal;
     uint16_t accessLevel;
@@ -31,7 +44,9 @@ struct DoorState {
     std::string sysopFirstName;    // text[30]
     std::string sysopLastName;     // text[30]
     std::string bbsName;           // text[70]
-    uint8_t bbsType;
+    uint8_t bbsType;               // a DoorBbsType
+    bool realNames;                // REALNAMES: the real name, not the alias
+    bool telnetOn;                 // TELNET: telnet handling on a socket line
     bool quietMode;
     bool colorMonitor;
     bool statusLineOn;

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "door/doorDropFiles.h"
+#include "door/doorCallinfo.h"
 #include "fuzz/fuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return fuzzReadFile(data, size, "callinfo.bbs", doorReadCallinfo);
+    return fuzzReadFile(data, size, "callinfo.bbs", [] { doorReadCallinfo(doorCallinfoFileName); });
 }

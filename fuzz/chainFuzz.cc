@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "door/doorDropFiles.h"
+#include "door/doorChain.h"
 #include "fuzz/fuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return fuzzReadFile(data, size, "chain.txt", doorReadChain);
+    return fuzzReadFile(data, size, "chain.txt", [] { doorReadChain(doorChainFileName); });
 }

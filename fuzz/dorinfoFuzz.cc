@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "door/doorDropFiles.h"
+#include "door/doorDorinfo.h"
 #include "door/doorState.h"
 #include "fuzz/fuzzSupport.h"
 #include "platform/fake/fakePlatform.h"
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!parameter.empty()) fake.args.push_back(parameter);
     fakeSetFile(doorDorinfoName(parameter), fuzzText(data + 1 + parameterLength, size - 1 - parameterLength));
     try {
-        doorReadDorinfo();
+        doorReadDorinfo(doorDorinfoName(parameter));
     } catch (const FakeProgramExit&) {
     }
     fuzzCheckDoorFields();

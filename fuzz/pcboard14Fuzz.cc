@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "door/doorDropFiles.h"
+#include "door/doorPcboard.h"
 #include "fuzz/fuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return fuzzReadFile(data, size, "PCBoard.Sys", doorReadPcboard14);
+    return fuzzReadFile(data, size, "PCBoard.Sys", [] { doorReadPcboard14(doorPcboard14FileName); });
 }

@@ -36,3 +36,19 @@ bool lineCarrierLost();
 void lineDrain();
 // Sets the rate of a serial device (8N1); does nothing on the other lines.
 void lineSetRate(int bitsPerSecond);
+
+// Where the drop file says the caller is: on the standard input and output,
+// on an inherited connected socket or on an inherited serial terminal, by its
+// descriptor number. Said before lineOpen; CLAYV_LINE, when set, rules over it.
+enum class LineSource { standardIo, socketHandle, serialHandle };
+void lineSetSource(LineSource source, int handle);
+// True when the descriptor is open in this process and is a connected socket
+// (socketHandle) or a terminal (serialHandle).
+bool lineHandleUsable(LineSource source, int handle);
+// True when the standard input and output can carry a caller: each is a
+// terminal, a socket or a pipe.
+bool lineStandardIoUsable();
+// Telnet handling on a socket line that carries a raw telnet connection:
+// commands are taken out of the caller's input and a byte 255 written goes
+// out doubled. On by default for sockets; off turns it off (TELNET OFF).
+void lineSetTelnet(bool on);

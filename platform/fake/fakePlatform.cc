@@ -31,6 +31,7 @@ void fakeReset() {
     fake.dayStart = TimeOfDay{12, 0, 0, 0};
     fake.lineAvailable = true;
     fake.hangupMicros = -1;
+    fake.lineTelnet = true;
     fake.terminalRows = 25;
     fake.terminalTakesRows = true;
     fake.terminal.terminalRows = 25;
@@ -246,6 +247,24 @@ bool lineCarrierLost() { return !fake.lineOpened || hungUp(); }
 void lineDrain() { ++fake.drains; }
 
 void lineSetRate(int bitsPerSecond) { fake.lineRate = bitsPerSecond; }
+
+void lineSetSource(LineSource source, int handle) {
+    fake.lineSourceKind = static_cast<int>(source);
+    fake.lineSourceHandle = handle;
+}
+
+bool lineHandleUsable(LineSource source, int handle) {
+    const std::vector<int>& usable = source == LineSource::socketHandle ? fake.usableSockets : fake.usableTerminals;
+    if (source == LineSource::standardIo) return false;
+    for (int fd : usable) {
+        if (fd == handle) return true;
+    }
+    return false;
+}
+
+bool lineStandardIoUsable() { return fake.standardIoUsable; }
+
+void lineSetTelnet(bool on) { fake.lineTelnet = on; }
 
 // Exit chain.
 

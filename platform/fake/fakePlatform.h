@@ -61,6 +61,12 @@ struct FakePlatform {
     std::vector<int64_t> lineOutputMicros;  // the moment each of them was sent (its write's end)
     int64_t hangupMicros;              // the moment the caller hangs up, -1 never
     int lineRate;                      // last rate set
+    int lineSourceKind;                // LineSource as last set (0 standard I/O)
+    int lineSourceHandle;
+    bool lineTelnet;                   // as last set
+    bool standardIoUsable;             // what lineStandardIoUsable answers
+    std::vector<int> usableSockets;    // handles lineHandleUsable accepts as sockets
+    std::vector<int> usableTerminals;  // handles it accepts as terminals
     int drains;
     std::map<std::string, std::string> environment;
     std::vector<std::string> shellRuns; // programs run by shellRun

@@ -242,3 +242,36 @@ void lineSetRate(int bitsPerSecond) {
     cfsetospeed(&mode, speed);
     tcsetattr(line.inFd, TCSADRAIN, &mode);
 }
+
+// What the drop file said of the connection; CLAYV_LINE rules over it.
+static LineSource droppedSource = LineSource::standardIo;
+static int droppedHandle = -1;
+static bool telnetWanted = true;
+
+void lineSetSource(LineSource source, int handle) {
+    droppedSource = source;
+    droppedHandle = handle;
+}
+
+bool lineHandleUsable(LineSource source, int handle) {
+    if (handle < 0 || fcntl(handle, F_GETFD) < 0) return false;
+    struct stat info;
+    if (fstat(handle, &info) != 0) return false;
+    if (source == LineSource::socketHandle) {
+        struct sockaddr_storage peer;
+        socklen_t size = sizeof peer;
+        return S_ISSOCK(info.st_mode) && getpeername(handle, reinterpret_cast<struct sockaddr*>(&peer), &size) == 0;
+    }
+    if (source == LineSource::serialHandle) return isatty(handle) != 0;
+    return false;
+}
+
+static bool canCarryCaller(int fd) {
+    struct stat info;
+    if (fstat(fd, &info) != 0) return false;
+    return S_ISSOCK(info.st_mode) || S_ISFIFO(info.st_mode) || isatty(fd);
+}
+
+bool lineStandardIoUsable() { return canCarryCaller(0) && canCarryCaller(1); }
+
+void lineSetTelnet(bool on) { telnetWanted = on; }

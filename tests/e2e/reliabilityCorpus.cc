@@ -69,11 +69,12 @@ const std::vector<CorpusCase> cases = {
      {"Local mode"}, 0},
     {nullptr, "CLAYV.CTL", Start::sysop, "", {"Configuration file, CLAYV.CTL, is missing!"}, {}, {}, 0},
 
-    {"dropfile/empty.DEF", "DORINFO1.DEF", Start::remote, "RBBS", {"Local: TRUE", "Time left: 0"}, {},
-     {"Fossil"}, 143},
+    // A drop file that says local does not keep the caller off the line.
+    {"dropfile/empty.DEF", "DORINFO1.DEF", Start::remote, "RBBS", {"Local: FALSE", "Time left: 0"}, {timeUp},
+     {}, 0},
     {"dropfile/truncated.DEF", "DORINFO1.DEF", Start::remote, "RBBS", {"User: CORPUS CALLER", "Time left: 0"},
      {timeUp}, {}, 0},
-    {"dropfile/binary.DEF", "DORINFO1.DEF", Start::remote, "RBBS", {"Local: TRUE"}, {}, {}, 143},
+    {"dropfile/binary.DEF", "DORINFO1.DEF", Start::remote, "RBBS", {"Local: FALSE"}, {timeUp}, {}, 0},
     {"dropfile/overlong-line.DEF", "DORINFO1.DEF", Start::remote, "RBBS",
      {"User: " + std::string(30, 'N') + " CALLER"}, {welcome}, {std::string(31, 'N')}, 143},
     {"dropfile/ctrl-z-inside.DEF", "DORINFO1.DEF", Start::remote, "RBBS", {"Time left: 0"}, {timeUp}, {}, 0},
@@ -87,8 +88,8 @@ const std::vector<CorpusCase> cases = {
     {"dropfile/empty.SYS", "PCBOARD.SYS", Start::remote, "PCB12", {"PCBOARD.SYS is too short (0 bytes)"}, {}, {},
      100},
     {"dropfile/empty.TXT", "CHAIN.TXT", Start::remote, "WWIV", {"Local: FALSE", "Time left: 0"}, {timeUp}, {}, 0},
-    {"dropfile/truncated.BBS", "CALLINFO.BBS", Start::remote, "WILDCAT", {"Local: TRUE", "User: CORPUS CALLER"},
-     {}, {}, 143},
+    {"dropfile/truncated.BBS", "CALLINFO.BBS", Start::remote, "WILDCAT", {"Local: FALSE", "User: CORPUS CALLER"},
+     {timeUp}, {}, 0},
 
     {"rankings/empty.CLV", "RANKS.CLV", Start::rankings, "RBBS", {},
      {"Adding new player to rankings...", row(0, "Corpus Caller", "Chump")}, {}, 143},

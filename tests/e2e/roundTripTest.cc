@@ -28,6 +28,14 @@ protected:
         ASSERT_TRUE(hostWaitText(session, session.caller, then, waitMs)) << hostScreenText(session.caller);
     }
 
+    // A key for the game as a caller types it: the game drops keys typed
+    // ahead of its prompt, and on the caller's line the prompt shows before
+    // the game waits, so the key comes a moment later.
+    void answer(const std::string& keys, const std::string& then) {
+        hostPump(session, 300);
+        type(keys, then);
+    }
+
     std::string dir;
     HostSession session;
 };
@@ -41,18 +49,20 @@ TEST_F(RoundTrip, TheNameLocalentryPutsInIsTheNameTheDoorPlaysUnder) {
     ASSERT_EQ(hostWaitExit(session, waitMs), 0);
 
     // Started without a parameter under RBBS, the door reads DORINFO.DEF,
-    // which is the file localentry wrote; COM0 makes it a local game.
+    // which is the file localentry wrote. COM0 says local, but a terminal on
+    // the standard input and output may be a caller's: the game plays on it
+    // as a caller sees it, without the sysop's status line.
     writeFile("CLAYV.CTL", "BBSTYPE RBBS\r\nSTATUS ON\r\n");
     writeFile("RANKS.CLV", "");
     run({RANGEDOOR_PATH});
     type("", "Test your speed");
-    type("x", "simulation of shooting clay pigeons");
-    type("x", "The scoring goes as follows");
-    type("x", "Rankings");
+    answer("x", "simulation of shooting clay pigeons");
+    answer("x", "The scoring goes as follows");
+    answer("x", "Rankings");
+    hostPump(session, 300);
     EXPECT_NE(hostScreenText(session.caller).find("Jane Van Dyke"), std::string::npos) << hostScreenText(session.caller);
-    EXPECT_EQ(hostScreenRow(session.caller, 25).substr(0, 13), "JANE VAN DYKE");
-    hostSend(session, "\x03");
-    EXPECT_EQ(hostWaitExit(session, waitMs), 130);
+    EXPECT_EQ(session.caller.bytes.find("JANE VAN DYKE"), std::string::npos) << "no status line on the caller's screen";
+    EXPECT_EQ(session.caller.bytes.find("Com port information"), std::string::npos);
 }
 
 TEST_F(RoundTrip, TheBbsTypeCtleditWritesChoosesTheDropFileTheDoorReads) {
@@ -65,17 +75,20 @@ TEST_F(RoundTrip, TheBbsTypeCtleditWritesChoosesTheDropFileTheDoorReads) {
     hostSend(session, "9\r");
     ASSERT_EQ(hostWaitExit(session, waitMs), 0);
 
-    // The door now reads CALLINFO.BBS; this one names a local caller, so
-    // the summary shows on this terminal.
+    // The door now reads CALLINFO.BBS. This one says local, but the terminal
+    // is taken for a caller's line, so the caller's name shows in the
+    // rankings the game plays to.
     std::string callinfo = "Wild Cat\r\n\r\n\r\n10\r\n30\r\nCOLOR\r\n";
     for (int line = 7; line <= 27; ++line) callinfo += "\r\n";
     writeFile("CALLINFO.BBS", callinfo + "LOCAL\r\nCOM1\r\n\r\n2400\r\n");
     writeFile("RANKS.CLV", "");
     run({RANGEDOOR_PATH, "1"});
-    ASSERT_TRUE(hostWaitText(session, session.caller, "         User: Wild Cat", waitMs)) << hostScreenText(session.caller);
-    EXPECT_NE(hostScreenText(session.caller).find("Opening file \"Callinfo.bbs\""), std::string::npos);
-    hostSend(session, "\x03");
-    EXPECT_EQ(hostWaitExit(session, waitMs), 130);
+    type("", "Test your speed");
+    answer("x", "simulation of shooting clay pigeons");
+    answer("x", "The scoring goes as follows");
+    answer("x", "Rankings");
+    hostPump(session, 300);
+    EXPECT_NE(hostScreenText(session.caller).find("Wild Cat"), std::string::npos) << hostScreenText(session.caller);
 }
 
 TEST_F(RoundTrip, MonochromeChosenInCtleditKeepsTheLocalColoursOff) {

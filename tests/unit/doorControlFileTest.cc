@@ -78,7 +78,8 @@ TEST_F(ControlFile, CommentsTabsAndOrder) {
 
 TEST_F(ControlFile, EveryBbsType) {
     const std::pair<const char*, int> types[] = {{"PCB14", 10}, {"PCB12", 4},   {"WWIV", 5},   {"QUICK", 7},
-                                                 {"RBBS", 7},   {"PHOENIX", 8}, {"WILDCAT", 9}};
+                                                 {"RBBS", 7},   {"PHOENIX", 8}, {"WILDCAT", 9},
+                                                 {"door32", bbsTypeDoor32}, {"DOORSYS", bbsTypeDoorSys}};
     for (const auto& type : types) {
         read(std::string("BBSTYPE ") + type.first + "\r\n");
         EXPECT_EQ(doorState.bbsType, type.second) << type.first;
@@ -86,7 +87,7 @@ TEST_F(ControlFile, EveryBbsType) {
 }
 
 TEST_F(ControlFile, InvalidValuesEndTheProgramQuotingTheLine) {
-    const char* lines[] = {"BBSTYPE", "bbstype PCB", "STATUS YES"};
+    const char* lines[] = {"BBSTYPE", "bbstype PCB", "STATUS YES", "TELNET", "TELNET NO"};
     for (const char* line : lines) {
         fakeReset();
         EXPECT_EQ(readFailing(std::string("QUIET\r\n") + line + "\r\nCOLOR1\r\n"), 0) << line;
@@ -138,4 +139,15 @@ TEST_F(ControlFile, Words) {
     EXPECT_EQ(controlFileWord("  one two   three four", 3), "THREE");
     EXPECT_EQ(controlFileWord("one", 2), "");
     EXPECT_EQ(controlFileWord("a\tb c", 1), "A\tB");
+}
+
+TEST_F(ControlFile, RealNamesAndTelnet) {
+    read("QUIET\r\n");
+    EXPECT_FALSE(doorState.realNames);
+    EXPECT_TRUE(doorState.telnetOn);
+    read("realnames\r\ntelnet off\r\n");
+    EXPECT_TRUE(doorState.realNames);
+    EXPECT_FALSE(doorState.telnetOn);
+    read("TELNET OFF\r\nTELNET ON\r\n");
+    EXPECT_TRUE(doorState.telnetOn);
 }

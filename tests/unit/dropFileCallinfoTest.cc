@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "door/doorDropFiles.h"
+#include "door/doorCallinfo.h"
 #include "door/doorState.h"
 #include "platform/dosText.h"
 #include "platform/fake/fakePlatform.h"
@@ -48,7 +48,7 @@ protected:
     }
     int run() {
         try {
-            doorReadCallinfo();
+            doorReadCallinfo(doorCallinfoFileName);
         } catch (const FakeProgramExit& end) {
             return end.code;
         }

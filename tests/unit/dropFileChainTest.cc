@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "door/doorDropFiles.h"
+#include "door/doorChain.h"
 #include "door/doorState.h"
 #include "platform/dosText.h"
 #include "platform/fake/fakePlatform.h"
@@ -53,7 +53,7 @@ protected:
     }
     int run() {
         try {
-            doorReadChain();
+            doorReadChain(doorChainFileName);
         } catch (const FakeProgramExit& end) {
             return end.code;
         }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "door/doorDropFiles.h"
+#include "door/doorInfoBbs.h"
 #include "door/doorState.h"
 #include "platform/dosText.h"
 #include "platform/fake/fakePlatform.h"
@@ -40,7 +40,7 @@ protected:
     }
     int run() {
         try {
-            doorReadInfoBbs();
+            doorReadInfoBbs(doorInfoBbsFileName);
         } catch (const FakeProgramExit& end) {
             return end.code;
         }

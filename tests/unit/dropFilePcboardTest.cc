@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "door/doorDropFiles.h"
+#include "door/doorPcboard.h"
 #include "door/doorState.h"
 #include "platform/fake/fakePlatform.h"
 #include "platform/screen.h"
@@ -95,9 +95,9 @@ protected:
         fakeSetFile("pcboard.sys", contents);
         return run(doorReadPcboard14);
     }
-    int run(void (*reader)()) {
+    int run(void (*reader)(const std::string&)) {
         try {
-            reader();
+            reader(reader == doorReadPcboard12 ? doorPcboard12FileName : doorPcboard14FileName);
         } catch (const FakeProgramExit& end) {
             return end.code;
         }

@@ -1,0 +1,41 @@
+#include "door/doorDoorSys.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "console/textUtil.h"
+#include "door/doorDropText.h"
+#include "door/doorMinutes.h"
+#include "door/doorState.h"
+
+static const std::string shownName = "\"DOOR.SYS\"";
+static const int linesRead = 36;
+
+static int32_t numberOf(const std::string& line) { return numberFromText(doorWithoutTrailingBlanks(line)); }
+
+// "COM2:" names port 2, "COM0:" the local console; a line that names no
+// port is port 0 as well.
+static uint8_t portFromLine(const std::string& line) {
+    std::string text = upperCase(doorWithoutTrailingBlanks(line));
+    if (text.rfind("COM", 0) != 0) return 0;
+    std::string digits = text.substr(3);
+    if (!digits.empty() && digits.back() == ':') digits.pop_back();
+    return static_cast<uint8_t>(numberFromText(digits) & 0xFF);
+}
+
+void doorReadDoorSys(const std::string& fileName) {
+    DoorState& d = doorState;
+    // line[n] is line n.
+    std::vector<std::string> line =
+        doorReadDropLines(fileName, doorShownName(fileName, doorDoorSysFileName, shownName), linesRead);
+
+    d.comPort = portFromLine(line[1]);
+    d.baudRate = static_cast<uint32_t>(numberOf(line[2]));
+    d.localMode = d.comPort == 0 || d.baudRate == 0;
+    d.nodeNumber = static_cast<uint8_t>(numberOf(line[4]) & 0xFF);
+    doorTakePlayerName(line[10], line[36]);
+    d.accessLevel = static_cast<uint16_t>(numberOf(line[15]));
+    d.timeLimitMinutes = doorMinutesFromNumber(numberOf(line[19]));
+    // "GR" is ANSI colour; "NG" and "7E" (seven-bit) are plain text.
+    d.graphicsLevel = upperCase(doorWithoutTrailingBlanks(line[20])) == "GR" ? 3 : 1;
+}
