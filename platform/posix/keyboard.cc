@@ -64,6 +64,8 @@ void posixKeyboardQueue(const uint8_t* key, int count) {
     for (int i = 0; i < count; ++i) keyboard.queue[keyboard.queueCount++] = key[i];
 }
 
+bool posixKeyboardQueued() { return keyboard.queueCount > 0; }
+
 int posixKeyboardFd() { return keyboard.hungUp ? -1 : posixTerminalFd(); }
 
 int64_t posixKeyboardEscapeDeadline() {

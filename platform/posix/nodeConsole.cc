@@ -47,11 +47,12 @@ struct NodeConsole {
     std::string ending;
     bool endingSet;
     bool sysopScreen;
+    bool screenAsked;      // a watcher's Alt-C, Alt-H or Alt-I waits among the keys
     std::string frame;     // scratch for one render
     std::string framed;    // scratch for its frames
 };
 
-static NodeConsole console = {false, -1, {}, {}, 0, {}, {}, false, false, {}, {}};
+static NodeConsole console = {false, -1, {}, {}, 0, {}, {}, false, false, false, {}, {}};
 
 bool posixConsoleActive() { return console.open; }
 bool nodeConsoleIsOpen() { return console.open; }
@@ -64,7 +65,12 @@ void nodeConsoleSetEnding(const std::string& how) {
     console.endingSet = true;
 }
 
-void nodeConsoleSysopScreen(bool open) { console.sysopScreen = open; }
+// A screen asked for has opened, or the one open has closed: typing from
+// watchers follows the screen from now on.
+void nodeConsoleSysopScreen(bool open) {
+    console.sysopScreen = open;
+    console.screenAsked = false;
+}
 
 // The folder holds sockets only its owner may reach: made 0700 when
 // missing; an existing one must be ours and writable by nobody else, so
@@ -247,10 +253,15 @@ static void attach(WatchConnection& connection, const WatchRequest& request) {
     connection.noteOnScreen = false;
 }
 
+// A watcher's typing goes to the door only for a sysop's screen: one that is
+// open, or one whose key still waits to be taken (the door opens it when it
+// reads that key). Otherwise the door would take it as the caller's keys.
 static void takeKeys(WatchConnection& connection, const std::string& bytes) {
     uint8_t keys[2 * watchRequestMaxPayload];
-    WatchKeysResult result =
-        watchFilterKeys(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), keys, sizeof keys);
+    bool typing = console.sysopScreen || (console.screenAsked && posixKeyboardQueued());
+    WatchKeysResult result = watchFilterKeys(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), typing,
+                                             keys, sizeof keys);
+    if (result.screenAsked) console.screenAsked = true;
     for (size_t at = 0; at < result.count;) {
         int length = keys[at] == 0 ? 2 : 1;
         posixKeyboardQueue(keys + at, length);

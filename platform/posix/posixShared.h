@@ -54,8 +54,10 @@ void posixTerminalWrite(const char* data, size_t size);
 void posixTerminalSize(int& rows, int& columns, bool reread);
 
 // Puts one key in the PC's form (1 or 2 bytes) behind the keys waiting; a
-// key that does not fit is dropped.
+// key that does not fit is dropped. posixKeyboardQueued: keys wait in the
+// queue.
 void posixKeyboardQueue(const uint8_t* key, int count);
+bool posixKeyboardQueued();
 
 // The sysop's console of a headless node (nodeConsole.cc). Its descriptors
 // go into every wait and sleep: posixConsolePollFds fills at most room

@@ -183,12 +183,16 @@ TEST_F(SysopConsole, AWatcherSeesTheLocalScreenAddsTimeDetachesAndComesBack) {
     int before = minutesLeft(w.caller);
     EXPECT_GE(before, 58);
 
+    // Typing outside a sysop's screen is no key of the caller's.
+    hostSend(w, "k\r");
+    pumpFor(100);
     hostSend(w, "\x1b[A");
     pumpFor(100);
     hostSend(w, "\x1b[A");
     EXPECT_TRUE(until([&] { return minutesLeft(w.caller) == before + 4; }, 3000)) << hostScreenRow(w.caller, 25);
-    // The arrows gave the caller nothing.
+    // Neither the typing nor the arrows moved the caller's game on.
     EXPECT_TRUE(hostScreenText(door().caller).find("This game is a simulation") != std::string::npos);
+    EXPECT_EQ(hostScreenText(door().caller).find("The scoring goes as follows"), std::string::npos);
 
     hostSend(w, "\x1d");
     ASSERT_TRUE(watcherEnds(w));

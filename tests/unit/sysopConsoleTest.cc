@@ -117,11 +117,13 @@ TEST(WatchProtocol, RequestsAreCheckedFieldByField) {
 }
 
 // The keys that pass, as the door's keyboard gets them.
-static std::string passed(const std::string& typed, bool* shellRefused = nullptr, size_t room = 128) {
+static std::string passed(const std::string& typed, bool* shellRefused = nullptr, size_t room = 128,
+                          bool typing = true, bool* screenAsked = nullptr) {
     uint8_t out[128];
     WatchKeysResult result =
-        watchFilterKeys(reinterpret_cast<const uint8_t*>(typed.data()), typed.size(), out, room);
+        watchFilterKeys(reinterpret_cast<const uint8_t*>(typed.data()), typed.size(), typing, out, room);
     if (shellRefused != nullptr) *shellRefused = result.shellRefused;
+    if (screenAsked != nullptr) *screenAsked = result.screenAsked;
     return std::string(reinterpret_cast<char*>(out), result.count);
 }
 
@@ -156,6 +158,32 @@ TEST(WatchKeys, OnlyTheSysopsKeysAndChatTypingPass) {
         EXPECT_EQ(passed(c.typed, &refused), c.passes) << c.typed;
         EXPECT_FALSE(refused) << c.typed;
     }
+}
+
+TEST(WatchKeys, TypingPassesOnlyForASysopsScreen) {
+    struct Case {
+        std::string typed;
+        std::string passes;
+        bool asked;
+    };
+    const Case cases[] = {
+        // No screen open: the caller's game never gets a watcher's typing.
+        {"y\r\x1b\b k", "", false},
+        {"\x1b[A" "n\x1b" "f", std::string("\0\x48\0\x21", 4), false},
+        // Behind a key that opens a screen, the typing is that screen's.
+        {"\x1b" "chi\r", std::string("\0\x2e" "hi\r", 5), true},
+        {"a\x1b" "hb", std::string("\0\x23" "b", 3), true},
+        {"\x1b" "i ", std::string("\0\x17 ", 3), true},
+    };
+    for (const Case& c : cases) {
+        bool asked = !c.asked;
+        EXPECT_EQ(passed(c.typed, nullptr, 128, false, &asked), c.passes) << c.typed;
+        EXPECT_EQ(asked, c.asked) << c.typed;
+    }
+    // A screen key that found no room asks for nothing.
+    bool asked = true;
+    EXPECT_EQ(passed("\x1b" "cx", nullptr, 1, false, &asked), "");
+    EXPECT_FALSE(asked);
 }
 
 TEST(WatchKeys, AltDIsRefusedAndReported) {
