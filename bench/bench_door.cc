@@ -5,7 +5,7 @@
 //
 //   bench_door RANGEDOOR [PARTS]
 //
-// PARTS, a comma-separated choice of wait, start, pace and scale, runs only
+// PARTS, a comma-separated choice of wait, start, pace, scale and console, runs only
 // those (all of them by default). While working on the benchmark:
 // CLAYV_BENCH_QUICK=1 plays one short pace case, CLAYV_BENCH_DEBUG=1 tells
 // on standard error where each caller stood at the end and which lines
@@ -19,6 +19,7 @@
 #include <set>
 
 #include "bench/benchCaller.h"
+#include "bench/benchConsole.h"
 #include "bench/benchReference.h"
 #include "tests/host/hostFiles.h"
 
@@ -596,7 +597,7 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--pace-writer")
         referencePaceWriter(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
     if (argc < 2) {
-        fprintf(stderr, "usage: %s RANGEDOOR [wait,start,pace,scale]\n", argv[0]);
+        fprintf(stderr, "usage: %s RANGEDOOR [wait,start,pace,scale,console]\n", argv[0]);
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
@@ -618,7 +619,7 @@ int main(int argc, char** argv) {
     printf("%s\n", std::string(150, '-').c_str());
     fflush(stdout);
     int64_t began = hostNowUs();
-    std::string parts = argc > 2 ? std::string(",") + argv[2] + "," : ",wait,start,pace,scale,";
+    std::string parts = argc > 2 ? std::string(",") + argv[2] + "," : ",wait,start,pace,scale,console,";
 
     // 1. Waiting.
     const int waitRepetitions = 3;
@@ -766,6 +767,12 @@ int main(int argc, char** argv) {
         for (const std::string& why : f.failures) printf("    note: %s\n", why.c_str());
     }
     if (partChosen(parts, "start")) loadRow("start");
+
+    // 7. The sysop's console.
+    partBegins("console");
+    if (partChosen(parts, "console")) benchConsolePart(setup.program, setup.self, verdicts);
+    partEnds("console");
+    if (partChosen(parts, "console")) loadRow("console");
 
     printf("\nTimes are those of the caller's reads on its end of the line (bytes of one read share its time).\n"
            "Keyed rounds send the key at a moment spread evenly over a pause; the other rounds run to the end.\n"
