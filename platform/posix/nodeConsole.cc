@@ -387,18 +387,18 @@ void posixConsoleService(const struct pollfd* fds, int count) {
     if (console.attached > before) posixConsoleFlush();
 }
 
-// The last picture and how the node ended, with a short patience for each
-// watcher; then the socket goes.
+// The last picture and how the node ended, with one short patience for all
+// watchers together; then the socket goes.
 void posixConsoleEnd(int code) {
     if (!console.open) return;
     posixConsoleFlush();
     std::string end(1, static_cast<char>(code & 0xff));
     end += plainText(console.ending);
+    int64_t giveUp = clockMicros() + 200000;
     for (WatchConnection& connection : console.connections) {
         if (connection.fd < 0) continue;
         if (connection.attached) {
             watchAppendFrame(connection.out, watchEnd, end);
-            int64_t giveUp = clockMicros() + 200000;
             while (!connection.out.empty() && writeOut(connection) && !connection.out.empty() &&
                    clockMicros() < giveUp) {
                 struct pollfd room = {connection.fd, POLLOUT, 0};

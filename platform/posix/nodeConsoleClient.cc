@@ -201,6 +201,16 @@ static std::string endMessage(const std::string& node, const std::string& payloa
     return message + " (exit code " + std::to_string(code) + ").";
 }
 
+// Whether the node's door still answers on its socket: it closed this
+// watcher's connection without its end frame, because the watcher fell
+// behind, or it is gone.
+static bool doorStillThere(const std::string& node) {
+    int probe = connectTo(socketPath(node));
+    if (probe < 0) return false;
+    close(probe);
+    return true;
+}
+
 int nodeConsoleWatch(const std::string& node) {
     if (!nodeNumberText(node)) {
         std::fprintf(stderr, "rangedoor: /WATCH takes a node number, e.g. /WATCH 1\n");
@@ -250,8 +260,9 @@ int nodeConsoleWatch(const std::string& node) {
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 close(fd);
-                return finish(heard ? "The door of node " + node + " went away." :
-                                      "Node " + node + " refused the console.", 1);
+                if (!heard) return finish("Node " + node + " refused the console.", 1);
+                return finish(doorStillThere(node) ? "Node " + node + " dropped this watcher, which fell behind; it plays on." :
+                                                     "The door of node " + node + " went away.", 1);
             }
             heard = true;
             const uint8_t* bytes = buffer;
