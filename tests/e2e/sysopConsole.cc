@@ -267,6 +267,32 @@ TEST_F(SysopConsole, AHangUpWhileWatchedIsReportedAndTheTerminalGivenBack) {
     EXPECT_FALSE(exists(dir + "/nodes/1.sock"));
 }
 
+// However the door ends, its socket goes: the exit chain's end, a signal,
+// a crash; a watcher is told the exit code.
+TEST_F(SysopConsole, TheSocketGoesAtEveryEndOfTheDoor) {
+    for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
+        ASSERT_TRUE(startDoor(1)) << sig;
+        ASSERT_TRUE(shows(door().caller, "any key to continue")) << sig;
+        ASSERT_TRUE(exists(dir + "/nodes/1.sock")) << sig;
+        HostSession& w = watchers[0];
+        if (sig == SIGTERM) {
+            ASSERT_TRUE(startWatcher(w));
+            ASSERT_TRUE(shows(w.caller, "Ctrl-] detaches"));
+        }
+        hostSignal(door().proc, sig);
+        hostWaitExit(door(), 5000);
+        EXPECT_TRUE(door().proc.exited) << sig;
+        EXPECT_FALSE(exists(dir + "/nodes/1.sock")) << sig;
+        if (sig == SIGTERM) {
+            ASSERT_TRUE(watcherEnds(w));
+            EXPECT_TRUE(shows(w.caller, "Node 1 has ended (exit code 143).")) << hostScreenText(w.caller);
+            EXPECT_TRUE(hostModesRestored(w.proc.caller));
+            hostClose(w);
+        }
+        hostClose(door());
+    }
+}
+
 TEST_F(SysopConsole, AWatcherThatNeverReadsIsDroppedAndTheGameGoesOn) {
     ASSERT_TRUE(startDoor(1));
     ASSERT_TRUE(press(1, "any key to continue", "k", "This game is a simulation"));
