@@ -28,7 +28,7 @@ test:
 	fuzz/run.sh smoke
 
 # Release build of the door and the benchmark; prints the benchmark table
-# (about 7 minutes). GCC 12 at -O3 reports -Wrestrict falsely on some string
+# (about 8 minutes). GCC 12 at -O3 reports -Wrestrict falsely on some string
 # concatenations; there it stays a warning.
 BENCH_FLAGS = $(shell echo | $${CXX:-c++} -Werror -Wno-error=restrict -x c++ -fsyntax-only - 2>/dev/null && echo -Wno-error=restrict)
 bench:
