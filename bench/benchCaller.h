@@ -37,6 +37,8 @@ enum class BenchLine {
     hostPty,         // the caller's pseudo-terminal on 0, 1 and 2, the controlling terminal
     socketSysop,     // the caller's socket on 0 and 1; the sysop's pseudo-terminal controls
     socketHeadless,  // the caller's socket on 0 and 1; no terminal
+    socketTelnet,    // the caller's socket handed over on descriptor 5 (socket:5), telnet handling on;
+                     // the sysop's pseudo-terminal on 0, 1 and 2 controls
 };
 
 inline const char* benchLineName(BenchLine line) {
@@ -45,12 +47,13 @@ inline const char* benchLineName(BenchLine line) {
     case BenchLine::hostPty: return "caller pty";
     case BenchLine::socketSysop: return "caller socket";
     case BenchLine::socketHeadless: return "socket, headless";
+    case BenchLine::socketTelnet: return "socket, telnet";
     }
     return "?";
 }
 
 inline bool benchLineIsSocket(BenchLine line) {
-    return line == BenchLine::socketSysop || line == BenchLine::socketHeadless;
+    return line == BenchLine::socketSysop || line == BenchLine::socketHeadless || line == BenchLine::socketTelnet;
 }
 
 // How the host starts args (args[0] the program) in dir on the line; the
@@ -66,8 +69,12 @@ inline HostDoorSpec benchDoorStart(BenchLine line, const std::vector<std::string
     spec.keepCallerSlave = false;
     spec.caller = benchLineIsSocket(line) ? HostLine::socket : HostLine::pty;
     spec.callerRows = line == BenchLine::localPty ? 26 : 25;
-    spec.sysop = line == BenchLine::socketSysop;
-    spec.control = line == BenchLine::socketSysop ? HostControl::sysop
+    spec.sysop = line == BenchLine::socketSysop || line == BenchLine::socketTelnet;
+    if (line == BenchLine::socketTelnet) {
+        spec.callerFd = 5;
+        spec.env = {"CLAYV_LINE=socket:5"};
+    }
+    spec.control = spec.sysop ? HostControl::sysop
                    : line == BenchLine::socketHeadless ? HostControl::none
                                                        : HostControl::caller;
     if (benchLineIsSocket(line)) spec.errorFile = errorFile.empty() ? "/dev/null" : errorFile;

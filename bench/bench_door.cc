@@ -662,6 +662,17 @@ int main(int argc, char** argv) {
         measurePace(setup, paceKinds[k], cases, pace[k]);
         partEnds(k == 0 ? "pace pty" : "pace socket");
     }
+    // The 2 ms case again on a handed-over socket with telnet handling on; its
+    // reference is the socket's.
+    PaceResult paceTelnet;
+    std::vector<PaceCase> telnetCases;
+    for (PaceCase pc : cases)
+        if (pc.delayMs == 2) telnetCases.push_back({pc.level, pc.delayMs, pc.games, pc.keyed, 0, 0});
+    if (partChosen(parts, "pace")) {
+        partBegins("pace telnet");
+        measurePace(setup, BenchLine::socketTelnet, telnetCases, paceTelnet);
+        partEnds("pace telnet");
+    }
     if (partChosen(parts, "pace")) heading("2, 3. The number line as the caller receives it, one door's line at a time (no other line runs\n"
             "meanwhile); reference: a minimal writer to absolute deadlines on the same kind of line");
     for (int k = 0; k < 2 && partChosen(parts, "pace"); ++k) {
@@ -674,6 +685,16 @@ int main(int argc, char** argv) {
             "", "");
         for (const std::string& why : pace[k].failures) printf("    note: %s\n", why.c_str());
         loadRow(k == 0 ? "pace pty" : "pace socket");
+    }
+    for (const PaceCase& pc : telnetCases) {
+        if (!partChosen(parts, "pace")) break;
+        printPace("socket, telnet", pc.delayMs, pc.level, paceTelnet.door[pc.delayMs], pace[1].ref[pc.delayMs]);
+        row("  telnet: games played to the end; lines that overlapped",
+            std::to_string(paceTelnet.gamesDone) + " of " + std::to_string(paceTelnet.games) +
+                benchFmt(" (%.0f s); ", paceTelnet.seconds) + std::to_string(paceTelnet.overlaps),
+            "", "");
+        for (const std::string& why : paceTelnet.failures) printf("    note: %s\n", why.c_str());
+        loadRow("pace telnet");
     }
 
     // 4. Many doors.

@@ -19,6 +19,8 @@ bool commReadChar(uint8_t& ch) {
 
 bool commCharReady() { return lineByteReady(); }
 
+bool commPeekChar(uint8_t& ch) { return linePeekByte(ch); }
+
 bool commCarrierLost() { return lineCarrierLost(); }
 
 bool commFossilInit() { return lineIsOpen() || lineOpen(); }

@@ -12,6 +12,24 @@
 // second while the wait goes on.
 static const int64_t statusIntervalMicros = 1000000;
 
+// A NUL from the caller is no key: telnet sends Enter as CR NUL, and some
+// terminals pad with NULs. It is taken out before the door says a key is
+// waiting or reads one, so it can neither answer a prompt nor hold back the
+// key after it.
+static void dropCallerNuls() {
+    uint8_t ch = 0;
+    while (commPeekChar(ch) && ch == 0) commReadChar(ch);
+}
+
+// What follows a caller's CR as part of the same Enter: the NUL of CR NUL or
+// the LF of CR LF, when it has come by now.
+static void dropRestOfEnter() {
+    dropCallerNuls();
+    uint8_t ch = 0;
+    if (commPeekChar(ch) && ch == 10) commReadChar(ch);
+    dropCallerNuls();
+}
+
 uint8_t doorWaitChar() {
     doorState.remoteKeySeen = false;
     int64_t nextStatus = -1;
@@ -19,6 +37,7 @@ uint8_t doorWaitChar() {
         if (!doorState.localMode && commCarrierLost()) doorCarrierLost();
         uint8_t candidate = 0;
         uint8_t ch = 0;
+        if (!doorState.localMode) dropCallerNuls();
         if (!doorState.localMode && commReadChar(ch)) {
             candidate = ch;
             doorState.remoteKeySeen = true;
@@ -65,8 +84,9 @@ uint8_t doorGetKey() {
             }
             uint8_t k = doorWaitChar();
             if (k == 14) k = 1;
-            // Gives the rest of an escape sequence time to arrive.
+            // Gives the rest of an escape sequence (or of a CR LF) time to arrive.
             clockSleepMs(20);
+            if (k == 13 && doorState.remoteKeySeen && !doorState.localMode) dropRestOfEnter();
             if (k == 27 && doorKeyPressed()) {
                 uint8_t next = doorWaitChar();
                 if (next == '[') {
@@ -86,12 +106,15 @@ uint8_t doorGetKey() {
 }
 
 bool doorKeyPressed() {
+    if (!doorState.localMode) dropCallerNuls();
     if (!doorState.localMode && commCharReady()) return true;
     return keyboardKeyWaiting();
 }
 
 uint8_t doorGetEditKey() {
     uint8_t ch = doorGetKey();
+    // DEL is the Backspace key of most of today's terminals.
+    if (ch == 127) ch = 8;
     bool passes = ch == 8 || ch == 9 || ch == 13 || (ch >= 32 && ch <= 126);
     return passes ? ch : '.';
 }

@@ -60,8 +60,15 @@ void doorMorePrompt() {
     screenWriteText("      \b\b\b\b\b\b");
 }
 
+// Terminals of the xterm kind ignore the form feed; an ANSI caller gets the
+// ANSI clear and cursor home after it as well.
+static const char ansiClearScreen[] = "\x1b[2J\x1b[H";
+
 void doorClearScreen() {
-    if (!doorState.localMode) commSendChar(12);
+    if (!doorState.localMode) {
+        commSendChar(12);
+        if (doorState.ansiColors) commSendString(ansiClearScreen);
+    }
     screenClearWindow();
     doorState.linesSinceMore = 1;
 }

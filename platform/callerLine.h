@@ -1,9 +1,17 @@
 // The caller's line: our stand-in for the serial-port service. By default it
-// is the door's standard input and output (a socket, pipes or a
-// pseudo-terminal, as hosts start native doors); the environment variable
-// CLAYV_LINE may name a serial device instead ("/dev/ttyS0": 8N1 at the
-// drop file's rate, carrier from DCD) or an inherited, connected socket by
-// its descriptor number ("socket:5"). Every byte goes out when it is written.
+// is where the drop file says the caller is: the door's standard input and
+// output (a socket, pipes or a pseudo-terminal, as hosts start native doors),
+// an inherited connected socket or an inherited serial terminal. The
+// environment variable CLAYV_LINE, when set, rules over the drop file:
+// "stdio"; a serial device ("/dev/ttyS0": 8N1 at the drop file's rate,
+// carrier from DCD); an inherited, connected socket by its descriptor number
+// ("socket:5"); or "tcp:HOST:PORT", a connection the door makes to a host
+// that listens for it (TCP_NODELAY, at most 5 seconds to connect). A socket
+// handed over by number, from the drop file or CLAYV_LINE, carries a raw
+// telnet connection: its telnet commands are taken out and answered (see
+// platform/telnet.h) unless lineSetTelnet(false); the standard input and
+// output and a tcp: connection carry the caller's bytes alone. Every byte
+// goes out when it is written.
 #pragma once
 
 #include <cstdint>
@@ -28,13 +36,16 @@ void lineWrite(const uint8_t* bytes, int count);
 bool lineByteReady();
 // Takes one waiting byte; false (and byte 0) when none is waiting.
 bool lineReadByte(uint8_t& byte);
+// The waiting byte, left waiting; false (and byte 0) when none is waiting.
+bool linePeekByte(uint8_t& byte);
 // True when the caller has gone: no carrier on a serial device; hang-up, end
 // of file or reset connection on the others; or SIGHUP.
 bool lineCarrierLost();
 // Waits until everything written has been sent (bounded, so a dead line
 // cannot hold the door).
 void lineDrain();
-// Sets the rate of a serial device (8N1); does nothing on the other lines.
+// Sets the rate of a serial line (8N1), taken whole (115200, 230400 ... up
+// to 1000000); does nothing on the other lines or for a rate it cannot set.
 void lineSetRate(int bitsPerSecond);
 
 // Where the drop file says the caller is: on the standard input and output,

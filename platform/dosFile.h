@@ -32,9 +32,11 @@ int fileReplace(const std::string& name, const std::string& contents);
 // process of the system is writing one.
 void fileRemoveLeftovers(const std::string& name);
 
-// An exclusive lock on the working directory, shared by every process of the
-// system working in it (several nodes of one BBS), held until fileUnlock.
-// Blocks until it is had. The name says what it guards; it creates no file.
+// An exclusive lock on the named file, shared by every process of the system
+// working on it (several nodes of one BBS, on one machine or on several that
+// share the folder over NFS), held until fileUnlock or the holder's end.
+// Blocks until it is had. It is kept on a lock file beside the named file,
+// the name with ".LCK" added, created when missing and never removed.
 struct FileLock {
     int handle;
 };

@@ -242,6 +242,11 @@ bool lineReadByte(uint8_t& byte) {
     return true;
 }
 
+bool linePeekByte(uint8_t& byte) {
+    byte = lineDue() ? fake.lineInput.front().byte : 0;
+    return lineDue();
+}
+
 bool lineCarrierLost() { return !fake.lineOpened || hungUp(); }
 
 void lineDrain() { ++fake.drains; }

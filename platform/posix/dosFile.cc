@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,26 +147,39 @@ int fileReplace(const std::string& name, const std::string& contents) {
     return 0;
 }
 
-int fileLock(const std::string&, FileLock& lock) {
+// The lock is a record lock (fcntl) on a file of its own beside the guarded
+// file: unlike a lock on the folder, NFS carries it to the other machines
+// that share the folder (through its lock manager), and the operating system
+// releases it when the holder dies, however it dies.
+static std::string fileLockName(const std::string& name) { return name + ".LCK"; }
+
+int fileLock(const std::string& name, FileLock& lock) {
     lock.handle = 0;
-    int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return dosError(errno, fileErrorRead);
+    int fd = ::open(fileLockName(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return dosError(errno, fileErrorWrite);
     // Handle 0 means no lock, so the descriptor stays clear of 0 to 2.
     if (fd < 3) {
         int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
         int error = errno;
         ::close(fd);
-        if (moved < 0) return dosError(error, fileErrorRead);
+        if (moved < 0) return dosError(error, fileErrorWrite);
         fd = moved;
     }
-    while (flock(fd, LOCK_EX) != 0) {
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    whole.l_start = 0;
+    whole.l_len = 0;  // the whole file
+    while (fcntl(fd, F_SETLKW, &whole) != 0) {
         if (errno == EINTR) {
             posixCheckSignals();
             continue;
         }
+        // ENOLCK: a shared folder without a lock manager; no save is made
+        // without the lock.
         int error = errno;
         ::close(fd);
-        return dosError(error, fileErrorRead);
+        return dosError(error, fileErrorWrite);
     }
     lock.handle = fd;
     return 0;

@@ -54,8 +54,10 @@ struct KillResult {
 std::string tempName(pid_t pid) { return ".RANKS.CLV." + std::to_string(pid) + ".tmp"; }
 
 // Two callers in one folder: K is killed at delayUs after the key that starts
-// its save; N saves next and must leave no file of its own behind.
-KillResult killOnce(int index, int delayUs) {
+// its save; N saves next and must leave no file of its own behind. With
+// together, N's key comes right after K's, so N is waiting for the rankings
+// lock (or holds it) when K dies.
+KillResult killOnce(int index, int delayUs, bool together = false) {
     KillResult r;
     r.delayUs = delayUs;
     std::string dir = hostTempDir();
@@ -91,6 +93,7 @@ KillResult killOnce(int index, int delayUs) {
     if (r.failure.empty()) {
         pressSaveKey(k, ks);
         int64_t due = hostNowUs() + delayUs;
+        if (together) pressSaveKey(n, ns);
         while (hostNowUs() < due) {
         }
         hostSignal(k.proc, SIGKILL);
@@ -98,18 +101,28 @@ KillResult killOnce(int index, int delayUs) {
         if (k.proc.exitCode != 128 + SIGKILL) r.failure = "K ended by itself with " + std::to_string(k.proc.exitCode);
 
         std::string after = hostReadFile(dir, "RANKS.CLV");
-        r.killedBeforeRename = after == rankFileText(before);
-        r.killedAfterRename = after == rankFileText(plus(before, "Killed " + killed));
-        if (!r.killedBeforeRename && !r.killedAfterRename) r.failure += " after the kill RANKS.CLV is neither";
+        const std::string withK = rankFileText(plus(before, "Killed " + killed));
         r.tempLeft = hostFileExists(dir, tempName(k.proc.pid));
-
-        // N saves over whatever K left.
-        pressSaveKey(n, ns);
+        if (!together) {
+            r.killedBeforeRename = after == rankFileText(before);
+            r.killedAfterRename = after == withK;
+            if (!r.killedBeforeRename && !r.killedAfterRename) r.failure += " after the kill RANKS.CLV is neither";
+            // N saves over whatever K left.
+            pressSaveKey(n, ns);
+        }
         plan.stopBeforeSave = false;
         if (runWaitText(n, "Play again", 0, 20000) == std::string::npos) r.failure += " N did not save";
+        std::string saved = hostReadFile(dir, "RANKS.CLV");
+        if (together) {
+            // K's result is in when K renamed before it died, whether N saved
+            // before or after.
+            r.killedAfterRename = saved.find("Killed " + killed) != std::string::npos;
+            r.killedBeforeRename = !r.killedAfterRename;
+        }
         std::vector<RankLine> expected = r.killedAfterRename ? plus(before, "Killed " + killed) : before;
         expected = plus(expected, "Next " + next);
-        if (hostReadFile(dir, "RANKS.CLV") != rankFileText(expected)) r.failure += " N's save is not whole";
+        if (saved != rankFileText(expected)) r.failure += " N's save is not whole";
+        if (!hostFileExists(dir, "RANKS.CLV.LCK")) r.failure += " no lock file beside RANKS.CLV";
         r.nextLeftTemp = hostFileExists(dir, tempName(n.proc.pid));
         // The next save sweeps away what the killed one left.
         for (const std::string& name : saveTempFiles(dir)) r.failure += " left: " + name;
@@ -148,6 +161,30 @@ TEST(ReliabilitySave, KilledSavesLeaveTheOldFileOrTheNewOne) {
     std::printf("[kills] seed %u: %d kills, %d left the old file (%d of them inside the write, their "
                 "temporary file left), %d left the new file\n",
                 seed, count, before, temps, after);
+}
+
+// Both save at once and one is killed in the middle: the rankings lock of
+// the killed door is released with it, so the other saves at once, and the
+// file holds the other's result with the killed one's or without it.
+TEST(ReliabilitySave, AKilledSaverNeverHoldsUpTheOtherNodesSave) {
+    int count = reliabilityCount("CLAYV_KILLS", 10);
+    uint32_t seed = reliabilitySeed();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delay(15000, 32000);
+    std::vector<int> delays;
+    for (int i = 0; i < count; ++i) delays.push_back(delay(random));
+    std::vector<KillResult> results(static_cast<size_t>(count));
+    runConcurrently(count, 10, [&](int i) { results[size_t(i)] = killOnce(i, delays[size_t(i)], true); });
+    int with = 0;
+    for (const KillResult& r : results) {
+        SCOPED_TRACE("kill " + std::to_string(r.delayUs) + " us after the key");
+        EXPECT_EQ(r.failure, "");
+        EXPECT_FALSE(r.nextLeftTemp) << "the other save left its temporary file";
+        with += r.killedAfterRename;
+    }
+    std::printf("[kills together] seed %u: %d kills during two saves at once; the killed door's result is in "
+                "%d times, the other door saved every time\n",
+                seed, count, with);
 }
 
 // A door in dir played up to the key before its save; then spoil() spoils

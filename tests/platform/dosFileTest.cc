@@ -1,6 +1,7 @@
 #include "platform/dosFile.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -187,7 +188,42 @@ TEST_F(DosFileTest, TheLockExcludesASecondProcessUntilReleased) {
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     close(acquired[0]);
-    EXPECT_TRUE(entries().empty()) << "the lock creates no file";
+    EXPECT_EQ(entries(), (std::set<std::string>{"RANKS.CLV.LCK"})) << "the lock is kept on a file of its own";
+}
+
+TEST_F(DosFileTest, TheLockOfAKilledHolderIsReleased) {
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(held[0]);
+        FileLock mine = {};
+        char done = fileLock("RANKS.CLV", mine) == 0 ? 'L' : 'E';
+        if (::write(held[1], &done, 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(held[1]);
+    ASSERT_TRUE(byteArrives(held[0], 10000));
+    char done = 0;
+    ASSERT_EQ(::read(held[0], &done, 1), 1);
+    ASSERT_EQ(done, 'L');
+    // While the child holds it, a try from here fails; once it is killed, the
+    // lock is had at once.
+    int probe = ::open("RANKS.CLV.LCK", O_RDWR);
+    ASSERT_GE(probe, 0);
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    EXPECT_EQ(fcntl(probe, F_SETLK, &whole), -1);
+    close(probe);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(held[0]);
+    FileLock lock = {};
+    ASSERT_EQ(fileLock("RANKS.CLV", lock), 0);
+    fileUnlock(lock);
 }
 
 }  // namespace

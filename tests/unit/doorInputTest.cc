@@ -28,6 +28,67 @@ TEST_F(DoorInput, CallerCursorKeysBecomeControlCharacters) {
     EXPECT_EQ(keysFor("\x01\x0ez", 1), "z");
 }
 
+// Enter as today's terminals send it, and the caller's NULs: each Enter is
+// one CR, and once the keys are taken nothing is left waiting.
+TEST_F(DoorInput, EnterIsOneKeyAndNulsAreNoKeys) {
+    struct EnterCase {
+        const char* what;
+        std::string sent;
+        std::string keys;
+    };
+    const EnterCase cases[] = {
+        {"CR", "\r", "\r"},
+        {"CR NUL", std::string("\r\0", 2), "\r"},
+        {"CR LF", "\r\n", "\r"},
+        {"CR NUL twice, then a key", std::string("\r\0\r\0x", 5), "\r\rx"},
+        {"CR LF, then a key", "\r\nx", "\rx"},
+        {"NULs around a key", std::string("\0\0a\0", 4), "a"},
+        {"a NUL alone", std::string("\0", 1), ""},
+        {"an LF that follows no CR is a key", "a\n", "a\n"},
+        {"only one LF belongs to the Enter", "\r\n\n", "\r\n"},
+    };
+    for (const EnterCase& c : cases) {
+        resetRemoteDoor();
+        fakeLineSend(c.sent);
+        std::string got;
+        while (doorKeyPressed()) got += static_cast<char>(doorGetKey());
+        EXPECT_EQ(got, c.keys) << c.what;
+        EXPECT_TRUE(fake.lineInput.empty()) << c.what;
+    }
+}
+
+TEST_F(DoorInput, TheRestOfAnEnterThatComesDuringThePauseIsPartOfIt) {
+    fakeLineSend("\r");
+    fakeLineAt(ms(5), '\n');
+    fakeLineAt(ms(8), 0);
+    fakeLineAt(ms(1000), 'k');
+    EXPECT_EQ(doorGetKey(), 13);
+    EXPECT_FALSE(doorKeyPressed());
+    EXPECT_EQ(doorGetKey(), 'k');
+}
+
+TEST_F(DoorInput, ANulNeverAnswersAWaitNorTakesTheNextKey) {
+    // "Hit any key" is answered with CR NUL; the next wait gets the next key.
+    fakeLineSend(std::string("\r\0", 2));
+    fakeLineAt(ms(500), 0);
+    fakeLineAt(ms(3000), 'k');
+    EXPECT_TRUE(doorKeyPressed());
+    EXPECT_EQ(doorGetKey(), 13);
+    EXPECT_FALSE(doorKeyPressed());
+    fake.nowMicros = ms(600);
+    EXPECT_FALSE(doorKeyPressed());
+    EXPECT_EQ(doorGetKey(), 'k');
+    EXPECT_GE(fake.nowMicros, ms(3000));
+}
+
+TEST_F(DoorInput, ReadLineTakesDelAsBackspaceAndCrNulAsEnter) {
+    fakeLineSend(std::string("12\x7f" "5\r\0", 6));
+    fakeLineAt(ms(2000), 'x');
+    EXPECT_EQ(doorReadLine(), "15");
+    EXPECT_EQ(fake.lineOutput, "12\b \b5\r\n");
+    EXPECT_EQ(doorGetKey(), 'x');
+}
+
 TEST_F(DoorInput, LoneEscapeIsDeliveredAfterItsPause) {
     fakeLineSend("\x1b");
     EXPECT_EQ(doorGetKey(), 27);
@@ -111,12 +172,15 @@ TEST_F(DoorInput, StatusLineIsRedrawnOnceASecondWhileWaiting) {
 }
 
 TEST_F(DoorInput, EditKeyReplacesNonPrintingCharacters) {
-    fakeLineSend("\x07\x09\x7f\xe9\x08");
+    fakeLineSend("\x07\x09\x7f\xe9\x08\x7e\x80");
     EXPECT_EQ(doorGetEditKey(), '.');
     EXPECT_EQ(doorGetEditKey(), 9);
-    EXPECT_EQ(doorGetEditKey(), '.');
+    // DEL is a backspace.
+    EXPECT_EQ(doorGetEditKey(), 8);
     EXPECT_EQ(doorGetEditKey(), '.');
     EXPECT_EQ(doorGetEditKey(), 8);
+    EXPECT_EQ(doorGetEditKey(), '~');
+    EXPECT_EQ(doorGetEditKey(), '.');
 }
 
 TEST_F(DoorInput, ReadLineEditsAndEchoes) {

@@ -65,11 +65,18 @@ TEST_F(DoorOutput, ClearScreenSendsFormFeedAndSparesTheStatusRow) {
     screenWriteText("status");
     screenSetWindow(1, 1, 80, 24);
     doorWrite("text");
+    doorState.ansiColors = true;
     doorClearScreen();
-    EXPECT_EQ(fake.lineOutput, "text\f");
+    // An ANSI caller gets the ANSI clear and home after the form feed.
+    EXPECT_EQ(fake.lineOutput, "text\f\x1b[2J\x1b[H");
     EXPECT_EQ(screenRowText(1).substr(0, 4), "    ");
     EXPECT_EQ(screenRowText(25).substr(0, 6), "status");
     EXPECT_EQ(doorState.linesSinceMore, 1);
+    // A plain-text caller gets the form feed alone.
+    fake.lineOutput.clear();
+    doorState.ansiColors = false;
+    doorClearScreen();
+    EXPECT_EQ(fake.lineOutput, "\f");
 }
 
 struct ColourCase {

@@ -31,7 +31,7 @@ TEST_F(GameFlow, FarewellCentresTheNameAndEndsTheProgram) {
     EXPECT_EQ(exitCodeOf([] { sayGoodbye(); }), 0);
     for (int row = 1; row <= 5; ++row) EXPECT_EQ(screenRowText(row).substr(0, 2), "  ");
     EXPECT_EQ(columnOf(6, "Thanks for playing Clayvorantis Jane "), 23);
-    EXPECT_EQ(fake.lineOutput, "\f \r\n \r\n \r\n \r\n \r\n" + std::string(22, ' ') +
+    EXPECT_EQ(fake.lineOutput, "\f\x1b[2J\x1b[H \r\n \r\n \r\n \r\n \r\n" + std::string(22, ' ') +
                                    "Thanks for playing Clayvorantis Jane \r\n \r\n \r\n");
 }
 

@@ -26,7 +26,7 @@ TEST_F(GameLevels, StartLevelAnswersOutsideOneToThirtyAreRefused) {
         EXPECT_EQ(countSent("-->"), c.level != 0 ? 1 : 2) << '"' << c.answer << '"';
         EXPECT_EQ(gameState.totalScore, 0);
     }
-    EXPECT_EQ(fake.lineOutput.find("\fWhat level would you like to start at? (1-30)\r\n-->"), 0u);
+    EXPECT_EQ(fake.lineOutput.find("\f\x1b[2J\x1b[HWhat level would you like to start at? (1-30)\r\n-->"), 0u);
 }
 
 // Milliseconds per character at levels 1 to 35.
