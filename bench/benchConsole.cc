@@ -208,26 +208,25 @@ struct WaitResult {
 
 void measureWaiting(const std::string& program, const std::string& self, WaitResult& out) {
     const Watching kinds[] = {Watching::noConsole, Watching::nobody, Watching::reading};
-    std::string plain = consoleFolder(waitRepetitions, false);
-    std::string dir = consoleFolder(2 * waitRepetitions, true);
+    // A folder of its own for each kind, alike but for nodes/.
+    std::map<Watching, std::string> folders;
+    for (Watching kind : kinds) folders[kind] = consoleFolder(waitRepetitions, kind != Watching::noConsole);
     CallerSet set;
     set.staggerUs = 20000;
     std::vector<std::pair<Watching, bool>> who;  // how watched; the reference
     std::vector<Watcher> watchers;
-    int node = 0, plainNode = 0;
-    for (int r = 0; r < waitRepetitions; ++r) {
+    for (int n = 1; n <= waitRepetitions; ++n) {
         for (Watching kind : kinds) {
             Caller c;
             c.line = BenchLine::socketHeadless;
-            int n = kind == Watching::noConsole ? ++plainNode : ++node;
-            c.start = benchDoorStart(c.line, {program, std::to_string(n)}, kind == Watching::noConsole ? plain : dir,
-                                     "");
+            c.start = benchDoorStart(c.line, {program, std::to_string(n)}, folders[kind], "");
             c.script = CallerScript::untilPrompt;
             set.callers.push_back(c);
             who.push_back({kind, false});
             if (kind == Watching::reading) {
                 watchers.emplace_back();
-                if (!watcherStart(watchers.back(), dir, n, kind)) out.failures.push_back("a watcher did not start");
+                if (!watcherStart(watchers.back(), folders[kind], n, kind))
+                    out.failures.push_back("a watcher did not start");
             }
         }
         Caller ref;
@@ -239,11 +238,12 @@ void measureWaiting(const std::string& program, const std::string& self, WaitRes
     }
     callerSetRun(set, hostNowUs() + 30000000, CallerUntil::allReached);
     callerSetRun(set, hostNowUs() + 500000, CallerUntil::time);  // settle into the waits, watchers attached
-    for (int n = 1; n <= 2 * waitRepetitions; ++n) {
-        struct stat info;
-        std::string path = dir + "/nodes/" + std::to_string(n) + ".sock";
-        if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) ++out.socketsOpen;
-    }
+    for (Watching kind : {Watching::nobody, Watching::reading})
+        for (int n = 1; n <= waitRepetitions; ++n) {
+            struct stat info;
+            std::string path = folders[kind] + "/nodes/" + std::to_string(n) + ".sock";
+            if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) ++out.socketsOpen;
+        }
     std::vector<double> cpu0;
     for (Caller& c : set.callers) cpu0.push_back(benchCpuSeconds(c.proc.pid));
     int64_t t0 = hostNowUs();
@@ -263,8 +263,7 @@ void measureWaiting(const std::string& program, const std::string& self, WaitRes
         watcherFinish(w);
         out.attached += w.result.attached;
     }
-    hostRemoveTree(plain);
-    hostRemoveTree(dir);
+    for (auto& [kind, folder] : folders) hostRemoveTree(folder);
 }
 
 // ---------------------------------------------------------------------------
@@ -284,8 +283,10 @@ struct GameResult {
 };
 
 void measureGames(const std::string& program, int gamesEach, GameResult& out) {
-    std::string plain = consoleFolder(gamesEach, false);
-    std::string dir = consoleFolder(3 * gamesEach, true);
+    // A folder of its own for each kind, alike but for nodes/, so that every
+    // kind's rankings grow alike.
+    std::map<Watching, std::string> folders;
+    for (Watching kind : allWatching) folders[kind] = consoleFolder(gamesEach, kind != Watching::noConsole);
     CallerSet set;
     set.exclusive = true;
     set.staggerUs = 150000;
@@ -294,16 +295,13 @@ void measureGames(const std::string& program, int gamesEach, GameResult& out) {
     std::vector<Watcher> watchers;
     std::vector<size_t> watcherOf;  // index in watchers, per caller; npos: none
     const char* lineText = "-        I         I         I         I         I         I         I        -";
-    int node = 0, plainNode = 0;
     // The kinds take turns, so that a change of load on the machine falls on
     // all of them alike.
-    for (int g = 0; g < gamesEach; ++g)
+    for (int n = 1; n <= gamesEach; ++n)
         for (Watching kind : allWatching) {
             Caller c;
             c.line = BenchLine::socketHeadless;
-            int n = kind == Watching::noConsole ? ++plainNode : ++node;
-            const std::string& folder = kind == Watching::noConsole ? plain : dir;
-            c.start = benchDoorStart(c.line, {program, std::to_string(n)}, folder, "");
+            c.start = benchDoorStart(c.line, {program, std::to_string(n)}, folders[kind], "");
             c.script = CallerScript::game;
             c.steps = callerGameSteps(level, 5);
             c.delayMs = 2;
@@ -316,7 +314,8 @@ void measureGames(const std::string& program, int gamesEach, GameResult& out) {
             if (kind == Watching::reading || kind == Watching::neverReads) {
                 watcherOf.back() = watchers.size();
                 watchers.emplace_back();
-                if (!watcherStart(watchers.back(), dir, n, kind)) out.failures.push_back("a watcher did not start");
+                if (!watcherStart(watchers.back(), folders[kind], n, kind))
+                    out.failures.push_back("a watcher did not start");
             }
         }
     int64_t t0 = hostNowUs();
@@ -355,8 +354,7 @@ void measureGames(const std::string& program, int gamesEach, GameResult& out) {
             if (w.attached) f.handedKiB.push_back(double(w.bytes) / 1024);
         }
     }
-    hostRemoveTree(plain);
-    hostRemoveTree(dir);
+    for (auto& [kind, folder] : folders) hostRemoveTree(folder);
 }
 
 std::string shareText(const std::vector<double>& shares) {
