@@ -5,27 +5,39 @@ BENCH_BUILD := build-release
 JOBS       := $(shell nproc 2>/dev/null || echo 2)
 PLAY       := play
 
-.PHONY: all play test bench clean fuzz-smoke fuzz-long
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
+.PHONY: all play test bench clean fuzz-smoke fuzz-long install uninstall package programs
+
+# A plain build only warns: warnings are errors in make test's build (and CI).
 all:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLAYV_TESTS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Builds the door and starts a local game as the sysop in ./play, preparing the
-# folder's control file and rankings file when they are missing.
-play: all
+# The three programs alone, without the tests or what they need.
+PROGRAMS_CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLAYV_TESTS=OFF >/dev/null
+programs:
+	$(PROGRAMS_CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS) --target rangedoor ctledit localentry
+
+# Builds the door alone and starts a local game as the sysop in ./play,
+# preparing the folder's control file and rankings file when they are missing.
+play:
+	$(PROGRAMS_CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS) --target rangedoor
 	mkdir -p $(PLAY)
 	[ -e $(PLAY)/CLAYV.CTL ] || cp share/CLAYV.CTL $(PLAY)/CLAYV.CTL
 	[ -e $(PLAY)/RANKS.CLV ] || : > $(PLAY)/RANKS.CLV
-	cd $(PLAY) && ../$(BUILD)/rangedoor /S
+	cd $(PLAY) && $(abspath $(BUILD))/rangedoor /S
 
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test, then every fuzz target over its corpus and a few seconds.
 test:
-	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLAYV_SANITIZE=ON >/dev/null
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLAYV_SANITIZE=ON -DCLAYV_WERROR=ON >/dev/null
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
-	fuzz/run.sh smoke
+	JOBS=$(JOBS) fuzz/run.sh smoke
 
 # Release build of the door and the benchmark; prints the benchmark table
 # (about 8 minutes). GCC 12 at -O3 reports -Wrestrict falsely on some string
@@ -45,6 +57,20 @@ fuzz-smoke:
 
 fuzz-long:
 	fuzz/run.sh long $(FUZZ_SECONDS)
+
+# The programs, CLAYV.CTL, the README and the man pages under
+# $(DESTDIR)$(PREFIX); uninstall removes exactly what install puts there.
+install: programs
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall: programs
+	packaging/uninstall.sh "$(BUILD)" "$(DESTDIR)" "$(PREFIX)"
+
+# A Debian package of the release build: $(BENCH_BUILD)/clayvorantis_*.deb.
+package:
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLAYV_TESTS=OFF >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target rangedoor ctledit localentry
+	cd $(BENCH_BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) build-fuzz

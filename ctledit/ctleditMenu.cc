@@ -8,14 +8,19 @@ static const char* const labels[ctleditItemCount] = {
     "  4.         BBS Type: ", "  5.          Comport: ", "  6.      Screen Type: ",
 };
 
-static const char* const bbsTypeEntries[7] = {
-    "   1. RBBS ",    "   2. Quick  ",  "   3. PCB12  ", "   4. WWIV ",
-    "   5. Phoenix ", "   6. Wildcat ", "   7. PCB14 ",
+// 8 has always meant "keep the type": the two drop files that today's hosts
+// write came later and follow it as 9 and 10.
+static const int bbsTypeKeep = 8;
+static const int bbsTypeLast = 10;
+
+static const char* const bbsTypeEntries[] = {
+    "   1. RBBS ",    "   2. Quick  ",  "   3. PCB12  ", "   4. WWIV ",       "   5. Phoenix ",
+    "   6. Wildcat ", "   7. PCB14 ",   "   9. DOOR32.SYS ", "  10. DOOR.SYS ",
 };
 
-// The words the door's reader accepts, in the order of the BBS type menu.
-static const char* const bbsTypeWords[7] = {
-    "RBBS", "QUICK", "PCB12", "WWIV", "PHOENIX", "WILDCAT", "PCB14",
+// The words the door's reader accepts, by number on the BBS type menu.
+static const char* const bbsTypeWords[bbsTypeLast + 1] = {
+    nullptr, "RBBS", "QUICK", "PCB12", "WWIV", "PHOENIX", "WILDCAT", "PCB14", nullptr, "DOOR32", "DOORSYS",
 };
 
 // Larger figures are no menu's choice; stop counting there so nothing overflows.
@@ -88,8 +93,8 @@ void ctleditBbsTypeMenu(CtleditState& state) {
         writeLine("");
         screenWriteText("Enter BBS Type: ");
         choice = readNumber();
-    } while (choice < 1 || choice > 8);
-    if (choice <= 7) state.values[3] = bbsTypeWords[choice - 1];
+    } while (choice < 1 || choice > bbsTypeLast);
+    if (choice != bbsTypeKeep) state.values[3] = bbsTypeWords[choice];
 }
 
 static void readValue(CtleditState& state, int item, const char* prompt) {

@@ -1,12 +1,26 @@
 #include "ctledit/ctleditRun.h"
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
+#include "platform/programInfo.h"
 #include "platform/screen.h"
+#include "platform/standardOutput.h"
 #include "platform/terminal.h"
+
+static const char* const usage =
+    "Usage: ctledit [--help | --version]\n"
+    "Edits the six main settings of the door's control file CLAYV.CTL in the\n"
+    "working directory (the door folder): the sysop's first and last name, the\n"
+    "BBS name, the BBS type, the com port and the screen type. Every other line\n"
+    "of the file is written back as it was. See ctledit(8).\n";
 
 int main(int argc, char** argv) {
     commandLineSet(argc, argv);
     exitChainStart();
+    std::string answer = programInfoAnswer(commandLineParameter(1), "ctledit", usage);
+    if (!answer.empty()) {
+        standardOutputWrite(answer);
+        exitProgram(0);
+    }
     screenReset(25);
     terminalStart();
     ctleditRun();

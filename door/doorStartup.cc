@@ -16,6 +16,7 @@
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
+#include "platform/programInfo.h"
 #include "platform/screen.h"
 
 static const char* const maintenanceSwitches[] = {
@@ -78,7 +79,7 @@ static void localStartup(const std::string& parameter) {
 void doorHelpScreen() {
     screenClearWindow();
     doorLocalLine("");
-    doorLocalLine("GateWright door runtime, version 1.0");
+    doorLocalLine(std::string("GateWright door runtime, version ") + systemVersion);
     doorLocalLine("A door runtime for BBS games on Linux");
     doorLocalLine("");
     doorLocalLine("");
@@ -93,7 +94,7 @@ void doorHelpScreen() {
 
 void doorShowTitle() {
     doorWriteLine("");
-    doorWriteLine("GateWright door runtime, version 1.0");
+    doorWriteLine(std::string("GateWright door runtime, version ") + systemVersion);
     doorWriteLine("(C) Quorvane Computer Systems");
     doorWriteLine("");
 }

@@ -27,11 +27,23 @@ usage() {
     exit 2
 }
 
+# True when the compiler links a libFuzzer target (clang and its runtime).
+have_fuzzer() {
+    local probe
+    probe="$(mktemp -d)"
+    printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' \
+        >"$probe/probe.cc"
+    local status=0
+    "${CXX:-clang++}" -fsanitize=fuzzer "$probe/probe.cc" -o "$probe/probe" >/dev/null 2>&1 || status=1
+    rm -rf "$probe"
+    return "$status"
+}
+
 build() {
     CC="${CC:-clang}" CXX="${CXX:-clang++}" cmake -S "$root" -B "$build" -G Ninja \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLAYV_FUZZ=ON -DCLAYV_TESTS=OFF >/dev/null
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLAYV_FUZZ=ON -DCLAYV_TESTS=OFF -DCLAYV_WERROR=ON >/dev/null
     local jobs
-    jobs=$(nproc 2>/dev/null || echo 2)
+    jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
     [ "$jobs" -le 8 ] || jobs=8
     cmake --build "$build" -j "$jobs" --target fuzz_targets
 }
@@ -63,6 +75,10 @@ figures() {
 }
 
 smoke() {
+    if ! have_fuzzer; then
+        echo "fuzz: skipped: ${CXX:-clang++} cannot link a libFuzzer target (install clang and libclang-rt-14-dev)"
+        return 0
+    fi
     build
     mkdir -p "$work"
     local failed=()

@@ -4,6 +4,7 @@
 #include "door/doorOutput.h"
 #include "door/doorStartup.h"
 #include "door/doorState.h"
+#include "game/commandSwitches.h"
 #include "game/gameFlow.h"
 #include "platform/clock.h"
 #include "platform/commandLine.h"
@@ -15,6 +16,8 @@
 int main(int argc, char** argv) {
     commandLineSet(argc, argv);
     exitChainStart();
+    // These answer on standard output without the screen or the door.
+    answerCommandSwitches();
     // The sysop's console commands, before any file of the door is read.
     int consoleCode = 0;
     if (doorConsoleCommand(consoleCode)) exitProgram(consoleCode);

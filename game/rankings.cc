@@ -8,6 +8,7 @@
 #include "door/doorLog.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
+#include "game/bulletin.h"
 #include "game/gameFlow.h"
 #include "game/screenText.h"
 #include "platform/dosFile.h"
@@ -17,7 +18,6 @@
 RankEntry rankTable[rankCapacity];
 int16_t rankCount;
 
-static const char* const rankFileName = "RANKS.CLV";
 static const char* const newPlayerTitle = "Chump";
 static const size_t shownNameWidth = 30;
 
@@ -72,7 +72,7 @@ static int parseRankings(const std::string& contents, RankEntry* entries, int16_
 // error code.
 static int readCurrentFile(RankList& list) {
     std::string contents;
-    int error = fileReadAll(rankFileName, contents);
+    int error = fileReadAll(rankingsFileName, contents);
     if (error == fileErrorNotFound) {
         list.count = 0;
         return 0;
@@ -131,19 +131,24 @@ static std::string fileText(const RankList& list) {
     return dosTextJoin(lines);
 }
 
+int readRankingsFile(RankEntry* entries, int16_t& count) {
+    std::string contents;
+    int error = fileReadAll(rankingsFileName, contents);
+    if (error == 0) error = parseRankings(contents, entries, count);
+    return error;
+}
+
 // The rankings file failed: the door ends with the error's code, and the log
 // says which.
 [[noreturn]] static void rankingsFailed(int error) {
     std::string reason = error == rankErrorBadScore ? "a score is not a number (error " + numberText(error) + ")"
                                                      : doorLogFileError(error);
-    doorLogError(std::string(rankFileName) + ": " + reason);
+    doorLogError(std::string(rankingsFileName) + ": " + reason);
     exitProgram(error);
 }
 
 void loadRankings() {
-    std::string contents;
-    int error = fileReadAll(rankFileName, contents);
-    if (error == 0) error = parseRankings(contents, rankTable, rankCount);
+    int error = readRankingsFile(rankTable, rankCount);
     if (error != 0) rankingsFailed(error);
 }
 
@@ -210,14 +215,18 @@ void showRankings() {
 // under the lock, so no other run's result is written over.
 void saveRankings() {
     FileLock lock{};
-    int error = fileLock(rankFileName, lock);
+    int error = fileLock(rankingsFileName, lock);
     if (error != 0) rankingsFailed(error);
     // A node killed in the middle of its save left its temporary file.
-    fileRemoveLeftovers(rankFileName);
+    fileRemoveLeftovers(rankingsFileName);
     RankList list{};
     error = readCurrentFile(list);
     bool refused = error == 0 && !mergePlayer(list);
-    if (error == 0 && !refused) error = fileReplace(rankFileName, fileText(list));
+    if (error == 0 && !refused) error = fileReplace(rankingsFileName, fileText(list));
+    // Still under the lock, so a later save's bulletin is never overwritten
+    // by this one's. A bulletin that cannot be written keeps its old
+    // contents, and the game, whose rankings are saved, goes on.
+    if (error == 0 && !refused) bulletinRefresh(list.entries, list.count);
     fileUnlock(lock);
     if (error != 0) rankingsFailed(error);
     if (refused) refuseNewPlayer();

@@ -12,6 +12,7 @@ struct RankEntry {
 };
 
 constexpr int rankCapacity = 50;
+constexpr const char* rankingsFileName = "RANKS.CLV";
 // A score line that is not a decimal integer.
 constexpr int rankErrorBadScore = 106;
 
@@ -20,6 +21,9 @@ extern RankEntry rankTable[rankCapacity];
 extern int16_t rankCount;
 
 void clearRankings();
+// Reads RANKS.CLV into entries (at most rankCapacity of them). Returns 0 or
+// an error code: the file's (2 when it is missing) or rankErrorBadScore.
+int readRankingsFile(RankEntry* entries, int16_t& count);
 // Reads RANKS.CLV into the table; a failure ends the program with its error
 // code (2 for a missing file).
 void loadRankings();
@@ -34,5 +38,7 @@ void recordBestScore();
 void refreshRankings();
 void showRankings();
 // Under the file lock: reads the file again, merges this run's player into
-// it and replaces it; the table becomes what was written.
+// it and replaces it; the table becomes what was written. The scores
+// bulletin's files in the door folder, where they exist, are rewritten from
+// it too.
 void saveRankings();

@@ -1,12 +1,27 @@
 #include "localentry/localentryRun.h"
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
+#include "platform/programInfo.h"
 #include "platform/screen.h"
+#include "platform/standardOutput.h"
 #include "platform/terminal.h"
+
+static const char* const usage =
+    "Usage: localentry [--help | --version]\n"
+    "Asks for a first and a last name and writes them into lines 7 and 8 of\n"
+    "dorinfo.def in the working directory, every other line unchanged, so that\n"
+    "rangedoor, started there without a parameter under BBSTYPE RBBS or QUICK,\n"
+    "plays as that user.\n"
+    "See localentry(8).\n";
 
 int main(int argc, char** argv) {
     commandLineSet(argc, argv);
     exitChainStart();
+    std::string answer = programInfoAnswer(commandLineParameter(1), "localentry", usage);
+    if (!answer.empty()) {
+        standardOutputWrite(answer);
+        exitProgram(0);
+    }
     screenReset(25);
     terminalStart();
     localentryRun();

@@ -121,11 +121,21 @@ KillResult killOnce(int index, int delayUs, bool together = false) {
         }
         std::vector<RankLine> expected = r.killedAfterRename ? plus(before, "Killed " + killed) : before;
         expected = plus(expected, "Next " + next);
-        if (saved != rankFileText(expected)) r.failure += " N's save is not whole";
+        // Saved together, the two new players tie at 0 and stand in the order
+        // their saves came: N's first when N saved before K renamed.
+        bool whole = saved == rankFileText(expected) ||
+                     (together && r.killedAfterRename &&
+                      saved == rankFileText(plus(plus(before, "Next " + next), "Killed " + killed)));
+        if (!whole) r.failure += " N's save is not whole";
         if (!hostFileExists(dir, "RANKS.CLV.LCK")) r.failure += " no lock file beside RANKS.CLV";
         r.nextLeftTemp = hostFileExists(dir, tempName(n.proc.pid));
-        // The next save sweeps away what the killed one left.
-        for (const std::string& name : saveTempFiles(dir)) r.failure += " left: " + name;
+        // The next save sweeps away what the killed one left. Saved together,
+        // N may have saved before K began to write, and then K's temporary
+        // file waits for the save after.
+        for (const std::string& name : saveTempFiles(dir)) {
+            if (together && name == tempName(k.proc.pid)) continue;
+            r.failure += " left: " + name;
+        }
         playOn(n, ns, plan, 20000);
         if (runWaitExit(n, 5000) != 0) r.failure += " N ended with " + std::to_string(n.proc.exitCode);
     }

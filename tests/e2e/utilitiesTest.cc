@@ -110,8 +110,9 @@ TEST_F(UtilitiesTest, CtleditEditsEveryItemAndWritesTheWholeFile) {
     type("4\r", "Enter BBS Type:");
     EXPECT_EQ(hostScreenRow(session.caller, 2), "   1. RBBS");
     EXPECT_EQ(hostScreenRow(session.caller, 7), "   6. Wildcat");
-    // 9 is not a type: the type menu comes again.
-    type("9\r", "Enter BBS Type:");
+    EXPECT_EQ(hostScreenRow(session.caller, 9), "   9. DOOR32.SYS");
+    // 11 is not a type: the type menu comes again.
+    type("11\r", "Enter BBS Type:");
     type("6\r", "Type: WILDCAT");
 
     type("5\r", "What Com port does your BBS use:");

@@ -25,7 +25,10 @@ TEST(Clock, TimeOfDayIsTheLocalTime) {
     EXPECT_LE(day.hundredths, 99);
     int ours = (day.hour * 60 + day.minute) * 60 + day.second;
     int theirs = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
+    // time() may read a coarser clock that is still in the second before
+    // ours, so the two are compared either way round (and over midnight).
     int apart = (theirs - ours + 86400) % 86400;
+    if (apart > 43200) apart = 86400 - apart;
     EXPECT_LE(apart, 2) << day.hour << ":" << day.minute << ":" << day.second;
 }
 

@@ -6,6 +6,7 @@
 #include "door/doorSysop.h"
 #include "doorFixture.h"
 #include "platform/exitChain.h"
+#include "platform/programInfo.h"
 #include "platform/terminal.h"
 
 static const char* const standardControlFile = "BBSTYPE RBBS\r\nSYSOPFIRST orvel\r\n";
@@ -53,7 +54,7 @@ TEST_F(DoorStartup, SysopFastLogonIsLocalWithTheControlFileNames) {
     EXPECT_EQ(fake.lineOutput, "");
     EXPECT_NE(screen().find("Sysop Fast-Logon. Assuming user name of : ORVEL VARNE"), std::string::npos);
     EXPECT_EQ(screen().find("Fossil"), std::string::npos);
-    EXPECT_NE(screen().find("GateWright door runtime"), std::string::npos);
+    EXPECT_NE(screen().find(std::string("GateWright door runtime, version ") + systemVersion + " "), std::string::npos);
 }
 
 TEST_F(DoorStartup, LocalModeAsksForNamesAndCutsThem) {
@@ -85,6 +86,8 @@ TEST_F(DoorStartup, HelpEndsBeforeAnyDropFile) {
         SetUp();
         EXPECT_EQ(start(help), 0);
         EXPECT_NE(screen().find("   GateWright -=- Command Line options"), std::string::npos);
+        EXPECT_NE(screen().find(std::string("GateWright door runtime, version ") + systemVersion + " "),
+                  std::string::npos);
         EXPECT_NE(screen().find("            /S - Sysop Fast-Logon"), std::string::npos);
         EXPECT_FALSE(fake.lineOpened);
     }

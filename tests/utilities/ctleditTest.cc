@@ -148,20 +148,24 @@ TEST_F(CtleditTest, NumbersNotOnTheMainMenuShowItAgain) {
     EXPECT_EQ(dosTextAllLines(written())[0], "SYSOPFIRST Ann");
 }
 
-TEST_F(CtleditTest, BbsTypeMenuRepeatsUntilOneToEight) {
+TEST_F(CtleditTest, BbsTypeMenuRepeatsUntilOneToTen) {
     fakeSetFile("CLAYV.CTL", controlFile);
-    // 0, 9 and text show the type menu again; 8 goes back with the type unchanged.
-    EXPECT_EQ(run("4\r0\r9\rx\r8\r9\r"), 0);
+    // 0, 11 and text show the type menu again; 8 goes back with the type unchanged.
+    EXPECT_EQ(run("4\r0\r11\rx\r8\r9\r"), 0);
     EXPECT_EQ(written(), controlFile);
     EXPECT_EQ(row(6), "  4.         BBS Type: RBBS");
 
-    const char* words[] = {"RBBS", "QUICK", "PCB12", "WWIV", "PHOENIX", "WILDCAT", "PCB14"};
-    for (int choice = 1; choice <= 7; ++choice) {
-        SCOPED_TRACE(choice);
+    const struct {
+        int choice;
+        const char* word;
+    } types[] = {{1, "RBBS"},    {2, "QUICK"},   {3, "PCB12"}, {4, "WWIV"},   {5, "PHOENIX"},
+                 {6, "WILDCAT"}, {7, "PCB14"},   {9, "DOOR32"}, {10, "DOORSYS"}};
+    for (const auto& type : types) {
+        SCOPED_TRACE(type.choice);
         fakeReset();
         fakeSetFile("CLAYV.CTL", controlFile);
-        EXPECT_EQ(run("4\r" + std::to_string(choice) + "\r9\r"), 0);
-        EXPECT_EQ(dosTextAllLines(written())[3], std::string("BBSTYPE ") + words[choice - 1]);
+        EXPECT_EQ(run("4\r" + std::to_string(type.choice) + "\r9\r"), 0);
+        EXPECT_EQ(dosTextAllLines(written())[3], std::string("BBSTYPE ") + type.word);
     }
 }
 
@@ -174,8 +178,10 @@ TEST_F(CtleditTest, BbsTypeMenuScreen) {
     EXPECT_EQ(row(2), "   1. RBBS");
     EXPECT_EQ(row(7), "   6. Wildcat");
     EXPECT_EQ(row(8), "   7. PCB14");
-    EXPECT_EQ(row(9), "");
-    EXPECT_EQ(row(10), "Enter BBS Type:");
+    EXPECT_EQ(row(9), "   9. DOOR32.SYS");
+    EXPECT_EQ(row(10), "  10. DOOR.SYS");
+    EXPECT_EQ(row(11), "");
+    EXPECT_EQ(row(12), "Enter BBS Type:");
 }
 
 TEST_F(CtleditTest, NoChangesLeavesTheFileAlone) {
