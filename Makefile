@@ -40,8 +40,8 @@ test:
 	JOBS=$(JOBS) fuzz/run.sh smoke
 
 # Release build of the door and the benchmark; prints the benchmark table
-# and fails when a goal is missed. GCC 12 at -O3 reports -Wrestrict falsely on some string
-# concatenations; there it stays a warning.
+# (about 10 minutes) and fails when a goal is missed. GCC 12 at -O3 reports
+# -Wrestrict falsely on some string concatenations; there it stays a warning.
 BENCH_FLAGS = $(shell echo | $${CXX:-c++} -Werror -Wno-error=restrict -x c++ -fsyntax-only - 2>/dev/null && echo -Wno-error=restrict)
 bench-build:
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLAYV_TESTS=OFF "-DCMAKE_CXX_FLAGS=$(BENCH_FLAGS)" >/dev/null

@@ -5,8 +5,8 @@
 //
 //   bench_door RANGEDOOR [PARTS]
 //
-// PARTS, a comma-separated choice of wait, start, pace, scale and worst, runs only
-// those (all of them by default). While working on the benchmark:
+// PARTS, a comma-separated choice of wait, start, pace, scale, worst and console, runs
+// only those (all of them by default); gate is the quick pass. While working on the benchmark:
 // CLAYV_BENCH_QUICK=1 plays one short pace case, CLAYV_BENCH_DEBUG=1 tells
 // on standard error where each caller stood at the end and which lines
 // overlapped, CLAYV_BENCH_LINES=FILE appends each worst-hour line's
@@ -27,6 +27,7 @@
 #include <set>
 
 #include "bench/benchCaller.h"
+#include "bench/benchConsole.h"
 #include "bench/benchReference.h"
 #include "tests/host/hostFiles.h"
 
@@ -826,7 +827,7 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--pace-writer")
         referencePaceWriter(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
     if (argc < 2) {
-        fprintf(stderr, "usage: %s RANGEDOOR [wait,start,pace,scale,worst | gate]\n", argv[0]);
+        fprintf(stderr, "usage: %s RANGEDOOR [wait,start,pace,scale,worst,console | gate]\n", argv[0]);
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
@@ -851,7 +852,7 @@ int main(int argc, char** argv) {
     printf("%s\n", std::string(150, '-').c_str());
     fflush(stdout);
     int64_t began = hostNowUs();
-    std::string parts = argc > 2 ? std::string(",") + argv[2] + "," : ",wait,start,pace,scale,worst,";
+    std::string parts = argc > 2 ? std::string(",") + argv[2] + "," : ",wait,start,pace,scale,worst,console,";
 
     // 1. Waiting.
     const int waitRepetitions = 3;
@@ -1078,6 +1079,12 @@ int main(int argc, char** argv) {
         for (const std::string& why : f.failures) printf("    note: %s\n", why.c_str());
     }
     if (partChosen(parts, "start")) loadRow("start");
+
+    // 7. The sysop's console.
+    partBegins("console");
+    if (partChosen(parts, "console")) benchConsolePart(setup.program, setup.self, verdicts);
+    partEnds("console");
+    if (partChosen(parts, "console")) loadRow("console");
 
     printf("\nTimes are those of the caller's reads on its end of the line (bytes of one read share its time).\n"
            "Keyed rounds send the key at a moment spread evenly over a pause; the other rounds run to the end.\n"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "door/doorConsole.h"
 #include "door/doorInput.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
@@ -13,6 +14,9 @@ enum ChatColour { chatOpening = 12, chatSysop = 9, chatCaller = 14 };
 static const int chatLineEnd = 75;
 
 void doorChat() {
+    DoorActivity before = doorCurrentActivity();
+    doorSetActivity("chat");
+    doorSysopScreenOpened();
     doorWriteLine("");
     doorSetForeground(chatOpening);
     doorWriteLine("Chat mode enabled. ESC exits.");
@@ -55,4 +59,6 @@ void doorChat() {
         }
     }
     doorSetForeground(doorState.normalForeground);
+    doorSysopScreenClosed();
+    doorRestoreActivity(before);
 }

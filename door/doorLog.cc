@@ -7,6 +7,7 @@
 #include "platform/commandLine.h"
 #include "platform/cp437.h"
 #include "platform/dosFile.h"
+#include "platform/nodeConsole.h"
 #include "platform/terminal.h"
 
 // Long enough for a control-file line (255 characters) and its words.
@@ -108,6 +109,8 @@ void doorLogCannotOpen(const std::string& name) {
 
 void doorLogEndsBy(const std::string& how) {
     if (doorLog.how.empty()) doorLog.how = how;
+    // The sysop's watchers are told the same.
+    nodeConsoleSetEnding(how);
 }
 
 static std::string signalName(int number) {

@@ -2,6 +2,7 @@
 
 #include "console/comm.h"
 #include "console/screenUtil.h"
+#include "door/doorConsole.h"
 #include "door/doorLog.h"
 #include "door/doorState.h"
 #include "platform/environment.h"
@@ -27,6 +28,8 @@ void doorResumeComm() {
 }
 
 void doorDosShell() {
+    DoorActivity before = doorCurrentActivity();
+    doorSetActivity("sysop's shell");
     saveLocalScreen();
     if (!doorState.localMode) doorSuspendComm();
     // The sysop's command interpreter: COMSPEC as on DOS, else the login
@@ -39,4 +42,5 @@ void doorDosShell() {
     doorLogEvent("shell end");
     if (!doorState.localMode) doorResumeComm();
     restoreLocalScreen();
+    doorRestoreActivity(before);
 }

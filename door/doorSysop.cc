@@ -6,6 +6,7 @@
 #include "console/screenUtil.h"
 #include "console/textUtil.h"
 #include "door/doorChat.h"
+#include "door/doorConsole.h"
 #include "door/doorLocal.h"
 #include "door/doorLog.h"
 #include "door/doorOutput.h"
@@ -71,6 +72,9 @@ uint8_t doorLocalKey() {
 }
 
 void doorSysopHelp() {
+    DoorActivity before = doorCurrentActivity();
+    doorSetActivity("sysop's help");
+    doorSysopScreenOpened();
     doorWriteLine("");
     doorWriteLine("Sysop using system, please stand-by....");
     saveLocalScreen();
@@ -86,6 +90,8 @@ void doorSysopHelp() {
     screenWriteText(std::string(23, ' ') + "- Any key to continue -");
     doorLocalKey();
     restoreLocalScreen();
+    doorSysopScreenClosed();
+    doorRestoreActivity(before);
 }
 
 void doorCarrierLost() {
@@ -171,4 +177,5 @@ void doorUpdateStatus() {
     screenSetWindow(1, 1, screenColumns, d.screenRows - 1);
     screenGotoXY(column, row);
     showCursor();
+    doorConsoleStatus();
 }

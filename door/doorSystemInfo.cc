@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/screenUtil.h"
+#include "door/doorConsole.h"
 #include "door/doorLocal.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
@@ -11,6 +12,9 @@
 
 void doorSystemInfo() {
     const DoorState& d = doorState;
+    DoorActivity before = doorCurrentActivity();
+    doorSetActivity("sysop's information screen");
+    doorSysopScreenOpened();
     doorWriteLine("");
     doorWriteLine("Sysop using system, please stand-by....");
     saveLocalScreen();
@@ -32,4 +36,6 @@ void doorSystemInfo() {
     screenWriteText("  - - - Hit any key - - - ");
     doorLocalKey();
     restoreLocalScreen();
+    doorSysopScreenClosed();
+    doorRestoreActivity(before);
 }

@@ -9,6 +9,7 @@
 
 const char* const rangedoorUsage =
     "Usage: rangedoor [NODE [DROPFILE] | /L | /S | /M | ? | /?]\n"
+    "       rangedoor /WHO | /WATCH N\n"
     "       rangedoor /BULLETIN [FOLDER]\n"
     "       rangedoor --help | --version\n"
     "Clayvorantis, a BBS door game. Run it in its door folder, which holds\n"
@@ -23,6 +24,10 @@ const char* const rangedoorUsage =
     "                      /SCAN, /DUMP, /SIZEGRAPH, /UTILGRAPH, /POLL, /SEND, /GET,\n"
     "                      /REQLIST, /ATTACHLIST, /HELP)\n"
     "  ? or /?             the door's own help screen\n"
+    "  /WHO                the sysop's console: lists the nodes running in the door\n"
+    "                      folder (caller, time left, what the game is doing)\n"
+    "  /WATCH N            shows node N's local screen and takes the sysop's keys;\n"
+    "                      Ctrl-] detaches\n"
     "  /BULLETIN [FOLDER]  writes the rankings as RANKS.ASC (plain text) and\n"
     "                      RANKS.ANS (ANSI colours) into FOLDER, or the door folder;\n"
     "                      each game's save refreshes the door folder's copies\n"

@@ -1,6 +1,7 @@
 #include "game/gameFlow.h"
 
 #include "console/textUtil.h"
+#include "door/doorConsole.h"
 #include "door/doorLog.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
@@ -29,6 +30,7 @@ std::string capitaliseName(const std::string& name) {
 }
 
 void sayGoodbye() {
+    doorSetActivity("farewell");
     doorLogEndsBy("farewell");
     doorClearScreen();
     writeBlankLines(5);
@@ -111,6 +113,7 @@ static void showScoring() {
 }
 
 void showIntroScreens() {
+    doorSetActivity("intro");
     showWelcome();
     showInstructions();
     showScoring();
@@ -118,6 +121,7 @@ void showIntroScreens() {
 
 // Y or N as typed; every other key is dropped and the wait starts afresh.
 static char playAgainAnswer() {
+    doorSetActivity("play again?");
     writeBlankLines(1);
     doorWrite("  Play again (y/n) --> ");
     for (;;) {

@@ -1,6 +1,7 @@
 #include "game/levels.h"
 
 #include "console/textUtil.h"
+#include "door/doorConsole.h"
 #include "door/doorInput.h"
 #include "door/doorOutput.h"
 #include "game/gameFlow.h"
@@ -32,6 +33,7 @@ void chooseStartLevel() {
     g.totalScore = 0;
     g.level = 0;
     g.charDelayMs = startDelayMs;
+    doorSetActivity("choosing the start level");
     doorWriteLine("What level would you like to start at? (1-30)");
     int32_t choice = 0;
     do {

@@ -1,5 +1,6 @@
 // rangedoor: Clayvorantis on top of the GateWright door runtime.
 #include "console/ansiLocal.h"
+#include "door/doorConsole.h"
 #include "door/doorOutput.h"
 #include "door/doorStartup.h"
 #include "door/doorState.h"
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
     exitChainStart();
     // These answer on standard output without the screen or the door.
     answerCommandSwitches();
+    // The sysop's console commands, before any file of the door is read.
+    int consoleCode = 0;
+    if (doorConsoleCommand(consoleCode)) exitProgram(consoleCode);
     // The local screen in memory, drawn on the sysop's terminal when there is one.
     screenReset(25);
     terminalStart();
@@ -25,6 +29,7 @@ int main(int argc, char** argv) {
     clockTimeOfDay(now);
     randomSeed(static_cast<uint32_t>(((now.hour * 60 + now.minute) * 60 + now.second) * 100 + now.hundredths));
     doorInit("CLAYV.CTL");
+    doorConsoleStart();
     doorState.programName = doorCut("ClayVorantis", doorProgramNameWidth);
     doorState.graphicsLevel = 3;
     doorSetBackground(0);

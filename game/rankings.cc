@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/textUtil.h"
+#include "door/doorConsole.h"
 #include "door/doorLog.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
@@ -197,6 +198,7 @@ static std::string rankRow(const RankEntry& entry) {
 }
 
 void showRankings() {
+    doorSetActivity("rankings");
     doorState.morePromptOn = true;
     doorClearScreen();
     writeBlankLines(1);

@@ -1,5 +1,6 @@
 #include "game/screenText.h"
 
+#include "door/doorConsole.h"
 #include "door/doorInput.h"
 #include "door/doorLog.h"
 #include "door/doorOutput.h"

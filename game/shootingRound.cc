@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/textUtil.h"
+#include "door/doorConsole.h"
 #include "door/doorInput.h"
 #include "door/doorOutput.h"
 #include "game/gameFlow.h"
@@ -165,6 +166,7 @@ static void playRound(int round, const std::string& line) {
     bool fromOne = randomBetween(0, 1) == 1;
     int target = 0;
     while (target <= 0) target = randomBetween(0, 7);
+    doorSetActivity("level " + numberText(gameState.level) + ", round " + numberText(round));
     showRoundHeader(round, target, fromOne);
     doorGotoXY(1, 6);
     hitAnyKey();

@@ -1,6 +1,7 @@
 #include "platform/fake/fakePlatform.h"
 
 #include "platform/fake/fakeLog.h"
+#include "platform/fake/fakeNodeConsole.h"
 #include "platform/fake/fakeSpeaker.h"
 
 #include "platform/callerLine.h"
@@ -42,6 +43,7 @@ void fakeReset() {
     localScreen.bellCount = 0;
     fakeSpeakerReset();
     fakeLogReset();
+    fakeNodeConsoleReset();
 }
 
 // Inputs stay in the order of their moments.

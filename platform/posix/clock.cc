@@ -29,16 +29,23 @@ int64_t clockMicros() {
 // With a caller's line open, a pause also ends when the caller hangs up, so
 // the door reaches its next carrier check at once instead of finishing a
 // round for nobody. Only the hang-up wakes it: bytes the caller sends wait.
+// The sysop's console, when the door has one, is served meanwhile (peers
+// attach, keys are queued for the next read) and the pause goes on.
 static void sleepWatchingLine(int64_t micros) {
     for (;;) {
         int64_t now = clockMicros();
         if (now >= micros || posixLineHungUp) return;
-        struct pollfd line = {posixLineFd, POLLRDHUP, 0};
-        posixPoll(&line, 1, micros - now);
-        if (line.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) {
+        struct pollfd watched[1 + posixConsoleMaxFds];
+        int count = 0;
+        if (posixLineFd >= 0) watched[count++] = {posixLineFd, POLLRDHUP, 0};
+        int consoleSlot = count;
+        count += posixConsolePollFds(watched + count, posixConsoleMaxFds);
+        posixPoll(watched, count, micros - now);
+        if (consoleSlot > 0 && (watched[0].revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL))) {
             posixLineHungUp = 1;
             return;
         }
+        if (count > consoleSlot) posixConsoleService(watched + consoleSlot, count - consoleSlot);
     }
 }
 
@@ -47,7 +54,7 @@ static void sleepWatchingLine(int64_t micros) {
 void clockSleepUntil(int64_t micros) {
     terminalFlush();
     posixCheckSignals();
-    if (posixLineFd >= 0) {
+    if (posixLineFd >= 0 || posixConsoleActive()) {
         sleepWatchingLine(micros);
         return;
     }

@@ -36,6 +36,7 @@ static char crashStack[256 * 1024];
 
 void exitProgram(int code) {
     exitChainRun(code);
+    posixConsoleEnd(code);
     terminalStop();
     std::fflush(nullptr);
     _exit(code);
@@ -59,6 +60,7 @@ static void onCrash(int number) {
         crashing = 1;
         exitChainRun(128 + number);
     }
+    posixConsoleCrash();
     posixTerminalStop(true);
     signal(number, SIG_DFL);
     raise(number);
@@ -68,6 +70,7 @@ static void onCrash(int number) {
 // context, then the runtime's own report (on a sane terminal) and abort.
 static void onTerminate() {
     exitChainRun(128 + SIGABRT);
+    posixConsoleEnd(128 + SIGABRT);
     terminalStop();
     if (previousTerminate != nullptr) previousTerminate();
     std::abort();

@@ -59,6 +59,13 @@ static void decode() {
     }
 }
 
+void posixKeyboardQueue(const uint8_t* key, int count) {
+    if (count < 1 || keyboard.queueCount + static_cast<size_t>(count) > sizeof keyboard.queue) return;
+    for (int i = 0; i < count; ++i) keyboard.queue[keyboard.queueCount++] = key[i];
+}
+
+bool posixKeyboardQueued() { return keyboard.queueCount > 0; }
+
 int posixKeyboardFd() { return keyboard.hungUp ? -1 : posixTerminalFd(); }
 
 int64_t posixKeyboardEscapeDeadline() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 
 // The caller's line, when one is open: its descriptor (-1 for none) and
@@ -46,3 +47,29 @@ void posixTerminalStop(bool crashing);
 // (-1 when none waits).
 int posixKeyboardFd();
 int64_t posixKeyboardEscapeDeadline();
+
+// Writes to the terminal with bounded patience (see terminal.cc), and the
+// terminal's size: read again first when reread is set.
+void posixTerminalWrite(const char* data, size_t size);
+void posixTerminalSize(int& rows, int& columns, bool reread);
+
+// Puts one key in the PC's form (1 or 2 bytes) behind the keys waiting; a
+// key that does not fit is dropped. posixKeyboardQueued: keys wait in the
+// queue.
+void posixKeyboardQueue(const uint8_t* key, int count);
+bool posixKeyboardQueued();
+
+// The sysop's console of a headless node (nodeConsole.cc). Its descriptors
+// go into every wait and sleep: posixConsolePollFds fills at most room
+// entries and returns how many; posixConsoleService takes what they
+// reported (new peers, watchers' frames, room to write). posixConsoleFlush
+// draws the local screen's changes for each watcher; posixConsoleEnd tells
+// them how the program ends and removes the socket, posixConsoleCrash only
+// removes it (async-signal-safe).
+constexpr int posixConsoleMaxFds = 9;
+bool posixConsoleActive();
+int posixConsolePollFds(struct pollfd* fds, int room);
+void posixConsoleService(const struct pollfd* fds, int count);
+void posixConsoleFlush();
+void posixConsoleEnd(int code);
+void posixConsoleCrash();

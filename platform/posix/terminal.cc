@@ -51,6 +51,18 @@ static void writeAll(const char* data, size_t size) {
     }
 }
 
+void posixTerminalWrite(const char* data, size_t size) {
+    if (posixTerminalFd() >= 0) writeAll(data, size);
+}
+
+static void readSize();
+
+void posixTerminalSize(int& rows, int& columns, bool reread) {
+    if (reread && terminal.fd >= 0) readSize();
+    rows = terminal.render.terminalRows > 0 ? terminal.render.terminalRows : 25;
+    columns = terminal.render.terminalColumns > 0 ? terminal.render.terminalColumns : 80;
+}
+
 static void readSize() {
     struct winsize size = {};
     bool known = ioctl(terminal.fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
@@ -133,6 +145,7 @@ bool terminalStart() {
 bool terminalPresent() { return terminal.fd >= 0 && terminal.started && !lineOwnsDevice(); }
 
 void terminalFlush() {
+    posixConsoleFlush();
     if (posixTerminalFd() < 0) return;
     if (posixTerminalResized) {
         posixTerminalResized = 0;

@@ -25,7 +25,7 @@ void waitForInput(int64_t deadlineMicros) {
             if (timeout < 0 || left < timeout) timeout = left;
         }
 
-        struct pollfd watched[2];
+        struct pollfd watched[2 + posixConsoleMaxFds];
         int count = 0;
         int keyboardFd = posixKeyboardFd();
         if (keyboardFd >= 0) watched[count++] = {keyboardFd, POLLIN, 0};
@@ -34,12 +34,20 @@ void waitForInput(int64_t deadlineMicros) {
             lineSlot = count;
             watched[count++] = {posixLineFd, POLLIN, 0};
         }
+        // The sysop's console, when the door has one: peers coming and
+        // going and their frames are taken here, and the wait goes on
+        // unless they gave a key.
+        int consoleSlot = count;
+        count += posixConsolePollFds(watched + count, posixConsoleMaxFds);
         int ready = posixPoll(watched, count, timeout);
         if (posixLineHungUp) return;
         if (lineSlot >= 0 && (watched[lineSlot].revents & (POLLHUP | POLLERR | POLLNVAL))) {
             posixLineHungUp = 1;
             return;
         }
-        if (ready > 0) return;
+        bool ownReady = false;
+        for (int i = 0; i < consoleSlot; ++i) ownReady = ownReady || watched[i].revents != 0;
+        if (count > consoleSlot) posixConsoleService(watched + consoleSlot, count - consoleSlot);
+        if (ready > 0 && ownReady) return;
     }
 }

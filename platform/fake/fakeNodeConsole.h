@@ -1,0 +1,24 @@
+// The sysop's console in the platform test double: records what the door
+// tells it, so tests can read the node's status, its ending and whether a
+// sysop's screen holds the door.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/nodeConsole.h"
+
+struct FakeNodeConsole {
+    bool available;              // nodeConsoleOpen succeeds
+    bool open;
+    int openedNode;
+    NodeConsoleStatus status;    // the last status set
+    std::vector<std::string> activities;  // every activity the status showed, in order
+    std::string ending;
+    bool sysopScreen;
+    std::vector<std::string> commands;     // "who", "watch N"
+};
+
+extern FakeNodeConsole fakeConsole;
+
+void fakeNodeConsoleReset();

@@ -1,0 +1,419 @@
+#include "platform/nodeConsole.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "platform/posix/posixShared.h"
+#include "platform/screen.h"
+#include "platform/screenRender.h"
+#include "platform/watchKeys.h"
+#include "platform/watchProtocol.h"
+
+// One peer on the node's socket: a lister until it says hello, then a
+// watcher.
+struct WatchConnection {
+    int fd;                // -1: a free slot
+    bool attached;
+    WatchParser parser;
+    RenderState render;
+    std::string out;       // framed bytes the socket has not taken yet
+    std::string note;      // shown at the next flush
+    bool noteOnScreen;     // a note covers a row of the screen: redrawn at the next key
+};
+
+static const int maxConnections = posixConsoleMaxFds - 1;
+// What a watcher may leave untaken beyond its socket's own buffer before
+// it is dropped; a full picture fits several times.
+static const size_t outLimit = 64 * 1024;
+static const int socketBuffer = 64 * 1024;
+
+struct NodeConsole {
+    bool open;
+    int listenFd;
+    char path[40];
+    WatchConnection connections[maxConnections];
+    int attached;
+    NodeConsoleStatus status;
+    std::string ending;
+    bool endingSet;
+    bool sysopScreen;
+    bool screenAsked;      // a watcher's Alt-C, Alt-H or Alt-I waits among the keys
+    std::string frame;     // scratch for one render
+    std::string framed;    // scratch for its frames
+};
+
+static NodeConsole console = {false, -1, {}, {}, 0, {}, {}, false, false, false, {}, {}};
+
+bool posixConsoleActive() { return console.open; }
+bool nodeConsoleIsOpen() { return console.open; }
+int nodeConsoleWatchers() { return console.attached; }
+void nodeConsoleSetStatus(const NodeConsoleStatus& status) { console.status = status; }
+
+void nodeConsoleSetEnding(const std::string& how) {
+    if (console.endingSet) return;
+    console.ending = how;
+    console.endingSet = true;
+}
+
+// A screen asked for has opened, or the one open has closed: typing from
+// watchers follows the screen from now on.
+void nodeConsoleSysopScreen(bool open) {
+    console.sysopScreen = open;
+    console.screenAsked = false;
+}
+
+// The folder holds sockets only its owner may reach: made 0700 when
+// missing; an existing one must be ours and writable by nobody else, so
+// that no other user can put a socket of theirs in our door's place.
+static bool nodesFolderReady() {
+    if (mkdir("nodes", 0700) != 0 && errno != EEXIST) return false;
+    struct stat info;
+    if (lstat("nodes", &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    return info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+static bool fillAddress(struct sockaddr_un& address, const char* path) {
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (std::strlen(path) >= sizeof address.sun_path) return false;
+    std::strcpy(address.sun_path, path);
+    return true;
+}
+
+// A socket file nobody answers on (its door was killed) is stale.
+static bool socketIsStale(const struct sockaddr_un& address) {
+    int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) return false;
+    bool stale = connect(probe, reinterpret_cast<const struct sockaddr*>(&address), sizeof address) != 0 &&
+                 errno == ECONNREFUSED;
+    close(probe);
+    return stale;
+}
+
+static bool bindSocket(int fd, const struct sockaddr_un& address) {
+    mode_t before = umask(0177);
+    int result = bind(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof address);
+    umask(before);
+    return result == 0;
+}
+
+bool nodeConsoleOpen(int node) {
+    if (console.open) return true;
+    if (node < 0 || !nodesFolderReady()) return false;
+    std::snprintf(console.path, sizeof console.path, "nodes/%d.sock", node);
+    struct sockaddr_un address;
+    if (!fillAddress(address, console.path)) return false;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    bool bound = bindSocket(fd, address);
+    if (!bound && errno == EADDRINUSE) {
+        struct stat info;
+        if (lstat(console.path, &info) == 0 && S_ISSOCK(info.st_mode) && socketIsStale(address)) {
+            unlink(console.path);
+            bound = bindSocket(fd, address);
+        }
+    }
+    if (!bound || chmod(console.path, 0600) != 0 || listen(fd, maxConnections) != 0) {
+        if (bound) unlink(console.path);
+        close(fd);
+        return false;
+    }
+    for (WatchConnection& connection : console.connections) connection.fd = -1;
+    console.listenFd = fd;
+    console.open = true;
+    console.status.node = node;
+    return true;
+}
+
+static void queueKey(uint8_t key) { posixKeyboardQueue(&key, 1); }
+
+static void dropConnection(WatchConnection& connection) {
+    if (connection.fd < 0) return;
+    close(connection.fd);
+    connection.fd = -1;
+    connection.out.clear();
+    connection.note.clear();
+    if (!connection.attached) return;
+    connection.attached = false;
+    --console.attached;
+    // A sysop's screen waits for a key that nobody can now give.
+    if (console.attached == 0 && console.sysopScreen) queueKey(27);
+}
+
+// Hands over what the socket takes now; false when the peer has gone.
+static bool writeOut(WatchConnection& connection) {
+    while (!connection.out.empty()) {
+        ssize_t n = send(connection.fd, connection.out.data(), connection.out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            connection.out.erase(0, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+    return true;
+}
+
+// Queues framed bytes and hands over what the socket takes; a peer that
+// has gone or lets too much pile up is dropped.
+static void sendFramed(WatchConnection& connection, const std::string& framed) {
+    connection.out += framed;
+    if (!writeOut(connection) || connection.out.size() > outLimit) dropConnection(connection);
+}
+
+static void appendOutputFrames(std::string& framed, const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size(); at += watchReplyMaxPayload) {
+        watchAppendFrame(framed, watchOutput, bytes.substr(at, watchReplyMaxPayload));
+    }
+}
+
+// Text as the watcher's terminal may show it: control bytes become '?'.
+static std::string plainText(const std::string& text) {
+    std::string out = text;
+    for (char& ch : out) {
+        uint8_t byte = static_cast<uint8_t>(ch);
+        if (byte < 32 || byte == 127) ch = '?';
+    }
+    return out;
+}
+
+// A note goes on the row below the screen when the watcher's terminal has
+// one, else on its last row; the cursor goes back where the screen has it.
+static void appendNote(WatchConnection& connection, std::string& out) {
+    const RenderState& render = connection.render;
+    int rows = localScreen.rows;
+    int row = render.terminalRows > rows ? rows + 1 : render.terminalRows;
+    std::string text = connection.note.substr(0, static_cast<size_t>(render.terminalColumns > 1 ? render.terminalColumns - 1 : 0));
+    out += "\x1b[" + std::to_string(row) + ";1H\x1b[0;7m";
+    for (char ch : text) cp437AppendUtf8(static_cast<uint8_t>(ch), out);
+    out += "\x1b[0m\x1b[K\x1b[" + std::to_string(render.drawn.cursorRow) + ";" +
+           std::to_string(render.drawn.cursorColumn) + "H";
+    connection.noteOnScreen = row <= rows;
+    connection.note.clear();
+}
+
+static void drawFor(WatchConnection& connection) {
+    console.frame.clear();
+    screenRender(connection.render, localScreen, console.frame);
+    if (!connection.note.empty()) appendNote(connection, console.frame);
+    if (console.frame.empty() && connection.out.empty()) return;
+    console.framed.clear();
+    appendOutputFrames(console.framed, console.frame);
+    sendFramed(connection, console.framed);
+}
+
+void posixConsoleFlush() {
+    if (console.attached == 0) return;
+    for (WatchConnection& connection : console.connections) {
+        if (connection.fd >= 0 && connection.attached) drawFor(connection);
+    }
+}
+
+static std::string timeLeftText() {
+    const NodeConsoleStatus& s = console.status;
+    if (!s.timed) return "";
+    int64_t left = s.secondsLeft - (clockMicros() - s.measuredMicros) / 1000000;
+    if (left < 0) left = 0;
+    char text[24];
+    std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(left / 60), static_cast<int>(left % 60));
+    return text;
+}
+
+static void answerQuery(WatchConnection& connection) {
+    const NodeConsoleStatus& s = console.status;
+    std::string info = std::to_string(s.node) + "\t" + plainText(s.caller) + "\t" + timeLeftText() + "\t" +
+                       plainText(s.activity) + "\t" + plainText(s.since);
+    std::string framed;
+    watchAppendFrame(framed, watchInfo, info);
+    connection.out = framed;
+    writeOut(connection);
+    dropConnection(connection);
+}
+
+static void attach(WatchConnection& connection, const WatchRequest& request) {
+    connection.attached = true;
+    ++console.attached;
+    RenderState& render = connection.render;
+    render.valid = false;
+    render.terminalRows = request.rows;
+    render.terminalColumns = request.columns;
+    render.bellsSounded = localScreen.bellCount;
+    connection.note = "Watching node " + std::to_string(console.status.node) +
+                      ". Ctrl-] detaches; the door plays on.";
+    connection.noteOnScreen = false;
+}
+
+// A watcher's typing goes to the door only for a sysop's screen: one that is
+// open, or one whose key still waits to be taken (the door opens it when it
+// reads that key). Otherwise the door would take it as the caller's keys.
+static void takeKeys(WatchConnection& connection, const std::string& bytes) {
+    uint8_t keys[2 * watchRequestMaxPayload];
+    bool typing = console.sysopScreen || (console.screenAsked && posixKeyboardQueued());
+    WatchKeysResult result = watchFilterKeys(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), typing,
+                                             keys, sizeof keys);
+    if (result.screenAsked) console.screenAsked = true;
+    for (size_t at = 0; at < result.count;) {
+        int length = keys[at] == 0 ? 2 : 1;
+        posixKeyboardQueue(keys + at, length);
+        at += static_cast<size_t>(length);
+    }
+    if (connection.noteOnScreen) {
+        connection.noteOnScreen = false;
+        connection.render.valid = false;
+    }
+    if (result.shellRefused) connection.note = "The shell (Alt-D) is not offered through the console.";
+}
+
+// One checked frame; false when the peer is to be dropped.
+static bool takeFrame(WatchConnection& connection, const WatchFrame& frame) {
+    WatchRequest request;
+    if (!watchCheckRequest(frame, request)) return false;
+    if (!connection.attached) {
+        if (request.type == watchQuery) {
+            answerQuery(connection);
+            return true;
+        }
+        if (request.type != watchHello) return false;
+        attach(connection, request);
+        return true;
+    }
+    switch (request.type) {
+    case watchSize:
+        connection.render.terminalRows = request.rows;
+        connection.render.terminalColumns = request.columns;
+        connection.render.valid = false;
+        return true;
+    case watchKeys:
+        takeKeys(connection, frame.payload);
+        return true;
+    default:
+        // A detach, or a frame a watcher never sends.
+        return false;
+    }
+}
+
+static void readFrom(WatchConnection& connection) {
+    uint8_t buffer[512];
+    ssize_t n = read(connection.fd, buffer, sizeof buffer);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (n <= 0) {
+        dropConnection(connection);
+        return;
+    }
+    const uint8_t* bytes = buffer;
+    size_t count = static_cast<size_t>(n);
+    WatchFrame frame;
+    while (connection.fd >= 0 && watchParse(connection.parser, bytes, count, frame)) {
+        if (!takeFrame(connection, frame)) dropConnection(connection);
+    }
+    if (connection.fd >= 0 && connection.parser.failed) dropConnection(connection);
+}
+
+// Only the door's own user or root may come in.
+static void acceptPeer() {
+    int fd = accept4(console.listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;
+    struct ucred peer = {};
+    socklen_t size = sizeof peer;
+    bool allowed = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+                   (peer.uid == geteuid() || peer.uid == 0);
+    WatchConnection* slot = nullptr;
+    for (WatchConnection& connection : console.connections) {
+        if (connection.fd < 0) {
+            slot = &connection;
+            break;
+        }
+    }
+    if (!allowed || slot == nullptr) {
+        close(fd);
+        return;
+    }
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &socketBuffer, sizeof socketBuffer);
+    slot->fd = fd;
+    slot->attached = false;
+    slot->out.clear();
+    slot->note.clear();
+    slot->noteOnScreen = false;
+    watchParserStart(slot->parser, watchRequestMaxPayload);
+}
+
+int posixConsolePollFds(struct pollfd* fds, int room) {
+    if (!console.open || room <= 0) return 0;
+    int count = 0;
+    fds[count++] = {console.listenFd, POLLIN, 0};
+    for (const WatchConnection& connection : console.connections) {
+        if (connection.fd < 0 || count >= room) continue;
+        short events = POLLIN;
+        if (!connection.out.empty()) events |= POLLOUT;
+        fds[count++] = {connection.fd, events, 0};
+    }
+    return count;
+}
+
+static WatchConnection* connectionOf(int fd) {
+    for (WatchConnection& connection : console.connections) {
+        if (connection.fd == fd) return &connection;
+    }
+    return nullptr;
+}
+
+void posixConsoleService(const struct pollfd* fds, int count) {
+    int before = console.attached;
+    for (int i = 0; i < count; ++i) {
+        if (fds[i].revents == 0) continue;
+        if (fds[i].fd == console.listenFd) {
+            acceptPeer();
+            continue;
+        }
+        WatchConnection* connection = connectionOf(fds[i].fd);
+        if (connection == nullptr) continue;
+        if ((fds[i].revents & POLLOUT) && !writeOut(*connection)) {
+            dropConnection(*connection);
+            continue;
+        }
+        if (fds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) readFrom(*connection);
+    }
+    // A new watcher gets its picture at once, not at the end of a pause.
+    if (console.attached > before) posixConsoleFlush();
+}
+
+// The last picture and how the node ended, with one short patience for all
+// watchers together; then the socket goes.
+void posixConsoleEnd(int code) {
+    if (!console.open) return;
+    posixConsoleFlush();
+    std::string end(1, static_cast<char>(code & 0xff));
+    end += plainText(console.ending);
+    int64_t giveUp = clockMicros() + 200000;
+    for (WatchConnection& connection : console.connections) {
+        if (connection.fd < 0) continue;
+        if (connection.attached) {
+            watchAppendFrame(connection.out, watchEnd, end);
+            while (!connection.out.empty() && writeOut(connection) && !connection.out.empty() &&
+                   clockMicros() < giveUp) {
+                struct pollfd room = {connection.fd, POLLOUT, 0};
+                poll(&room, 1, 20);
+            }
+        }
+        console.sysopScreen = false;
+        dropConnection(connection);
+    }
+    close(console.listenFd);
+    console.listenFd = -1;
+    unlink(console.path);
+    console.open = false;
+}
+
+void posixConsoleCrash() {
+    if (console.open) unlink(console.path);
+}

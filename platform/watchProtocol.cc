@@ -1,0 +1,102 @@
+#include "platform/watchProtocol.h"
+
+#include <algorithm>
+
+void watchParserStart(WatchParser& parser, size_t maxPayload) {
+    parser.maxPayload = maxPayload;
+    parser.pending.clear();
+    parser.failed = false;
+}
+
+static size_t payloadLength(const std::string& header) {
+    return static_cast<size_t>(static_cast<uint8_t>(header[1])) << 8 | static_cast<uint8_t>(header[2]);
+}
+
+bool watchParse(WatchParser& parser, const uint8_t*& bytes, size_t& count, WatchFrame& frame) {
+    while (!parser.failed && count > 0) {
+        size_t want = watchHeaderSize;
+        if (parser.pending.size() >= watchHeaderSize) {
+            size_t length = payloadLength(parser.pending);
+            if (length > parser.maxPayload) {
+                parser.failed = true;
+                parser.pending.clear();
+                return false;
+            }
+            want += length;
+        }
+        size_t take = std::min(count, want - parser.pending.size());
+        parser.pending.append(reinterpret_cast<const char*>(bytes), take);
+        bytes += take;
+        count -= take;
+        if (parser.pending.size() < watchHeaderSize) continue;
+        size_t length = payloadLength(parser.pending);
+        if (length > parser.maxPayload) {
+            parser.failed = true;
+            parser.pending.clear();
+            return false;
+        }
+        if (parser.pending.size() == watchHeaderSize + length) {
+            frame.type = static_cast<uint8_t>(parser.pending[0]);
+            frame.payload.assign(parser.pending, watchHeaderSize, length);
+            parser.pending.clear();
+            return true;
+        }
+    }
+    return false;
+}
+
+static int number16(const std::string& text, size_t at) {
+    return static_cast<uint8_t>(text[at]) << 8 | static_cast<uint8_t>(text[at + 1]);
+}
+
+static bool sizeFits(int rows, int columns) {
+    return rows >= 1 && rows <= watchMaxRows && columns >= 1 && columns <= watchMaxColumns;
+}
+
+bool watchCheckRequest(const WatchFrame& frame, WatchRequest& request) {
+    request = WatchRequest{frame.type, 0, 0};
+    const std::string& p = frame.payload;
+    switch (frame.type) {
+    case watchHello:
+        if (p.size() != 5 || static_cast<uint8_t>(p[0]) != watchVersion) return false;
+        request.rows = number16(p, 1);
+        request.columns = number16(p, 3);
+        return sizeFits(request.rows, request.columns);
+    case watchSize:
+        if (p.size() != 4) return false;
+        request.rows = number16(p, 0);
+        request.columns = number16(p, 2);
+        return sizeFits(request.rows, request.columns);
+    case watchKeys:
+        return !p.empty() && p.size() <= watchRequestMaxPayload;
+    case watchDetach:
+    case watchQuery:
+        return p.empty();
+    default:
+        return false;
+    }
+}
+
+void watchAppendFrame(std::string& out, uint8_t type, const std::string& payload) {
+    size_t length = std::min(payload.size(), watchReplyMaxPayload);
+    out += static_cast<char>(type);
+    out += static_cast<char>(length >> 8);
+    out += static_cast<char>(length & 0xff);
+    out.append(payload, 0, length);
+}
+
+static void append16(std::string& out, int value) {
+    out += static_cast<char>((value >> 8) & 0xff);
+    out += static_cast<char>(value & 0xff);
+}
+
+std::string watchSizePayload(int rows, int columns) {
+    std::string out;
+    append16(out, rows);
+    append16(out, columns);
+    return out;
+}
+
+std::string watchHelloPayload(int rows, int columns) {
+    return std::string(1, static_cast<char>(watchVersion)) + watchSizePayload(rows, columns);
+}

@@ -1,0 +1,291 @@
+// The sysop's console on the test double: the frames of the watch protocol,
+// the keys a watcher may give, and what the door tells the console.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "door/doorChat.h"
+#include "door/doorSystemInfo.h"
+#include "door/doorConsole.h"
+#include "door/doorLog.h"
+#include "door/doorSysop.h"
+#include "doorFixture.h"
+#include "platform/fake/fakeNodeConsole.h"
+#include "platform/watchKeys.h"
+#include "platform/watchProtocol.h"
+
+static std::string frameOf(uint8_t type, const std::string& payload) {
+    std::string out;
+    watchAppendFrame(out, type, payload);
+    return out;
+}
+
+// Every frame the bytes hold, fed all at once or one byte at a time.
+static std::vector<WatchFrame> parseAll(WatchParser& parser, const std::string& bytes, bool oneByOne) {
+    std::vector<WatchFrame> frames;
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t step = oneByOne ? 1 : bytes.size();
+    for (size_t at = 0; at < bytes.size(); at += step) {
+        const uint8_t* p = data + at;
+        size_t count = std::min(step, bytes.size() - at);
+        WatchFrame frame;
+        while (watchParse(parser, p, count, frame)) frames.push_back(frame);
+        EXPECT_EQ(count, 0u);
+    }
+    return frames;
+}
+
+TEST(WatchProtocol, FramesComeThroughWholeHoweverTheBytesArrive) {
+    std::string bytes = frameOf(watchHello, watchHelloPayload(26, 80)) + frameOf(watchKeys, "\x1b" "c") +
+                        frameOf(watchSize, watchSizePayload(50, 132)) + frameOf(watchDetach, "");
+    for (bool oneByOne : {false, true}) {
+        WatchParser parser;
+        watchParserStart(parser, watchRequestMaxPayload);
+        std::vector<WatchFrame> frames = parseAll(parser, bytes, oneByOne);
+        ASSERT_EQ(frames.size(), 4u) << oneByOne;
+        WatchRequest request;
+        ASSERT_TRUE(watchCheckRequest(frames[0], request));
+        EXPECT_EQ(request.type, watchHello);
+        EXPECT_EQ(request.rows, 26);
+        EXPECT_EQ(request.columns, 80);
+        EXPECT_EQ(frames[1].payload, "\x1b" "c");
+        ASSERT_TRUE(watchCheckRequest(frames[2], request));
+        EXPECT_EQ(request.rows, 50);
+        EXPECT_EQ(request.columns, 132);
+        EXPECT_EQ(frames[3].type, watchDetach);
+        EXPECT_TRUE(parser.pending.empty());
+    }
+}
+
+TEST(WatchProtocol, ALengthBeyondTheLimitFailsAndKeepsNothing) {
+    WatchParser parser;
+    watchParserStart(parser, watchRequestMaxPayload);
+    std::string bytes = frameOf(watchKeys, std::string(65, 'a'));
+    std::vector<WatchFrame> frames = parseAll(parser, bytes.substr(0, 3), true);
+    EXPECT_TRUE(frames.empty());
+    EXPECT_TRUE(parser.failed);
+    EXPECT_TRUE(parser.pending.empty());
+    // A failed parser takes nothing more.
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data()) + 3;
+    size_t count = 5;
+    WatchFrame frame;
+    EXPECT_FALSE(watchParse(parser, p, count, frame));
+    // Up to the limit a frame passes, and the pending bytes never exceed it.
+    watchParserStart(parser, watchRequestMaxPayload);
+    std::string whole = frameOf(watchKeys, std::string(64, 'a'));
+    for (size_t i = 0; i + 1 < whole.size(); ++i) {
+        const uint8_t* q = reinterpret_cast<const uint8_t*>(whole.data()) + i;
+        size_t one = 1;
+        EXPECT_FALSE(watchParse(parser, q, one, frame));
+        EXPECT_LE(parser.pending.size(), watchHeaderSize + watchRequestMaxPayload);
+    }
+    const uint8_t* last = reinterpret_cast<const uint8_t*>(whole.data()) + whole.size() - 1;
+    size_t one = 1;
+    EXPECT_TRUE(watchParse(parser, last, one, frame));
+    EXPECT_EQ(frame.payload, std::string(64, 'a'));
+}
+
+TEST(WatchProtocol, RequestsAreCheckedFieldByField) {
+    struct Case {
+        uint8_t type;
+        std::string payload;
+        bool valid;
+    };
+    const Case cases[] = {
+        {watchHello, watchHelloPayload(25, 80), true},
+        {watchHello, watchHelloPayload(999, 999), true},
+        {watchHello, watchHelloPayload(0, 80), false},
+        {watchHello, watchHelloPayload(25, 1000), false},
+        {watchHello, std::string("\x02") + watchSizePayload(25, 80), false},  // another version
+        {watchHello, watchSizePayload(25, 80), false},                        // too short
+        {watchSize, watchSizePayload(1, 1), true},
+        {watchSize, watchSizePayload(1, 1) + "x", false},
+        {watchKeys, "a", true},
+        {watchKeys, "", false},
+        {watchDetach, "", true},
+        {watchDetach, "x", false},
+        {watchQuery, "", true},
+        {watchOutput, "x", false},  // the door's own frames never come from a watcher
+        {'Z', "", false},
+    };
+    for (const Case& c : cases) {
+        WatchRequest request;
+        WatchFrame frame{c.type, c.payload};
+        EXPECT_EQ(watchCheckRequest(frame, request), c.valid) << c.type << " " << c.payload.size();
+    }
+}
+
+// The keys that pass, as the door's keyboard gets them.
+static std::string passed(const std::string& typed, bool* shellRefused = nullptr, size_t room = 128,
+                          bool typing = true, bool* screenAsked = nullptr) {
+    uint8_t out[128];
+    WatchKeysResult result =
+        watchFilterKeys(reinterpret_cast<const uint8_t*>(typed.data()), typed.size(), typing, out, room);
+    if (shellRefused != nullptr) *shellRefused = result.shellRefused;
+    if (screenAsked != nullptr) *screenAsked = result.screenAsked;
+    return std::string(reinterpret_cast<char*>(out), result.count);
+}
+
+TEST(WatchKeys, OnlyTheSysopsKeysAndChatTypingPass) {
+    struct Case {
+        std::string typed;
+        std::string passes;
+    };
+    const std::string none;
+    const Case cases[] = {
+        {"hello, 42!", "hello, 42!"},
+        {"\r", "\r"},
+        {"\x7f", "\b"},       // the Backspace of today's terminals
+        {"\b", "\b"},
+        {"\x1b", "\x1b"},     // a lone ESC ends chat
+        {"\x1b" "c", std::string("\0\x2e", 2)},   // Alt-C
+        {"\x1b" "i", std::string("\0\x17", 2)},   // Alt-I
+        {"\x1b" "h", std::string("\0\x23", 2)},   // Alt-H
+        {"\x1b" "f", std::string("\0\x21", 2)},   // Alt-F
+        {"\x1b[A", std::string("\0\x48", 2)},     // up
+        {"\x1bOB", std::string("\0\x50", 2)},     // down, application mode
+        {"\x1b[C\x1b[D", none},                   // left and right are no sysop keys
+        {"\x1b[15~\x1bOP\x1b[2~", none},          // function keys, Insert
+        {"\x1bx\x1bq", none},                     // other Alt keys
+        {"\x03\x1a\t\n\x01\x0e", none},           // control characters
+        {std::string("\0", 1), none},             // Ctrl-@
+        {"\xc3\xa9\x80\xff", none},               // bytes above ASCII
+        {"a\x1b[Bb\x1bzc", std::string("a\0\x50" "bc", 5)},
+    };
+    for (const Case& c : cases) {
+        bool refused = true;
+        EXPECT_EQ(passed(c.typed, &refused), c.passes) << c.typed;
+        EXPECT_FALSE(refused) << c.typed;
+    }
+}
+
+TEST(WatchKeys, TypingPassesOnlyForASysopsScreen) {
+    struct Case {
+        std::string typed;
+        std::string passes;
+        bool asked;
+    };
+    const Case cases[] = {
+        // No screen open: the caller's game never gets a watcher's typing.
+        {"y\r\x1b\b k", "", false},
+        {"\x1b[A" "n\x1b" "f", std::string("\0\x48\0\x21", 4), false},
+        // Behind a key that opens a screen, the typing is that screen's.
+        {"\x1b" "chi\r", std::string("\0\x2e" "hi\r", 5), true},
+        {"a\x1b" "hb", std::string("\0\x23" "b", 3), true},
+        {"\x1b" "i ", std::string("\0\x17 ", 3), true},
+    };
+    for (const Case& c : cases) {
+        bool asked = !c.asked;
+        EXPECT_EQ(passed(c.typed, nullptr, 128, false, &asked), c.passes) << c.typed;
+        EXPECT_EQ(asked, c.asked) << c.typed;
+    }
+    // A screen key that found no room asks for nothing.
+    bool asked = true;
+    EXPECT_EQ(passed("\x1b" "cx", nullptr, 1, false, &asked), "");
+    EXPECT_FALSE(asked);
+}
+
+TEST(WatchKeys, AltDIsRefusedAndReported) {
+    bool refused = false;
+    EXPECT_EQ(passed("a\x1b" "d" "b", &refused), "ab");
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(passed("\x1b" "D", &refused), "");
+    EXPECT_TRUE(refused);
+}
+
+TEST(WatchKeys, OnlyWholeKeysFitTheRoom) {
+    EXPECT_EQ(passed("ab\x1b" "c", nullptr, 3), "ab");
+    EXPECT_EQ(passed("a\x1b" "cb", nullptr, 3), std::string("a\0\x2e", 3));
+}
+
+class DoorConsole : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetRemoteDoor();
+        doorState.statusLineOn = true;
+        doorState.timeCheckOn = true;
+        doorState.timeLimitMargin = 2;
+        doorState.nodeNumber = 4;
+        doorState.userFirstName = "JANE";
+        doorState.userLastName = "DOE";
+        doorState.startTime = DoorStartTime{12, 0, 0, 0};
+        doorState.timeLimitMinutes = 30;
+        doorSetActivity("intro");
+    }
+};
+
+TEST_F(DoorConsole, TheStatusSaysWhoWhatAndHowLong) {
+    fake.nowMicros = 90 * 1000000LL;
+    doorUpdateStatus();
+    const NodeConsoleStatus& s = fakeConsole.status;
+    EXPECT_EQ(s.node, 4);
+    EXPECT_EQ(s.caller, "JANE DOE");
+    EXPECT_EQ(s.activity, "intro");
+    EXPECT_TRUE(s.timed);
+    EXPECT_EQ(s.secondsLeft, 30 * 60 - 90);
+    // Credit from the arrows shows at the next update.
+    doorSysopKey(72);
+    doorUpdateStatus();
+    EXPECT_EQ(fakeConsole.status.secondsLeft, 32 * 60 - 90);
+    doorState.statusLineOn = false;
+    doorUpdateStatus();
+    doorConsoleStatus();
+    EXPECT_FALSE(fakeConsole.status.timed);
+}
+
+TEST_F(DoorConsole, ChatIsShownWhileItLastsAndHoldsTheDoorForTheSysop) {
+    bool heldDuringChat = false;
+    fakeType("hi");
+    fakeKeyAt(ms(500), 27);
+    fake.captureScreens = false;
+    doorChat();
+    // The door went back to what it was doing, since the moment it began.
+    EXPECT_EQ(fakeConsole.activities, (std::vector<std::string>{"intro", "chat", "intro"}));
+    EXPECT_FALSE(fakeConsole.sysopScreen);
+    // Nested sysop's screens: the door is held until the outer one closes.
+    doorSysopScreenOpened();
+    doorSysopScreenOpened();
+    doorSysopScreenClosed();
+    heldDuringChat = fakeConsole.sysopScreen;
+    doorSysopScreenClosed();
+    EXPECT_TRUE(heldDuringChat);
+    EXPECT_FALSE(fakeConsole.sysopScreen);
+}
+
+TEST_F(DoorConsole, TheHelpAndInformationScreensHoldTheDoorForTheSysop) {
+    fakeKeyAt(ms(100), 'x');
+    fakeKeyAt(ms(200), 'y');
+    doorSysopHelp();
+    doorSystemInfo();
+    EXPECT_EQ(fakeConsole.activities,
+              (std::vector<std::string>{"intro", "sysop's help", "intro", "sysop's information screen", "intro"}));
+    EXPECT_FALSE(fakeConsole.sysopScreen);
+}
+
+TEST_F(DoorConsole, EachEndSaysHowTheFirstReasonStanding) {
+    EXPECT_THROW(doorCarrierLost(), FakeProgramExit);
+    EXPECT_EQ(fakeConsole.ending, "carrier dropped");
+    doorLogEndsBy("farewell");
+    EXPECT_EQ(fakeConsole.ending, "carrier dropped");
+
+    fakeNodeConsoleReset();
+    doorState.timeLimitMinutes = 10;
+    fake.nowMicros = 9 * 60 * 1000000LL;
+    EXPECT_THROW(doorUpdateStatus(), FakeProgramExit);
+    EXPECT_EQ(fakeConsole.ending, "time limit");
+}
+
+TEST_F(DoorConsole, TheConsoleCommandsRunBeforeTheDoorAndAnyOtherStartIsLeftToIt) {
+    int code = -1;
+    fake.args = {"/who"};
+    EXPECT_TRUE(doorConsoleCommand(code));
+    fake.args = {"/Watch", "2"};
+    EXPECT_TRUE(doorConsoleCommand(code));
+    EXPECT_EQ(code, 0);
+    for (const char* other : {"1", "/S", "/WHOM", ""}) {
+        fake.args = {other};
+        EXPECT_FALSE(doorConsoleCommand(code)) << other;
+    }
+    EXPECT_EQ(fakeConsole.commands, (std::vector<std::string>{"who", "watch 2"}));
+}
