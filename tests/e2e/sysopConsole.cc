@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -421,8 +422,14 @@ int asNobody(const std::string& path) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// `rangedoor /WHO` run in the folder as user nobody: what it printed.
+// `rangedoor /WHO` run in the folder as user nobody: what it printed. The
+// door runs from a copy in the folder, since the build folder may be one
+// that nobody cannot enter.
 std::string whoAsNobody(const std::string& dir) {
+    const std::string program = dir + "/rangedoor-as-nobody";
+    std::error_code copyError;
+    std::filesystem::copy_file(RANGEDOOR_PATH, program, std::filesystem::copy_options::overwrite_existing, copyError);
+    if (copyError || chmod(program.c_str(), 0755) != 0) return "<no copy of the door>";
     int out[2];
     if (pipe(out) != 0) return "<no pipe>";
     pid_t pid = fork();
@@ -430,7 +437,7 @@ std::string whoAsNobody(const std::string& dir) {
         dup2(out[1], 1);
         dup2(out[1], 2);
         if (chdir(dir.c_str()) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
-        execl(RANGEDOOR_PATH, RANGEDOOR_PATH, "/WHO", static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), "/WHO", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
