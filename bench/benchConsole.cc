@@ -371,7 +371,7 @@ void benchConsolePart(const std::string& program, const std::string& self, std::
     GameResult games;
     measureGames(program, gamesEach, games);
 
-    printf("\n7. The sysop's console: headless doors (caller on a socket pair, no terminal), node sockets in\n"
+    printf("\n8. The sysop's console: headless doors (caller on a socket pair, no terminal), node sockets in\n"
            "nodes/; watchers on the socket itself; no console: the same door where nodes/ is a plain file\n");
     fflush(stdout);
     row("  waiting 10 s at a prompt: CPU share, median (CPU), max", "rangedoor", "poll(-1) reference", "");

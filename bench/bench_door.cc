@@ -1080,7 +1080,7 @@ int main(int argc, char** argv) {
     }
     if (partChosen(parts, "start")) loadRow("start");
 
-    // 7. The sysop's console.
+    // 8. The sysop's console.
     partBegins("console");
     if (partChosen(parts, "console")) benchConsolePart(setup.program, setup.self, verdicts);
     partEnds("console");

@@ -63,7 +63,10 @@ void doorSysopScreenClosed() {
 }
 
 void doorConsoleStart() {
-    if (!terminalPresent()) nodeConsoleOpen(doorState.nodeNumber);
+    // A caller's door offers it even where it has a terminal: a host may give
+    // the door a terminal of its own that nobody looks at (ENiGMA's socket
+    // mode). A local game offers it only where it runs headless.
+    if (!doorState.localMode || !terminalPresent()) nodeConsoleOpen(doorState.nodeNumber);
     doorConsoleStatus();
 }
 

@@ -23,8 +23,8 @@ void doorRestoreActivity(const DoorActivity& activity);
 void doorSysopScreenOpened();
 void doorSysopScreenClosed();
 
-// After doorInit: a door that runs headless offers its local screen on its
-// node's console.
+// After doorInit: a door started for a caller, and a local one that runs
+// headless, offers its local screen on its node's console.
 void doorConsoleStart();
 // The caller's name and time left for the console's listers; called at
 // every status update.

@@ -97,6 +97,20 @@ struct SysopConsole : ::testing::Test {
         return hostSessionStart(door(node), spec, hostAnsiCaller);
     }
 
+    // The door for node 1 with a terminal of the host's beside the caller's
+    // socket, as a host gives it one that nobody looks at.
+    bool startDoorWithHostsTerminal() {
+        hostWriteFile(dir, "DORINFO1.DEF", dorinfo("JOHN", "DOE"));
+        HostDoorSpec spec;
+        spec.args = {RANGEDOOR_PATH, "1"};
+        spec.dir = dir;
+        spec.caller = HostLine::socket;
+        spec.sysop = true;
+        spec.control = HostControl::sysop;
+        spec.errorToLog = true;
+        return hostSessionStart(door(1), spec, hostAnsiCaller);
+    }
+
     bool startWatcher(HostSession& w, int node = 1, int rows = 26) {
         return hostStartLocal(w, {RANGEDOOR_PATH, "/WATCH", std::to_string(node)}, dir, rows, 80);
     }
@@ -207,6 +221,22 @@ TEST_F(SysopConsole, AWatcherSeesTheLocalScreenAddsTimeDetachesAndComesBack) {
     ASSERT_TRUE(shows(w.caller, "The scoring goes as follows"));
     EXPECT_TRUE(until([&] { return rows(w.caller, 1, 24) == rows(door().caller, 1, 24); }, 3000));
     EXPECT_GE(minutesLeft(w.caller), before + 3);
+}
+
+TEST_F(SysopConsole, ACallersDoorWithATerminalOfTheHostsIsWatchedToo) {
+    ASSERT_TRUE(startDoorWithHostsTerminal());
+    ASSERT_TRUE(press(1, "any key to continue", "k", "This game is a simulation"));
+    EXPECT_TRUE(exists(dir + "/nodes/1.sock"));
+    HostSession& w = watchers[0];
+    ASSERT_TRUE(startWatcher(w));
+    ASSERT_TRUE(shows(w.caller, "ClayVorantis - Node 1")) << hostScreenText(w.caller);
+    EXPECT_TRUE(until([&] { return rows(w.caller, 1, 24) == rows(door().caller, 1, 24); }, 3000));
+    int before = minutesLeft(w.caller);
+    hostSend(w, "\x1b[A");
+    EXPECT_TRUE(until([&] { return minutesLeft(w.caller) == before + 2; }, 3000)) << hostScreenRow(w.caller, 25);
+    hostSend(w, "\x1d");
+    ASSERT_TRUE(watcherEnds(w));
+    EXPECT_EQ(w.proc.exitCode, 0);
 }
 
 TEST_F(SysopConsole, TwoWatchersChatWithTheCallerAndAKilledWatcherEndsTheChat) {
