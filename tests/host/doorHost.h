@@ -84,7 +84,7 @@ struct HostSink {
 struct HostSide {
     HostLine kind = HostLine::none;
     int fd = -1;          // the host's end (pty master or socket); -1 when none or hung up
-    // The door's end of a pty, kept open in the host (unless the spec says
+    // The door's end of a pty, kept open in the host (unless the HostDoorSpec says
     // not) so that its modes can be read after the door has gone. While it
     // is open the host never reads a hang-up on the master.
     int slaveFd = -1;
