@@ -8,28 +8,27 @@ void watchParserStart(WatchParser& parser, size_t maxPayload) {
     parser.failed = false;
 }
 
-static size_t payloadLength(const std::string& header) {
-    return static_cast<size_t>(static_cast<uint8_t>(header[1])) << 8 | static_cast<uint8_t>(header[2]);
+static int number16(const std::string& text, size_t at) {
+    return static_cast<uint8_t>(text[at]) << 8 | static_cast<uint8_t>(text[at + 1]);
 }
 
+static void append16(std::string& out, int value) {
+    out += static_cast<char>((value >> 8) & 0xff);
+    out += static_cast<char>(value & 0xff);
+}
+
+// The header is taken first; its length is checked as soon as the header is
+// whole, so pending never holds more than a header and maxPayload bytes.
 bool watchParse(WatchParser& parser, const uint8_t*& bytes, size_t& count, WatchFrame& frame) {
     while (!parser.failed && count > 0) {
         size_t want = watchHeaderSize;
-        if (parser.pending.size() >= watchHeaderSize) {
-            size_t length = payloadLength(parser.pending);
-            if (length > parser.maxPayload) {
-                parser.failed = true;
-                parser.pending.clear();
-                return false;
-            }
-            want += length;
-        }
+        if (parser.pending.size() >= watchHeaderSize) want += static_cast<size_t>(number16(parser.pending, 1));
         size_t take = std::min(count, want - parser.pending.size());
         parser.pending.append(reinterpret_cast<const char*>(bytes), take);
         bytes += take;
         count -= take;
         if (parser.pending.size() < watchHeaderSize) continue;
-        size_t length = payloadLength(parser.pending);
+        size_t length = static_cast<size_t>(number16(parser.pending, 1));
         if (length > parser.maxPayload) {
             parser.failed = true;
             parser.pending.clear();
@@ -43,10 +42,6 @@ bool watchParse(WatchParser& parser, const uint8_t*& bytes, size_t& count, Watch
         }
     }
     return false;
-}
-
-static int number16(const std::string& text, size_t at) {
-    return static_cast<uint8_t>(text[at]) << 8 | static_cast<uint8_t>(text[at + 1]);
 }
 
 static bool sizeFits(int rows, int columns) {
@@ -80,14 +75,8 @@ bool watchCheckRequest(const WatchFrame& frame, WatchRequest& request) {
 void watchAppendFrame(std::string& out, uint8_t type, const std::string& payload) {
     size_t length = std::min(payload.size(), watchReplyMaxPayload);
     out += static_cast<char>(type);
-    out += static_cast<char>(length >> 8);
-    out += static_cast<char>(length & 0xff);
+    append16(out, static_cast<int>(length));
     out.append(payload, 0, length);
-}
-
-static void append16(std::string& out, int value) {
-    out += static_cast<char>((value >> 8) & 0xff);
-    out += static_cast<char>(value & 0xff);
 }
 
 std::string watchSizePayload(int rows, int columns) {
