@@ -25,7 +25,6 @@ struct NodeConsoleStatus {
 // replaced; one that a running door answers on is left alone, and this door
 // then has no console. False when there is no console.
 bool nodeConsoleOpen(int node);
-bool nodeConsoleIsOpen();
 void nodeConsoleSetStatus(const NodeConsoleStatus& status);
 // How the node is ending (the caller hung up, the time limit, farewell...),
 // told to watchers with the exit code when the program ends. The first
@@ -35,8 +34,6 @@ void nodeConsoleSetEnding(const std::string& how);
 // is open: should the last watcher leave, an ESC key is given to the door,
 // so that the caller is not left waiting for nobody.
 void nodeConsoleSysopScreen(bool open);
-// Watchers attached now.
-int nodeConsoleWatchers();
 
 // The sysop's side, run in the door folder: lists the running nodes on
 // standard output, or attaches the terminal to one node until the sysop

@@ -9,12 +9,9 @@ void fakeNodeConsoleReset() {
 
 bool nodeConsoleOpen(int node) {
     if (!fakeConsole.available) return false;
-    fakeConsole.open = true;
     fakeConsole.openedNode = node;
     return true;
 }
-
-bool nodeConsoleIsOpen() { return fakeConsole.open; }
 
 void nodeConsoleSetStatus(const NodeConsoleStatus& status) {
     if (fakeConsole.activities.empty() || fakeConsole.activities.back() != status.activity) {
@@ -28,8 +25,6 @@ void nodeConsoleSetEnding(const std::string& how) {
 }
 
 void nodeConsoleSysopScreen(bool open) { fakeConsole.sysopScreen = open; }
-
-int nodeConsoleWatchers() { return 0; }
 
 int nodeConsoleWho() {
     fakeConsole.commands.push_back("who");

@@ -10,8 +10,7 @@
 
 struct FakeNodeConsole {
     bool available;              // nodeConsoleOpen succeeds
-    bool open;
-    int openedNode;
+    int openedNode;              // -1 until the door opens its console
     NodeConsoleStatus status;    // the last status set
     std::vector<std::string> activities;  // every activity the status showed, in order
     std::string ending;

@@ -55,8 +55,6 @@ struct NodeConsole {
 static NodeConsole console = {false, -1, {}, {}, 0, {}, {}, false, false, false, {}, {}};
 
 bool posixConsoleActive() { return console.open; }
-bool nodeConsoleIsOpen() { return console.open; }
-int nodeConsoleWatchers() { return console.attached; }
 void nodeConsoleSetStatus(const NodeConsoleStatus& status) { console.status = status; }
 
 void nodeConsoleSetEnding(const std::string& how) {
