@@ -38,8 +38,7 @@ static const size_t outLimit = 64 * 1024;
 static const int socketBuffer = 64 * 1024;
 
 struct NodeConsole {
-    bool open;
-    int listenFd;
+    int listenFd;          // -1: the door has no console
     char path[40];
     WatchConnection connections[maxConnections];
     int attached;
@@ -52,9 +51,9 @@ struct NodeConsole {
     std::string framed;    // scratch for its frames
 };
 
-static NodeConsole console = {false, -1, {}, {}, 0, {}, {}, false, false, false, {}, {}};
+static NodeConsole console = {-1, {}, {}, 0, {}, {}, false, false, false, {}, {}};
 
-bool posixConsoleActive() { return console.open; }
+bool posixConsoleActive() { return console.listenFd >= 0; }
 void nodeConsoleSetStatus(const NodeConsoleStatus& status) { console.status = status; }
 
 void nodeConsoleSetEnding(const std::string& how) {
@@ -106,7 +105,7 @@ static bool bindSocket(int fd, const struct sockaddr_un& address) {
 }
 
 bool nodeConsoleOpen(int node) {
-    if (console.open) return true;
+    if (console.listenFd >= 0) return true;
     if (node < 0 || !nodesFolderReady()) return false;
     std::snprintf(console.path, sizeof console.path, "nodes/%d.sock", node);
     struct sockaddr_un address;
@@ -128,7 +127,6 @@ bool nodeConsoleOpen(int node) {
     }
     for (WatchConnection& connection : console.connections) connection.fd = -1;
     console.listenFd = fd;
-    console.open = true;
     console.status.node = node;
     return true;
 }
@@ -231,9 +229,8 @@ static void answerQuery(WatchConnection& connection) {
     const NodeConsoleStatus& s = console.status;
     std::string info = std::to_string(s.node) + "\t" + plainText(s.caller) + "\t" + timeLeftText() + "\t" +
                        plainText(s.activity) + "\t" + plainText(s.since);
-    std::string framed;
-    watchAppendFrame(framed, watchInfo, info);
-    connection.out = framed;
+    connection.out.clear();
+    watchAppendFrame(connection.out, watchInfo, info);
     writeOut(connection);
     dropConnection(connection);
 }
@@ -346,7 +343,7 @@ static void acceptPeer() {
 }
 
 int posixConsolePollFds(struct pollfd* fds, int room) {
-    if (!console.open || room <= 0) return 0;
+    if (console.listenFd < 0 || room <= 0) return 0;
     int count = 0;
     fds[count++] = {console.listenFd, POLLIN, 0};
     for (const WatchConnection& connection : console.connections) {
@@ -388,11 +385,13 @@ void posixConsoleService(const struct pollfd* fds, int count) {
 // The last picture and how the node ended, with one short patience for all
 // watchers together; then the socket goes.
 void posixConsoleEnd(int code) {
-    if (!console.open) return;
+    if (console.listenFd < 0) return;
     posixConsoleFlush();
     std::string end(1, static_cast<char>(code & 0xff));
     end += plainText(console.ending);
     int64_t giveUp = clockMicros() + 200000;
+    // No sysop's screen waits any more: the watchers' going gives no key.
+    console.sysopScreen = false;
     for (WatchConnection& connection : console.connections) {
         if (connection.fd < 0) continue;
         if (connection.attached) {
@@ -403,15 +402,13 @@ void posixConsoleEnd(int code) {
                 poll(&room, 1, 20);
             }
         }
-        console.sysopScreen = false;
         dropConnection(connection);
     }
     close(console.listenFd);
     console.listenFd = -1;
     unlink(console.path);
-    console.open = false;
 }
 
 void posixConsoleCrash() {
-    if (console.open) unlink(console.path);
+    if (console.listenFd >= 0) unlink(console.path);
 }
