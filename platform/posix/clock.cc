@@ -36,12 +36,13 @@ static void sleepWatchingLine(int64_t micros) {
         int64_t now = clockMicros();
         if (now >= micros || posixLineHungUp) return;
         struct pollfd watched[1 + posixConsoleMaxFds];
+        bool lineWatched = posixLineFd >= 0;
         int count = 0;
-        if (posixLineFd >= 0) watched[count++] = {posixLineFd, POLLRDHUP, 0};
+        if (lineWatched) watched[count++] = {posixLineFd, POLLRDHUP, 0};
         int consoleSlot = count;
         count += posixConsolePollFds(watched + count, posixConsoleMaxFds);
         posixPoll(watched, count, micros - now);
-        if (consoleSlot > 0 && (watched[0].revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL))) {
+        if (lineWatched && (watched[0].revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL))) {
             posixLineHungUp = 1;
             return;
         }

@@ -39,7 +39,7 @@ void waitForInput(int64_t deadlineMicros) {
         // unless they gave a key.
         int consoleSlot = count;
         count += posixConsolePollFds(watched + count, posixConsoleMaxFds);
-        int ready = posixPoll(watched, count, timeout);
+        posixPoll(watched, count, timeout);
         if (posixLineHungUp) return;
         if (lineSlot >= 0 && (watched[lineSlot].revents & (POLLHUP | POLLERR | POLLNVAL))) {
             posixLineHungUp = 1;
@@ -48,6 +48,6 @@ void waitForInput(int64_t deadlineMicros) {
         bool ownReady = false;
         for (int i = 0; i < consoleSlot; ++i) ownReady = ownReady || watched[i].revents != 0;
         if (count > consoleSlot) posixConsoleService(watched + consoleSlot, count - consoleSlot);
-        if (ready > 0 && ownReady) return;
+        if (ownReady) return;
     }
 }
