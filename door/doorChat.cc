@@ -14,9 +14,7 @@ enum ChatColour { chatOpening = 12, chatSysop = 9, chatCaller = 14 };
 static const int chatLineEnd = 75;
 
 void doorChat() {
-    DoorActivity before = doorCurrentActivity();
-    doorSetActivity("chat");
-    doorSysopScreenOpened();
+    DoorActivity before = doorSysopScreenBegin("chat");
     doorWriteLine("");
     doorSetForeground(chatOpening);
     doorWriteLine("Chat mode enabled. ESC exits.");
@@ -59,6 +57,5 @@ void doorChat() {
         }
     }
     doorSetForeground(doorState.normalForeground);
-    doorSysopScreenClosed();
-    doorRestoreActivity(before);
+    doorSysopScreenEnd(before);
 }

@@ -62,6 +62,18 @@ void doorSysopScreenClosed() {
     nodeConsoleSysopScreen(doorState.sysopScreens > 0);
 }
 
+DoorActivity doorSysopScreenBegin(const std::string& what) {
+    DoorActivity before = doorCurrentActivity();
+    doorSetActivity(what);
+    doorSysopScreenOpened();
+    return before;
+}
+
+void doorSysopScreenEnd(const DoorActivity& before) {
+    doorSysopScreenClosed();
+    doorRestoreActivity(before);
+}
+
 void doorConsoleStart() {
     // A caller's door offers it even where it has a terminal: a host may give
     // the door a terminal of its own that nobody looks at (ENiGMA's socket

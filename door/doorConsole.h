@@ -22,6 +22,10 @@ void doorRestoreActivity(const DoorActivity& activity);
 // count.
 void doorSysopScreenOpened();
 void doorSysopScreenClosed();
+// A sysop's screen as a whole: opens it as the door's activity, and gives
+// back the activity before it, which closing it restores.
+DoorActivity doorSysopScreenBegin(const std::string& what);
+void doorSysopScreenEnd(const DoorActivity& before);
 
 // After doorInit: a door started for a caller, and a local one that runs
 // headless, offers its local screen on its node's console.

@@ -72,9 +72,7 @@ uint8_t doorLocalKey() {
 }
 
 void doorSysopHelp() {
-    DoorActivity before = doorCurrentActivity();
-    doorSetActivity("sysop's help");
-    doorSysopScreenOpened();
+    DoorActivity before = doorSysopScreenBegin("sysop's help");
     doorWriteLine("");
     doorWriteLine("Sysop using system, please stand-by....");
     saveLocalScreen();
@@ -90,8 +88,7 @@ void doorSysopHelp() {
     screenWriteText(std::string(23, ' ') + "- Any key to continue -");
     doorLocalKey();
     restoreLocalScreen();
-    doorSysopScreenClosed();
-    doorRestoreActivity(before);
+    doorSysopScreenEnd(before);
 }
 
 void doorCarrierLost() {

@@ -12,9 +12,7 @@
 
 void doorSystemInfo() {
     const DoorState& d = doorState;
-    DoorActivity before = doorCurrentActivity();
-    doorSetActivity("sysop's information screen");
-    doorSysopScreenOpened();
+    DoorActivity before = doorSysopScreenBegin("sysop's information screen");
     doorWriteLine("");
     doorWriteLine("Sysop using system, please stand-by....");
     saveLocalScreen();
@@ -36,6 +34,5 @@ void doorSystemInfo() {
     screenWriteText("  - - - Hit any key - - - ");
     doorLocalKey();
     restoreLocalScreen();
-    doorSysopScreenClosed();
-    doorRestoreActivity(before);
+    doorSysopScreenEnd(before);
 }
