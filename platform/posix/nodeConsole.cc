@@ -79,22 +79,39 @@ static bool nodesFolderReady() {
     return info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-static bool fillAddress(struct sockaddr_un& address, const char* path) {
+bool posixConsoleAddress(struct sockaddr_un& address, const char* path) {
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
-    if (std::strlen(path) >= sizeof address.sun_path) return false;
+    if (std::strlen(path) >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
     std::strcpy(address.sun_path, path);
     return true;
 }
 
+int posixConsoleConnect(const char* path) {
+    struct sockaddr_un address;
+    if (!posixConsoleAddress(address, path)) return -1;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof address) != 0) {
+        int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
 // A socket file nobody answers on (its door was killed) is stale.
-static bool socketIsStale(const struct sockaddr_un& address) {
-    int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (probe < 0) return false;
-    bool stale = connect(probe, reinterpret_cast<const struct sockaddr*>(&address), sizeof address) != 0 &&
-                 errno == ECONNREFUSED;
-    close(probe);
-    return stale;
+static bool socketIsStale(const char* path) {
+    int probe = posixConsoleConnect(path);
+    if (probe >= 0) {
+        close(probe);
+        return false;
+    }
+    return errno == ECONNREFUSED;
 }
 
 static bool bindSocket(int fd, const struct sockaddr_un& address) {
@@ -109,13 +126,13 @@ bool nodeConsoleOpen(int node) {
     if (node < 0 || !nodesFolderReady()) return false;
     std::snprintf(console.path, sizeof console.path, "nodes/%d.sock", node);
     struct sockaddr_un address;
-    if (!fillAddress(address, console.path)) return false;
+    if (!posixConsoleAddress(address, console.path)) return false;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     bool bound = bindSocket(fd, address);
     if (!bound && errno == EADDRINUSE) {
         struct stat info;
-        if (lstat(console.path, &info) == 0 && S_ISSOCK(info.st_mode) && socketIsStale(address)) {
+        if (lstat(console.path, &info) == 0 && S_ISSOCK(info.st_mode) && socketIsStale(console.path)) {
             unlink(console.path);
             bound = bindSocket(fd, address);
         }

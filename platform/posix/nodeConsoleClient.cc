@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,25 +32,7 @@ static bool nodeNumberText(const std::string& text) {
 static std::string socketPath(const std::string& node) { return "nodes/" + node + ".sock"; }
 
 // Connects to the node's socket; -1 with errno set when that fails.
-static int connectTo(const std::string& path) {
-    struct sockaddr_un address;
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    std::memcpy(address.sun_path, path.data(), path.size());
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    if (connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof address) != 0) {
-        int error = errno;
-        close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
-}
+static int connectTo(const std::string& path) { return posixConsoleConnect(path.c_str()); }
 
 static bool sendAll(int fd, const std::string& bytes) {
     size_t done = 0;

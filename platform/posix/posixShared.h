@@ -73,3 +73,8 @@ void posixConsoleService(const struct pollfd* fds, int count);
 void posixConsoleFlush();
 void posixConsoleEnd(int code);
 void posixConsoleCrash();
+// A node's socket by its path: the address (false, errno ENAMETOOLONG, when
+// the path does not fit), and a connection to it (-1 with errno).
+struct sockaddr_un;
+bool posixConsoleAddress(struct sockaddr_un& address, const char* path);
+int posixConsoleConnect(const char* path);
