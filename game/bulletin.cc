@@ -92,32 +92,27 @@ static void trimEnd(BulletinLine& line) {
     }
 }
 
-std::string bulletinPlainText(const RankEntry* entries, int count) {
-    std::string out;
-    for (BulletinLine& line : bulletinLines(entries, count)) {
-        trimEnd(line);
-        for (const BulletinCell& cell : line) out += cell.text;
-        out += "\r\n";
-    }
-    return out;
-}
-
-// A colour is sent only where it changes; the file starts and ends in the
-// terminal's default colours.
-std::string bulletinAnsiText(const RankEntry* entries, int count) {
-    std::string out = colourReset;
+// Both files are one rendering of the lines: the ANSI file sends a colour
+// only where it changes and starts and ends in the terminal's default
+// colours; the plain file leaves the colours out.
+static std::string rendered(const RankEntry* entries, int count, bool coloured) {
+    std::string out = coloured ? colourReset : "";
     std::string current = colourReset;
     for (BulletinLine& line : bulletinLines(entries, count)) {
         trimEnd(line);
         for (const BulletinCell& cell : line) {
-            if (cell.colour != current) out += cell.colour;
+            if (coloured && cell.colour != current) out += cell.colour;
             current = cell.colour;
             out += cell.text;
         }
         out += "\r\n";
     }
-    return out + colourReset;
+    return coloured ? out + colourReset : out;
 }
+
+std::string bulletinPlainText(const RankEntry* entries, int count) { return rendered(entries, count, false); }
+
+std::string bulletinAnsiText(const RankEntry* entries, int count) { return rendered(entries, count, true); }
 
 static std::string pathIn(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;

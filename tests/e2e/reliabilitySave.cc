@@ -57,7 +57,7 @@ std::string tempName(pid_t pid) { return ".RANKS.CLV." + std::to_string(pid) + "
 // its save; N saves next and must leave no file of its own behind. With
 // together, N's key comes right after K's, so N is waiting for the rankings
 // lock (or holds it) when K dies.
-KillResult killOnce(int index, int delayUs, bool together = false) {
+KillResult killOnce(int index, int delayUs, bool together) {
     KillResult r;
     r.delayUs = delayUs;
     std::string dir = hostTempDir();
@@ -147,17 +147,24 @@ KillResult killOnce(int index, int delayUs, bool together = false) {
     return r;
 }
 
-TEST(ReliabilitySave, KilledSavesLeaveTheOldFileOrTheNewOne) {
+// CLAYV_KILLS runs of killOnce, ten at a time, each killed at a delay drawn
+// from seed. The save begins some 20 ms after its key (the key wait's pause)
+// and takes a few milliseconds with its flushes; the kills spread around it.
+std::vector<KillResult> killRuns(uint32_t seed, bool together) {
     int count = reliabilityCount("CLAYV_KILLS", 10);
-    uint32_t seed = reliabilitySeed();
     std::mt19937 random(seed);
-    // The save begins some 20 ms after its key (the key wait's pause) and
-    // takes a few milliseconds with its flushes; the kills spread around it.
     std::uniform_int_distribution<int> delay(15000, 32000);
     std::vector<int> delays;
     for (int i = 0; i < count; ++i) delays.push_back(delay(random));
     std::vector<KillResult> results(static_cast<size_t>(count));
-    runConcurrently(count, 10, [&](int i) { results[size_t(i)] = killOnce(i, delays[size_t(i)]); });
+    runConcurrently(count, 10, [&](int i) { results[size_t(i)] = killOnce(i, delays[size_t(i)], together); });
+    return results;
+}
+
+TEST(ReliabilitySave, KilledSavesLeaveTheOldFileOrTheNewOne) {
+    uint32_t seed = reliabilitySeed();
+    std::vector<KillResult> results = killRuns(seed, false);
+    int count = static_cast<int>(results.size());
 
     int before = 0, after = 0, temps = 0;
     for (const KillResult& r : results) {
@@ -177,14 +184,9 @@ TEST(ReliabilitySave, KilledSavesLeaveTheOldFileOrTheNewOne) {
 // the killed door is released with it, so the other saves at once, and the
 // file holds the other's result with the killed one's or without it.
 TEST(ReliabilitySave, AKilledSaverNeverHoldsUpTheOtherNodesSave) {
-    int count = reliabilityCount("CLAYV_KILLS", 10);
     uint32_t seed = reliabilitySeed();
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delay(15000, 32000);
-    std::vector<int> delays;
-    for (int i = 0; i < count; ++i) delays.push_back(delay(random));
-    std::vector<KillResult> results(static_cast<size_t>(count));
-    runConcurrently(count, 10, [&](int i) { results[size_t(i)] = killOnce(i, delays[size_t(i)], true); });
+    std::vector<KillResult> results = killRuns(seed, true);
+    int count = static_cast<int>(results.size());
     int with = 0;
     for (const KillResult& r : results) {
         SCOPED_TRACE("kill " + std::to_string(r.delayUs) + " us after the key");
