@@ -71,6 +71,13 @@ static uint8_t byteValue(const std::string& word) {
     return static_cast<uint8_t>(numberFromText(word) & 0xFF);
 }
 
+// An ON or OFF setting; any other value stops start-up.
+static bool onOffValue(const std::string& line, const std::string& value) {
+    if (value == "ON") return true;
+    if (value != "OFF") invalidValue(line);
+    return false;
+}
+
 static bool setBbsType(const std::string& value) {
     static const struct {
         const char* word;
@@ -109,21 +116,9 @@ static void applyLine(const std::string& line) {
     } else if (keyword == "BBSTYPE") {
         if (!setBbsType(value)) invalidValue(line);
     } else if (keyword == "STATUS") {
-        if (value == "ON") {
-            d.statusLineOn = true;
-        } else if (value == "OFF") {
-            d.statusLineOn = false;
-        } else {
-            invalidValue(line);
-        }
+        d.statusLineOn = onOffValue(line, value);
     } else if (keyword == "TELNET") {
-        if (value == "ON") {
-            d.telnetOn = true;
-        } else if (value == "OFF") {
-            d.telnetOn = false;
-        } else {
-            invalidValue(line);
-        }
+        d.telnetOn = onOffValue(line, value);
     } else if (keyword == "REALNAMES") {
         d.realNames = true;
     } else if (keyword == "STARFORE") {

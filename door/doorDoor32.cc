@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/textUtil.h"
 #include "door/doorDropText.h"
 #include "door/doorMinutes.h"
 #include "door/doorState.h"
@@ -13,8 +12,6 @@ static const std::string shownName = "\"door32.sys\"";
 static const int linesRead = 11;
 
 enum Door32CommType { commLocal = 0, commSerial = 1, commTelnet = 2 };
-
-static int32_t numberOf(const std::string& line) { return numberFromText(doorWithoutTrailingBlanks(line)); }
 
 // Where the caller is: the descriptor the host handed over when it is open
 // and of the kind the file names; otherwise (ENiGMA's handle -1, a
@@ -30,16 +27,16 @@ void doorReadDoor32(const std::string& fileName) {
     std::vector<std::string> line =
         doorReadDropLines(fileName, doorShownName(fileName, doorDoor32FileName, shownName), linesRead);
 
-    int32_t commType = numberOf(line[1]);
-    int32_t handle = numberOf(line[2]);
-    d.baudRate = static_cast<uint32_t>(numberOf(line[3]));
+    int32_t commType = doorLineNumber(line[1]);
+    int32_t handle = doorLineNumber(line[2]);
+    d.baudRate = static_cast<uint32_t>(doorLineNumber(line[3]));
     doorTakePlayerName(line[6], line[7]);
-    d.accessLevel = static_cast<uint16_t>(numberOf(line[8]));
-    d.timeLimitMinutes = doorMinutesFromNumber(numberOf(line[9]));
-    int32_t emulation = numberOf(line[10]);
+    d.accessLevel = static_cast<uint16_t>(doorLineNumber(line[8]));
+    d.timeLimitMinutes = doorMinutesFromNumber(doorLineNumber(line[9]));
+    int32_t emulation = doorLineNumber(line[10]);
     // ANSI, AVATAR, RIP and "most" all draw ANSI colour.
     d.graphicsLevel = emulation >= 1 && emulation <= 4 ? 3 : 1;
-    d.nodeNumber = static_cast<uint8_t>(numberOf(line[11]) & 0xFF);
+    d.nodeNumber = static_cast<uint8_t>(doorLineNumber(line[11]) & 0xFF);
 
     switch (commType) {
     case commTelnet:

@@ -11,8 +11,6 @@
 static const std::string shownName = "\"DOOR.SYS\"";
 static const int linesRead = 36;
 
-static int32_t numberOf(const std::string& line) { return numberFromText(doorWithoutTrailingBlanks(line)); }
-
 // "COM2:" names port 2, "COM0:" the local console; a line that names no
 // port is port 0 as well.
 static uint8_t portFromLine(const std::string& line) {
@@ -30,12 +28,12 @@ void doorReadDoorSys(const std::string& fileName) {
         doorReadDropLines(fileName, doorShownName(fileName, doorDoorSysFileName, shownName), linesRead);
 
     d.comPort = portFromLine(line[1]);
-    d.baudRate = static_cast<uint32_t>(numberOf(line[2]));
+    d.baudRate = static_cast<uint32_t>(doorLineNumber(line[2]));
     d.localMode = d.comPort == 0 || d.baudRate == 0;
-    d.nodeNumber = static_cast<uint8_t>(numberOf(line[4]) & 0xFF);
+    d.nodeNumber = static_cast<uint8_t>(doorLineNumber(line[4]) & 0xFF);
     doorTakePlayerName(line[10], line[36]);
-    d.accessLevel = static_cast<uint16_t>(numberOf(line[15]));
-    d.timeLimitMinutes = doorMinutesFromNumber(numberOf(line[19]));
+    d.accessLevel = static_cast<uint16_t>(doorLineNumber(line[15]));
+    d.timeLimitMinutes = doorMinutesFromNumber(doorLineNumber(line[19]));
     // "GR" is ANSI colour; "NG" and "7E" (seven-bit) are plain text.
     d.graphicsLevel = upperCase(doorWithoutTrailingBlanks(line[20])) == "GR" ? 3 : 1;
 }

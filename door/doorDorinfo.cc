@@ -69,10 +69,10 @@ void doorReadDorinfo(const std::string& name) {
     d.userFirstName = dosTextReadLine(reader, doorNameWidth);
     d.userLastName = dosTextReadLine(reader, doorNameWidth);
     dosTextReadLine(reader);
-    d.graphicsLevel = static_cast<int16_t>(numberFromText(doorWithoutTrailingBlanks(dosTextReadLine(reader))) + 1);
+    d.graphicsLevel = static_cast<int16_t>(doorLineNumber(dosTextReadLine(reader)) + 1);
     if (d.color1) ++d.graphicsLevel;
-    d.accessLevel = static_cast<uint16_t>(numberFromText(doorWithoutTrailingBlanks(dosTextReadLine(reader))));
-    d.timeLimitMinutes = static_cast<int16_t>(numberFromText(doorWithoutTrailingBlanks(dosTextReadLine(reader))));
+    d.accessLevel = static_cast<uint16_t>(doorLineNumber(dosTextReadLine(reader)));
+    d.timeLimitMinutes = static_cast<int16_t>(doorLineNumber(dosTextReadLine(reader)));
     d.userFirstName = upperCase(d.userFirstName);
     d.userLastName = upperCase(d.userLastName);
 }

@@ -47,6 +47,8 @@ std::string doorWithoutTrailingBlanks(const std::string& text) {
     return end == std::string::npos ? "" : text.substr(0, end + 1);
 }
 
+int32_t doorLineNumber(const std::string& line) { return numberFromText(doorWithoutTrailingBlanks(line)); }
+
 static std::string withoutOuterBlanks(const std::string& text) {
     size_t start = text.find_first_not_of(' ');
     return start == std::string::npos ? "" : doorWithoutTrailingBlanks(text.substr(start));

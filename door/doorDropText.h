@@ -1,6 +1,7 @@
 // What the text drop files share.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ std::string doorShownName(const std::string& fileName, const std::string& standa
 void doorSplitName(const std::string& line, std::string& first, std::string& last);
 // The text without its trailing blanks.
 std::string doorWithoutTrailingBlanks(const std::string& text);
+// The number a line holds, blanks after it allowed; 0 when it holds none.
+int32_t doorLineNumber(const std::string& line);
 // The player of a drop file that gives a real name and an alias: the alias,
 // or the real name when the alias is empty (REALNAMES: the other way round),
 // split into the first and the last name and upper-cased.

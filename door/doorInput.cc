@@ -15,19 +15,23 @@ static const int64_t statusIntervalMicros = 1000000;
 // A NUL from the caller is no key: telnet sends Enter as CR NUL, and some
 // terminals pad with NULs. It is taken out before the door says a key is
 // waiting or reads one, so it can neither answer a prompt nor hold back the
-// key after it.
-static void dropCallerNuls() {
+// key after it. True when a byte other than NUL is waiting; the one look at
+// the line also tells the key wait whether there is anything to read.
+static bool callerByteWaiting() {
     uint8_t ch = 0;
-    while (commPeekChar(ch) && ch == 0) commReadChar(ch);
+    while (commPeekChar(ch)) {
+        if (ch != 0) return true;
+        commReadChar(ch);
+    }
+    return false;
 }
 
 // What follows a caller's CR as part of the same Enter: the NUL of CR NUL or
 // the LF of CR LF, when it has come by now.
 static void dropRestOfEnter() {
-    dropCallerNuls();
     uint8_t ch = 0;
-    if (commPeekChar(ch) && ch == 10) commReadChar(ch);
-    dropCallerNuls();
+    if (callerByteWaiting() && commPeekChar(ch) && ch == 10) commReadChar(ch);
+    callerByteWaiting();
 }
 
 uint8_t doorWaitChar() {
@@ -37,8 +41,7 @@ uint8_t doorWaitChar() {
         if (!doorState.localMode && commCarrierLost()) doorCarrierLost();
         uint8_t candidate = 0;
         uint8_t ch = 0;
-        if (!doorState.localMode) dropCallerNuls();
-        if (!doorState.localMode && commReadChar(ch)) {
+        if (!doorState.localMode && callerByteWaiting() && commReadChar(ch)) {
             candidate = ch;
             doorState.remoteKeySeen = true;
         }
@@ -106,8 +109,7 @@ uint8_t doorGetKey() {
 }
 
 bool doorKeyPressed() {
-    if (!doorState.localMode) dropCallerNuls();
-    if (!doorState.localMode && commCharReady()) return true;
+    if (!doorState.localMode && callerByteWaiting()) return true;
     return keyboardKeyWaiting();
 }
 

@@ -141,43 +141,33 @@ std::string telnetDoor() {
     return "";
 }
 
-TEST(CallerLine, ASocketNamedByTheDropFileCarriesTelnet) {
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-    std::string received;
-    std::string answer = inChild(
-        [&] {
-            close(pair[0]);
-            unsetenv("CLAYV_LINE");
-            lineSetSource(LineSource::socketHandle, pair[1]);
-            return telnetDoor();
-        },
-        [&] {
-            close(pair[1]);
-            telnetHost(pair[0], received);
-        });
-    EXPECT_EQ(answer, "");
-    EXPECT_EQ(show(received), show(iac + "\xfc\x1f" + iac + "\xfe\x18" + "x" + iac + iac + "y"));
-}
-
-TEST(CallerLine, ASocketNamedByClayvLineCarriesTelnet) {
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-    std::string received;
-    std::string answer = inChild(
-        [&] {
-            close(pair[0]);
-            setenv("CLAYV_LINE", ("socket:" + std::to_string(pair[1])).c_str(), 1);
-            // The drop file's word is overruled.
-            lineSetSource(LineSource::standardIo, -1);
-            return telnetDoor();
-        },
-        [&] {
-            close(pair[1]);
-            telnetHost(pair[0], received);
-        });
-    EXPECT_EQ(answer, "");
-    EXPECT_EQ(show(received), show(iac + "\xfc\x1f" + iac + "\xfe\x18" + "x" + iac + iac + "y"));
+// A socket handed over by number carries telnet whether the drop file names
+// it or CLAYV_LINE does (the drop file's word then overruled).
+TEST(CallerLine, ASocketNamedByTheDropFileOrByClayvLineCarriesTelnet) {
+    for (bool byClayvLine : {false, true}) {
+        SCOPED_TRACE(byClayvLine ? "named by CLAYV_LINE" : "named by the drop file");
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        std::string received;
+        std::string answer = inChild(
+            [&] {
+                close(pair[0]);
+                if (byClayvLine) {
+                    setenv("CLAYV_LINE", ("socket:" + std::to_string(pair[1])).c_str(), 1);
+                    lineSetSource(LineSource::standardIo, -1);
+                } else {
+                    unsetenv("CLAYV_LINE");
+                    lineSetSource(LineSource::socketHandle, pair[1]);
+                }
+                return telnetDoor();
+            },
+            [&] {
+                close(pair[1]);
+                telnetHost(pair[0], received);
+            });
+        EXPECT_EQ(answer, "");
+        EXPECT_EQ(show(received), show(iac + "\xfc\x1f" + iac + "\xfe\x18" + "x" + iac + iac + "y"));
+    }
 }
 
 TEST(CallerLine, TelnetOffLeavesTheBytesAsTheyAre) {
