@@ -19,7 +19,7 @@ all:
 PROGRAMS_CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLAYV_TESTS=OFF >/dev/null
 programs:
 	$(PROGRAMS_CONFIGURE)
-	cmake --build $(BUILD) -j $(JOBS) --target rangedoor ctledit localentry
+	cmake --build $(BUILD) -j $(JOBS) --target rangedoor ctledit localentry docs
 
 # Builds the door alone and starts a local game as the sysop in ./play,
 # preparing the folder's control file and rankings file when they are missing.
@@ -73,10 +73,16 @@ install: programs
 uninstall: programs
 	packaging/uninstall.sh "$(BUILD)" "$(DESTDIR)" "$(PREFIX)"
 
-# A Debian package of the release build: $(BENCH_BUILD)/clayvorantis_*.deb.
+# A Debian package of the release build: $(BENCH_BUILD)/clayvorantis_*.deb,
+# compiled and linked with the flags Debian's own builds take from
+# dpkg-buildflags, every hardening feature on (fortified functions, stack
+# protector, PIE, read-only relocations bound at start).
+BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 package:
-	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLAYV_TESTS=OFF >/dev/null
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target rangedoor ctledit localentry
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLAYV_TESTS=OFF \
+	    "-DCMAKE_CXX_FLAGS=$$($(BUILDFLAGS) CPPFLAGS) $$($(BUILDFLAGS) CXXFLAGS)" \
+	    "-DCMAKE_EXE_LINKER_FLAGS=$$($(BUILDFLAGS) LDFLAGS)" >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target rangedoor ctledit localentry docs
 	cd $(BENCH_BUILD) && cpack -G DEB
 
 clean:

@@ -1,7 +1,7 @@
 SYSOPFIRST SYSOP
 SYSOPLAST LOCAL
 BBSNAME MYBBS
-BBSTYPE RBBS
+BBSTYPE DOOR32
 COMPORT 1
 ;MONO
 ; Clayvorantis control file. Lines 1 to 6 are the ones ctledit edits.

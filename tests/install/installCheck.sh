@@ -34,12 +34,23 @@ bin/localentry
 bin/rangedoor
 share/clayvorantis/CLAYV.CTL
 share/doc/clayvorantis/README.md
-share/man/man6/rangedoor.6
-share/man/man8/ctledit.8
-share/man/man8/localentry.8"
+share/doc/clayvorantis/changelog.gz
+share/doc/clayvorantis/copyright
+share/man/man1/ctledit.1.gz
+share/man/man1/localentry.1.gz
+share/man/man5/clayvorantis.5.gz
+share/man/man6/rangedoor.6.gz"
 found="$(cd "$installed" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort)"
 [ "$found" = "$expected" ] || fail "installed files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$found") || true)"
 cmp -s "$installed/share/clayvorantis/CLAYV.CTL" "$source/share/CLAYV.CTL" || fail "CLAYV.CTL is not the default one"
+# Each man page's footer names the system and its version; the changelog's
+# newest entry is this version.
+for page in man1/ctledit.1 man1/localentry.1 man5/clayvorantis.5 man6/rangedoor.6; do
+    footer="$(zcat "$installed/share/man/$page.gz" 2>/dev/null | mandoc -T ascii 2>/dev/null | tail -n 1)" || true
+    [[ "$footer" == "Clayvorantis $version "* ]] || fail "$page's footer: '$footer'"
+done
+newest="$(zcat "$installed/share/doc/clayvorantis/changelog.gz" 2>/dev/null | head -n 1)" || true
+[ "$newest" = "clayvorantis ($version) unstable; urgency=medium" ] || fail "the changelog starts '$newest'"
 for program in rangedoor ctledit localentry; do
     [ -x "$installed/bin/$program" ] || { fail "$program is not executable"; continue; }
     answer="$("$installed/bin/$program" --version </dev/null)" || fail "$program --version failed"
