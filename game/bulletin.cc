@@ -4,8 +4,12 @@
 
 #include "console/textUtil.h"
 #include "door/doorLog.h"
+#include "game/rankingsJson.h"
+#include "game/rankingsPage.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
+#include "platform/logFile.h"
+#include "platform/programInfo.h"
 #include "platform/standardOutput.h"
 
 static const size_t lineWidth = 79;
@@ -119,17 +123,33 @@ static std::string pathIn(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-int bulletinWrite(const std::string& folder, const RankEntry* entries, int count, std::string& failedName) {
-    const std::string plain = pathIn(folder, bulletinPlainName);
-    const std::string ansi = pathIn(folder, bulletinAnsiName);
-    int error = fileReplace(plain, bulletinPlainText(entries, count));
-    if (error != 0) {
-        failedName = plain;
-        return error;
+// The four files' names and contents, in the order they are written.
+struct BulletinFile {
+    const char* name;
+    std::string contents;
+};
+
+static std::vector<BulletinFile> bulletinFiles(const RankEntry* entries, int count,
+                                               const std::vector<HallOfFamePeriod>& hallOfFame) {
+    LogDateTime now{};
+    logDateTimeNow(now);
+    return {{bulletinPlainName, bulletinPlainText(entries, count)},
+            {bulletinAnsiName, bulletinAnsiText(entries, count)},
+            {rankingsPageName, rankingsPageText(entries, count, hallOfFame, now, systemVersion)},
+            {rankingsJsonName, rankingsJsonText(entries, count, hallOfFame, now, systemVersion)}};
+}
+
+int bulletinWrite(const std::string& folder, const RankEntry* entries, int count,
+                  const std::vector<HallOfFamePeriod>& hallOfFame, std::string& failedName) {
+    for (const BulletinFile& file : bulletinFiles(entries, count, hallOfFame)) {
+        const std::string path = pathIn(folder, file.name);
+        int error = fileReplace(path, file.contents);
+        if (error != 0) {
+            failedName = path;
+            return error;
+        }
     }
-    error = fileReplace(ansi, bulletinAnsiText(entries, count));
-    if (error != 0) failedName = ansi;
-    return error;
+    return 0;
 }
 
 // A file that cannot be replaced keeps its old contents, and the log says so.
@@ -142,14 +162,14 @@ static int refreshOne(const char* name, const std::string& contents) {
 }
 
 int bulletinRefresh(const RankEntry* entries, int count) {
-    // Replacements that a killed save interrupted; the caller holds the lock.
-    fileRemoveLeftovers(bulletinPlainName);
-    fileRemoveLeftovers(bulletinAnsiName);
+    const std::vector<HallOfFamePeriod> hallOfFame{};  // the hall of fame file's reader plugs in here
     int error = 0;
-    if (fileCanRead(bulletinPlainName)) error = refreshOne(bulletinPlainName, bulletinPlainText(entries, count));
-    if (fileCanRead(bulletinAnsiName)) {
-        int ansiError = refreshOne(bulletinAnsiName, bulletinAnsiText(entries, count));
-        if (error == 0) error = ansiError;
+    for (const BulletinFile& file : bulletinFiles(entries, count, hallOfFame)) {
+        // Replacements that a killed save interrupted; the caller holds the lock.
+        fileRemoveLeftovers(file.name);
+        if (!fileCanRead(file.name)) continue;
+        int fileError = refreshOne(file.name, file.contents);
+        if (error == 0) error = fileError;
     }
     return error;
 }
@@ -168,8 +188,9 @@ void bulletinCommand(const std::string& folder) {
     RankEntry entries[rankCapacity];
     int16_t count = 0;
     error = readRankingsFile(entries, count);
+    const std::vector<HallOfFamePeriod> hallOfFame{};  // the hall of fame file's reader plugs in here
     std::string failedName;
-    if (error == 0) error = bulletinWrite(folder, entries, count, failedName);
+    if (error == 0) error = bulletinWrite(folder, entries, count, hallOfFame, failedName);
     fileUnlock(lock);
     if (error != 0 && failedName.empty()) {
         fail(error == rankErrorBadScore ? std::string(rankingsFileName) + " holds a score that is not a whole number"
@@ -177,7 +198,8 @@ void bulletinCommand(const std::string& folder) {
              error);
     }
     if (error != 0) fail("can't write " + failedName + "; the old file is unchanged", error);
-    standardOutputWrite("Wrote " + pathIn(folder, bulletinPlainName) + " and " + pathIn(folder, bulletinAnsiName) +
-                        " (" + std::to_string(count) + (count == 1 ? " player" : " players") + ")\n");
+    standardOutputWrite("Wrote " + pathIn(folder, bulletinPlainName) + ", " + pathIn(folder, bulletinAnsiName) + ", " +
+                        pathIn(folder, rankingsPageName) + " and " + pathIn(folder, rankingsJsonName) + " (" +
+                        std::to_string(count) + (count == 1 ? " player" : " players") + ")\n");
     exitProgram(0);
 }

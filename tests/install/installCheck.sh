@@ -69,7 +69,8 @@ python3 "$here/ptyScreen.py" --cwd "$door" --expect "GateWright door runtime, ve
 python3 "$here/ptyScreen.py" --cwd "$door" --expect "welcomes you to" --terminate 143 \
     -- "$installed/bin/rangedoor" /S || fail "rangedoor /S did not reach its welcome screen"
 answer="$(cd "$door" && "$installed/bin/rangedoor" /BULLETIN </dev/null)" || fail "rangedoor /BULLETIN failed"
-[ "$answer" = "Wrote RANKS.ASC and RANKS.ANS (0 players)" ] || fail "rangedoor /BULLETIN: '$answer'"
+[ "$answer" = "Wrote RANKS.ASC, RANKS.ANS, RANKS.HTM and RANKS.JSON (0 players)" ] ||
+    fail "rangedoor /BULLETIN: '$answer'"
 grep -q "No one has played yet." "$door/RANKS.ASC" 2>/dev/null || fail "RANKS.ASC is not the empty table's"
 # Any key for every screen and shot, level 1, no second game.
 python3 "$here/ptyScreen.py" --cwd "$door" --timeout 90 --answer "What level would you like to start at?" '1\r' \
@@ -78,6 +79,9 @@ python3 "$here/ptyScreen.py" --cwd "$door" --timeout 90 --answer "What level wou
 grep -q "^     1\.  *[0-9-]*     Sysop Local  *[A-Za-z]" "$door/RANKS.ASC" 2>/dev/null ||
     fail "the game's save did not refresh RANKS.ASC"
 grep -q "Sysop Local" "$door/RANKS.ANS" 2>/dev/null || fail "the game's save did not refresh RANKS.ANS"
+grep -q '<td class="name">Sysop Local</td>' "$door/RANKS.HTM" 2>/dev/null ||
+    fail "the game's save did not refresh RANKS.HTM"
+grep -q '"name": "Sysop Local"' "$door/RANKS.JSON" 2>/dev/null || fail "the game's save did not refresh RANKS.JSON"
 
 if [ "$failures" -gt 0 ]; then
     echo "install check: $failures failed in $installed"

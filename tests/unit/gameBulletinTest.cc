@@ -1,6 +1,9 @@
 #include "game/bulletin.h"
 
+#include "console/textUtil.h"
 #include "game/commandSwitches.h"
+#include "game/rankingsJson.h"
+#include "game/rankingsPage.h"
 #include "gameFixture.h"
 #include "platform/fake/fakeStandardOutput.h"
 #include "platform/programInfo.h"
@@ -107,17 +110,29 @@ protected:
     }
 };
 
+// The web files as the door makes them at the fake's date and time.
+static std::string pageOf(const RankEntry* entries, int count) {
+    LogDateTime now{};
+    logDateTimeNow(now);
+    return rankingsPageText(entries, count, {}, now, CLAYV_VERSION);
+}
+
+static std::string jsonOf(const RankEntry* entries, int count) {
+    LogDateTime now{};
+    logDateTimeNow(now);
+    return rankingsJsonText(entries, count, {}, now, CLAYV_VERSION);
+}
+
 TEST_F(GameBulletinFiles, ASaveRefreshesTheFilesThatExistAndCreatesNone) {
-    for (const char* existing : {"ranks.ans", "RANKS.ASC", "both"}) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"ranks.ans"}, {"RANKS.ASC"}, {"RANKS.ASC", "RANKS.ANS"}, {"ranks.htm"}, {"RANKS.JSON"},
+        {"RANKS.ASC", "RANKS.ANS", "RANKS.HTM", "RANKS.JSON"}};
+    for (const std::vector<std::string>& existing : cases) {
         SetUp();
-        bool both = std::string(existing) == "both";
+        std::string label;
+        for (const std::string& name : existing) label += name + " ";
         fakeSetFile("RANKS.CLV", "6000\r\nJANE DOE\r\nCrack Shot\r\n4200\r\nBO\r\nNovice\r\n");
-        if (both) {
-            fakeSetFile("RANKS.ASC", "old");
-            fakeSetFile("RANKS.ANS", "old");
-        } else {
-            fakeSetFile(existing, "old");
-        }
+        for (const std::string& name : existing) fakeSetFile(name, "old");
         // CARL's first game, saved after JANE DOE's better one.
         gameState.playerName = "CARL";
         loadRankings();
@@ -128,10 +143,17 @@ TEST_F(GameBulletinFiles, ASaveRefreshesTheFilesThatExistAndCreatesNone) {
         // Another node's save meanwhile, which the bulletin shows too.
         fakeSetFile("RANKS.CLV", "6000\r\nJANE DOE\r\nSharpshooter\r\n4200\r\nBO\r\nNovice\r\n");
         saveRankings();
-        EXPECT_EQ(fakeFile("RANKS.CLV"), rankingsOfThree) << existing;
-        bool plain = both || std::string(existing) == "RANKS.ASC";
-        EXPECT_EQ(fakeFile("RANKS.ASC"), plain ? plainOfThree : "<missing>") << existing;
-        EXPECT_EQ(fakeFile("RANKS.ANS"), plain && !both ? "<missing>" : ansiOfThree) << existing;
+        EXPECT_EQ(fakeFile("RANKS.CLV"), rankingsOfThree) << label;
+        auto has = [&](const char* name) {
+            for (const std::string& one : existing) {
+                if (upperCase(one) == name) return true;
+            }
+            return false;
+        };
+        EXPECT_EQ(fakeFile("RANKS.ASC"), has("RANKS.ASC") ? plainOfThree : "<missing>") << label;
+        EXPECT_EQ(fakeFile("RANKS.ANS"), has("RANKS.ANS") ? ansiOfThree : "<missing>") << label;
+        EXPECT_EQ(fakeFile("RANKS.HTM"), has("RANKS.HTM") ? pageOf(threePlayers, 3) : "<missing>") << label;
+        EXPECT_EQ(fakeFile("RANKS.JSON"), has("RANKS.JSON") ? jsonOf(threePlayers, 3) : "<missing>") << label;
         EXPECT_EQ(fake.locksHeld, 0);
     }
 }
@@ -147,22 +169,27 @@ TEST_F(GameBulletinFiles, ARefreshThatFailsLeavesThatFileAndStillWritesTheOther)
               std::string::npos) << fakeFile("CLAYV.LOG");
 }
 
-TEST_F(GameBulletinFiles, TheSwitchWritesBothIntoTheDoorFolderOrTheFolderGiven) {
+TEST_F(GameBulletinFiles, TheSwitchWritesAllFourIntoTheDoorFolderOrTheFolderGiven) {
     fakeSetFile("RANKS.CLV", rankingsOfThree);
     EXPECT_EQ(run({"/bulletin"}), 0);
     EXPECT_EQ(fakeFile("RANKS.ASC"), plainOfThree);
     EXPECT_EQ(fakeFile("RANKS.ANS"), ansiOfThree);
-    EXPECT_EQ(fakeStandardOutput, "Wrote RANKS.ASC and RANKS.ANS (3 players)\n");
+    EXPECT_EQ(fakeFile("RANKS.HTM"), pageOf(threePlayers, 3));
+    EXPECT_EQ(fakeFile("RANKS.JSON"), jsonOf(threePlayers, 3));
+    EXPECT_EQ(fakeStandardOutput, "Wrote RANKS.ASC, RANKS.ANS, RANKS.HTM and RANKS.JSON (3 players)\n");
     EXPECT_EQ(fake.locksHeld, 0);
 
-    fake.files.erase("RANKS.ASC");
-    fake.files.erase("RANKS.ANS");
+    for (const char* name : {"RANKS.ASC", "RANKS.ANS", "RANKS.HTM", "RANKS.JSON"}) fake.files.erase(name);
     fakeStandardOutput.clear();
     EXPECT_EQ(run({"/BULLETIN", "/bbs/text/"}), 0);
     EXPECT_EQ(fakeFile("/bbs/text/RANKS.ASC"), plainOfThree);
     EXPECT_EQ(fakeFile("/bbs/text/RANKS.ANS"), ansiOfThree);
+    EXPECT_EQ(fakeFile("/bbs/text/RANKS.HTM"), pageOf(threePlayers, 3));
+    EXPECT_EQ(fakeFile("/bbs/text/RANKS.JSON"), jsonOf(threePlayers, 3));
     EXPECT_FALSE(fakeHasFile("RANKS.ASC"));
-    EXPECT_EQ(fakeStandardOutput, "Wrote /bbs/text/RANKS.ASC and /bbs/text/RANKS.ANS (3 players)\n");
+    EXPECT_FALSE(fakeHasFile("RANKS.HTM"));
+    EXPECT_EQ(fakeStandardOutput, "Wrote /bbs/text/RANKS.ASC, /bbs/text/RANKS.ANS, /bbs/text/RANKS.HTM and "
+                                  "/bbs/text/RANKS.JSON (3 players)\n");
     EXPECT_EQ(fakeStandardError, "");
 }
 
@@ -184,8 +211,9 @@ TEST_F(GameBulletinFiles, TheSwitchFailsWithTheFileErrorCodeAndAMessage) {
         EXPECT_EQ(run({"/BULLETIN", "out"}), c.code);
         EXPECT_EQ(fakeStandardError, c.message);
         EXPECT_EQ(fakeStandardOutput, "");
-        EXPECT_FALSE(fakeHasFile("out/RANKS.ASC"));
-        EXPECT_FALSE(fakeHasFile("out/RANKS.ANS"));
+        for (const char* name : {"out/RANKS.ASC", "out/RANKS.ANS", "out/RANKS.HTM", "out/RANKS.JSON"}) {
+            EXPECT_FALSE(fakeHasFile(name)) << name;
+        }
         EXPECT_EQ(fake.locksHeld, 0);
     }
 }
