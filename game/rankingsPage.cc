@@ -35,7 +35,7 @@ static const char* const pageStyle =
     ".rank,.score{text-align:right;white-space:nowrap;font-variant-numeric:tabular-nums}\n"
     "td.score{color:#ffd75f}\n"
     "td.name{color:#5fffff;overflow-wrap:anywhere}\n"
-    "td.title{color:#87d787;overflow-wrap:anywhere}\n"
+    "td.title{color:#87d787;overflow-wrap:break-word}\n"
     ".empty{text-align:center;color:#a0a0a0}\n"
     "footer{margin-top:2rem;color:#8a8a8a;font-size:0.85rem;text-align:center}\n"
     "@media (max-width:30rem){table{font-size:0.92rem}th,td{padding:0.3rem 0.25rem}h1{font-size:1.6rem}}\n";
