@@ -2,9 +2,10 @@
 # Installing Clayvorantis the Linux ways, checked as a sysop would meet them.
 #
 #   .ci/install-check.sh check   make install / make uninstall with PREFIX and
-#                                DESTDIR; make package, the .deb installed into a
-#                                throw-away root, run and removed; warnings as
-#                                errors only where the developers want them
+#                                DESTDIR; make package, the .deb checked by
+#                                lintian, installed into a throw-away root, run
+#                                and removed; warnings as errors only where the
+#                                developers want them
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,6 +43,12 @@ check_package() {
     echo "package: $deb"
     dpkg-deb --field "$deb" Package Version Architecture Depends
     dpkg-deb --contents "$deb"
+    # Debian's own check of a package: no error and no warning; its
+    # informational tags are shown too.
+    command -v lintian >/dev/null || { echo "lintian is missing (apt-get install lintian)"; return 1; }
+    lintian --display-info --fail-on error,warning "$deb" ||
+        { echo "lintian found errors or warnings in $deb"; return 1; }
+    echo "lintian: no errors, no warnings"
     local root="$scratch/dpkg-root"
     mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
     : >"$root/var/lib/dpkg/status"
