@@ -131,13 +131,18 @@ TEST_F(RemoteConnections, RawTelnetOnAHandedOverSocket) {
     keys.average = "\r\n";
     keys.title = iac + WONT + echo + crNul;
     keys.finalRankings = " " + iac + DONT + sga;
-    playGame(keys, {"", iac + DO});
+    // A client that asks for a refused option again and again.
+    std::string repeated;
+    for (int i = 0; i < 1000; ++i) repeated += iac + DO + ttype;
+    playGame(keys, {repeated, iac + DO});
     if (HasFatalFailure()) return;
     expectTheGameAsPlayed(true);
 
     const std::string& bytes = door.proc.caller.bytes;
     // The door's answers: ECHO and SUPPRESS-GO-AHEAD taken, NAWS and TTYPE
-    // refused, each once; a DONT of an option in force answered WONT.
+    // refused, each once however often asked; a DONT of an option in force
+    // answered WONT.
+    EXPECT_EQ(countOf(bytes, iac + WONT + ttype), 1u);
     EXPECT_EQ(countOf(bytes, iac + WILL + echo), 1u);
     EXPECT_EQ(countOf(bytes, iac + DONT + naws), 1u);
     EXPECT_EQ(countOf(bytes, iac + WILL + sga), 1u);
