@@ -22,9 +22,12 @@ void doorChat() {
     bool previousFromCaller = false;
     int wordColumn = 0;
     std::string word;
-    uint8_t ch = 0;
-    while (ch != 27) {
-        ch = doorGetKey();
+    for (;;) {
+        uint8_t ch = doorGetKey();
+        // ESC ends the chat and is not echoed: a bare ESC would start an
+        // escape sequence on the caller's terminal, which would then take
+        // the colour change that follows for text.
+        if (ch == 27) break;
         bool fromCaller = doorState.remoteKeySeen;
         if (fromCaller != previousFromCaller) {
             doorSetForeground(fromCaller ? chatCaller : chatSysop);

@@ -6,6 +6,7 @@
 #include "door/doorDropText.h"
 #include "door/doorMinutes.h"
 #include "door/doorState.h"
+#include "door/doorTelnet.h"
 #include "platform/callerLine.h"
 
 static const std::string shownName = "\"door32.sys\"";
@@ -41,6 +42,7 @@ void doorReadDoor32(const std::string& fileName) {
     switch (commType) {
     case commTelnet:
         d.localMode = false;
+        doorTelnetForHost(line[4]);
         chooseSource(LineSource::socketHandle, handle);
         break;
     case commSerial:

@@ -4,7 +4,9 @@
 #include "door/doorOutput.h"
 #include "door/doorState.h"
 #include "door/doorSysop.h"
+#include "door/doorTelnet.h"
 #include "platform/clock.h"
+#include "platform/keyDecode.h"
 #include "platform/keyboard.h"
 #include "platform/waitInput.h"
 
@@ -66,14 +68,67 @@ uint8_t doorWaitChar() {
     }
 }
 
-static uint8_t cursorKey(uint8_t final) {
-    switch (final) {
-    case 'A': return 5;
-    case 'B': return 24;
-    case 'C': return 4;
-    case 'D': return 19;
+// The control characters the game takes for the caller's cursor keys.
+static uint8_t callerCursorKey(uint8_t scan) {
+    switch (scan) {
+    case 72: return 5;    // up: Ctrl-E
+    case 80: return 24;   // down: Ctrl-X
+    case 77: return 4;    // right: Ctrl-D
+    case 75: return 19;   // left: Ctrl-S
     default: return 0;
     }
+}
+
+// The key a decoded sequence gives the game; sequence[0, count) was taken
+// from the line and the key used the first used bytes of it.
+static uint8_t callerSequenceKey(const uint8_t* sequence, size_t count, const DecodedKey& key, size_t used) {
+    // A byte taken that the key does not use (the "[" of an ESC "[" that
+    // went no further) is the next key.
+    if (used < count) doorState.pushedBackKey = sequence[used];
+    if (key.count == 1) return key.bytes[0];
+    if (key.count == 0) return 0;
+    // ESC and one byte is Alt with that key to a terminal; the game has no
+    // Alt keys for the caller, so it is ESC, and the byte a key of its own.
+    if (used == 2) {
+        doorState.pushedBackKey = sequence[1];
+        return 27;
+    }
+    return callerCursorKey(key.bytes[1]);
+}
+
+// The rest of the caller's key that began with ESC, through the decoder the
+// local keyboard uses. The bytes that have come are taken while they may
+// still make a longer sequence; whenever the sequence grew, one more pause
+// lets its rest arrive, and when nothing came in a pause it is decoded as
+// it stands (a lone ESC is ESC). A byte that ends a sequence without being
+// part of it stays on the line. The result is the key, or 0 for a sequence
+// that gives the game no key (F5, Home, an unknown one), dropped whole.
+static uint8_t callerEscapeKey() {
+    uint8_t sequence[keyDecodeLongest + 1] = {27};
+    size_t count = 1;
+    DecodedKey key = {};
+    size_t used = 0;
+    for (;;) {
+        bool grew = false;
+        uint8_t next = 0;
+        while (count < sizeof sequence && callerByteWaiting() && commPeekChar(next)) {
+            sequence[count] = next;
+            if (keyDecode(sequence, count + 1, false, key, used) == KeyDecodeResult::complete) {
+                if (used > count) {
+                    commReadChar(next);
+                    ++count;
+                }
+                return callerSequenceKey(sequence, count, key, used);
+            }
+            commReadChar(next);
+            ++count;
+            grew = true;
+        }
+        if (!grew || count == sizeof sequence) break;
+        clockSleepMs(20);
+    }
+    keyDecode(sequence, count, true, key, used);
+    return callerSequenceKey(sequence, count, key, used);
 }
 
 uint8_t doorGetKey() {
@@ -86,23 +141,13 @@ uint8_t doorGetKey() {
                 continue;
             }
             uint8_t k = doorWaitChar();
+            doorTelnetNoteDropped();
             if (k == 14) k = 1;
             // Gives the rest of an escape sequence (or of a CR LF) time to arrive.
             clockSleepMs(20);
-            if (k == 13 && doorState.remoteKeySeen && !doorState.localMode) dropRestOfEnter();
-            if (k == 27 && doorKeyPressed()) {
-                uint8_t next = doorWaitChar();
-                if (next == '[') {
-                    next = doorWaitChar();
-                    if (next >= '1' && next <= '9' && doorKeyPressed()) next = doorWaitChar();
-                    result = cursorKey(next);
-                } else {
-                    result = 27;
-                    doorState.pushedBackKey = next;
-                }
-            } else {
-                result = k;
-            }
+            bool fromCaller = doorState.remoteKeySeen && !doorState.localMode;
+            if (k == 13 && fromCaller) dropRestOfEnter();
+            result = k == 27 && fromCaller ? callerEscapeKey() : k;
         }
         if (result != 1) return result;
     }

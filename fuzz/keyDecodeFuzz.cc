@@ -18,6 +18,7 @@ static void decodePending(std::vector<uint8_t>& pending, bool final) {
         KeyDecodeResult result = keyDecode(pending.data(), pending.size(), final, key, used);
         if (result == KeyDecodeResult::partial) {
             fuzzCheck(!final, "a final decode never waits for more");
+            fuzzCheck(pending.size() <= keyDecodeLongest, "no key is longer than the longest sequence");
             return;
         }
         fuzzCheck(used >= 1, "a complete decode consumes at least one byte");

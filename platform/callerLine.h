@@ -63,3 +63,7 @@ bool lineStandardIoUsable();
 // commands are taken out of the caller's input and a byte 255 written goes
 // out doubled. On by default for sockets; off turns it off (TELNET OFF).
 void lineSetTelnet(bool on);
+// True once, at the first call after a telnet line showed that it carries no
+// telnet (a byte 255 the caller sent before a byte that is no telnet
+// command): from then on its bytes pass unchanged both ways.
+bool lineTelnetDropped();

@@ -8,8 +8,7 @@ static const uint8_t scanF1 = 59, scanF11 = 133, scanF12 = 134;
 static const uint8_t scanAlt1 = 120;
 static const uint8_t scanCtrlAt = 3;
 
-// The longest control sequence taken for a key; a longer one is thrown away.
-static const size_t longestSequence = 32;
+static const size_t longestSequence = keyDecodeLongest;
 
 // Alt plus a letter: the scan code of the letter's key, 'A' to 'Z'.
 static const uint8_t altLetterScan[26] = {

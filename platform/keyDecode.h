@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The longest control sequence taken for a key; a longer one is thrown
+// away. A decode of keyDecodeLongest + 1 bytes is always complete.
+constexpr size_t keyDecodeLongest = 32;
+
 enum class KeyDecodeResult {
     complete,   // a key was decoded; used bytes were consumed
     partial,    // the bytes so far may begin a longer sequence; wait for more

@@ -271,6 +271,12 @@ bool lineStandardIoUsable() { return fake.standardIoUsable; }
 
 void lineSetTelnet(bool on) { fake.lineTelnet = on; }
 
+bool lineTelnetDropped() {
+    bool dropped = fake.lineTelnetDropped;
+    fake.lineTelnetDropped = false;
+    return dropped;
+}
+
 // Exit chain.
 
 // The program's end is an exception the test catches; the next program of

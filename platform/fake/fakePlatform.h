@@ -64,6 +64,7 @@ struct FakePlatform {
     int lineSourceKind;                // LineSource as last set (0 standard I/O)
     int lineSourceHandle;
     bool lineTelnet;                   // as last set
+    bool lineTelnetDropped;            // the line showed it carries no telnet; lineTelnetDropped tells it once
     bool standardIoUsable;             // what lineStandardIoUsable answers
     std::vector<int> usableSockets;    // handles lineHandleUsable accepts as sockets
     std::vector<int> usableTerminals;  // handles it accepts as terminals

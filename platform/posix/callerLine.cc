@@ -277,7 +277,7 @@ void lineWrite(const uint8_t* bytes, int count) {
     uint8_t escaped[512];
     for (int done = 0; done < count;) {
         int piece = count - done < 256 ? count - done : 256;
-        sendRaw(escaped, telnetEscape(bytes + done, piece, escaped));
+        sendRaw(escaped, telnetEscape(line.telnetState, bytes + done, piece, escaped));
         done += piece;
     }
 }
@@ -292,13 +292,16 @@ static void fill() {
     struct pollfd ready = {line.inFd, POLLIN, 0};
     if (poll(&ready, 1, 0) <= 0) return;
     if (ready.revents & POLLIN) {
-        ssize_t n = ::read(line.inFd, line.buffer, sizeof line.buffer);
+        // Read one byte into the buffer, so that telnet decoding in place
+        // has room for a 255 held over from the last read.
+        ssize_t n = ::read(line.inFd, line.buffer + 1, sizeof line.buffer - 1);
         if (n > 0) {
-            line.bufferStart = 0;
-            line.bufferEnd = static_cast<int>(n);
+            line.bufferStart = 1;
+            line.bufferEnd = 1 + static_cast<int>(n);
             if (line.telnet) {
                 std::string answers;
-                line.bufferEnd = telnetDecode(line.telnetState, line.buffer, line.bufferEnd, line.buffer, answers);
+                line.bufferStart = 0;
+                line.bufferEnd = telnetDecode(line.telnetState, line.buffer + 1, static_cast<int>(n), line.buffer, answers);
                 sendRaw(reinterpret_cast<const uint8_t*>(answers.data()), static_cast<int>(answers.size()));
             }
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -424,3 +427,10 @@ static bool canCarryCaller(int fd) {
 bool lineStandardIoUsable() { return canCarryCaller(0) && canCarryCaller(1); }
 
 void lineSetTelnet(bool on) { telnetWanted = on; }
+
+bool lineTelnetDropped() {
+    static bool told = false;
+    if (told || !line.telnet || !line.telnetState.noTelnet) return false;
+    told = true;
+    return true;
+}

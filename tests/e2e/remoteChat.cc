@@ -41,16 +41,16 @@ TEST_F(RemoteChat, BothSidesTypeThenTheCallersEscEndsIt) {
     ASSERT_TRUE(waitFor(door.sysop, opening, "ok")) << callerScreen();
 
     // Light red for the opening, light blue for the sysop, yellow for the
-    // caller, switched at each change of typist; the closing ESC echoed, then
-    // the door's normal colour again.
+    // caller, switched at each change of typist; at the closing ESC the
+    // door's normal colour again, the ESC itself not echoed (a bare ESC
+    // would make the caller's terminal show the colour change as text).
     EXPECT_TRUE(typed(false, "\x1b", "\x1b[0;37m")) << callerScreen();
     EXPECT_EQ(door.caller.bytes.substr(chatStart),
-              "\r\n\x1b[1;31m" + opening + "\r\n\x1b[1;34mHi \x1b[1;33myo\r\n\x1b[1;34mok\x1b[1;33m\x1b\x1b[0;37m");
+              "\r\n\x1b[1;31m" + opening + "\r\n\x1b[1;34mHi \x1b[1;33myo\r\n\x1b[1;34mok\x1b[0;37m");
     for (HostScreen* side : {&door.caller, &door.sysop}) {
         int row = hostScreenRowOf(*side, opening);
         EXPECT_EQ(hostScreenRow(*side, row + 1), "Hi yo") << callerScreen();
-        // The local screen shows the echoed ESC as its character.
-        EXPECT_EQ(hostScreenRow(*side, row + 2).substr(0, 2), "ok") << callerScreen();
+        EXPECT_EQ(hostScreenRow(*side, row + 2), "ok") << callerScreen();
     }
 
     // The welcome's prompt still waits for its key.

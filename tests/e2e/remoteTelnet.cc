@@ -1,7 +1,8 @@
 // Whole games over the connections today's hosts hand a door: the raw telnet
 // connection on an inherited socket (telnet commands and IAC IAC among the
-// caller's keys), and the connection the door makes back to a host that
-// listens for it (telnet already taken out). The caller types as today's
+// caller's keys), an inherited socket that turns out to carry no telnet,
+// Synchronet's socket, and the connection the door makes back to a host
+// that listens for it (telnet already taken out). The caller types as today's
 // terminals do: Enter as CR NUL or CR LF, DEL to correct a typing error.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -130,13 +131,18 @@ TEST_F(RemoteConnections, RawTelnetOnAHandedOverSocket) {
     keys.average = "\r\n";
     keys.title = iac + WONT + echo + crNul;
     keys.finalRankings = " " + iac + DONT + sga;
-    playGame(keys, {"", iac + DO});
+    // A client that asks for a refused option again and again.
+    std::string repeated;
+    for (int i = 0; i < 1000; ++i) repeated += iac + DO + ttype;
+    playGame(keys, {repeated, iac + DO});
     if (HasFatalFailure()) return;
     expectTheGameAsPlayed(true);
 
     const std::string& bytes = door.proc.caller.bytes;
     // The door's answers: ECHO and SUPPRESS-GO-AHEAD taken, NAWS and TTYPE
-    // refused, each once; a DONT of an option in force answered WONT.
+    // refused, each once however often asked; a DONT of an option in force
+    // answered WONT.
+    EXPECT_EQ(countOf(bytes, iac + WONT + ttype), 1u);
     EXPECT_EQ(countOf(bytes, iac + WILL + echo), 1u);
     EXPECT_EQ(countOf(bytes, iac + DONT + naws), 1u);
     EXPECT_EQ(countOf(bytes, iac + WILL + sga), 1u);
@@ -146,6 +152,73 @@ TEST_F(RemoteConnections, RawTelnetOnAHandedOverSocket) {
     EXPECT_NE(bytes.find("Thanks for playing Clayvorantis John Smith" + iac + iac + "\r\n"), std::string::npos);
     EXPECT_EQ(countOf(bytes, "Smith" + iac + "\r\n"), 0u);
     EXPECT_EQ(hostReadFile(dir, "door-stderr.txt"), "");
+}
+
+size_t logCount(const std::string& dir, const std::string& text) { return countOf(hostReadFile(dir, "CLAYV.LOG"), text); }
+
+const std::string noTelnetNote = "carries no telnet";
+
+// A host that took telnet out and handed the socket over as if it carried
+// it: the caller's first 255 comes before a byte that is no telnet command
+// (here Ctrl-A, which the door drops), and from then on the caller's bytes
+// are keys as sent and the door's 255 goes out alone. The whole game plays.
+TEST_F(RemoteConnections, ASocketWithoutTelnetShowsItByTheCallersByte255) {
+    ASSERT_TRUE(makeFolder());
+    hostWriteFile(dir, "DORINFO1.DEF", dorinfo("JOHN", lastName, "1", "45"));
+    ASSERT_TRUE(start(RemoteLine::socketOnFd5));
+
+    GameKeys keys;
+    keys.welcome = iac + "\x01";  // the 255 answers the prompt
+    keys.instructions = crNul;
+    keys.scoring = iac;            // a lone 255 is a key now
+    keys.rankings = crNul;
+    keys.startLevel = "3\x7f" "21" + crNul;
+    keys.round = crNul;
+    keys.average = "\r\n";
+    keys.title = crNul;
+    keys.finalRankings = " ";
+    playGame(keys);
+    if (HasFatalFailure()) return;
+    expectTheGameAsPlayed(false);
+
+    const std::string& bytes = door.proc.caller.bytes;
+    EXPECT_NE(bytes.find("Thanks for playing Clayvorantis John Smith" + iac + "\r\n"), std::string::npos);
+    EXPECT_EQ(logCount(dir, noTelnetNote), 1u) << hostReadFile(dir, "CLAYV.LOG");
+    EXPECT_EQ(hostReadFile(dir, "door-stderr.txt"), "");
+}
+
+// Synchronet's Socket I/O: its DOOR32.SYS (as Synchronet 3.22 writes it)
+// names the socket and the host, whose sockets carry no telnet. The
+// caller's 255 is a key from the first byte: a lone one answers "any key",
+// and 255 "1" Enter at the start level's prompt is echoed whole.
+TEST_F(RemoteConnections, SynchronetsSocketCarriesTheCallersBytesAsTheyAre) {
+    std::vector<std::string> control = rbbsControl;
+    for (std::string& line : control)
+        if (line == "BBSTYPE RBBS") line = "BBSTYPE DOOR32";
+    ASSERT_TRUE(makeFolder(control));
+    hostWriteFile(dir, "DOOR32.SYS",
+                  "2\n17\n38400\nSynchronet BBS for Linux  Version 3.22a\n4\nMartha J Canary\nCalamity Jane\n50\n239\n1\n1\n");
+    HostDoorSpec spec = remoteSpec(RemoteLine::socketOnFd5, {RANGEDOOR_PATH, "1", dir + "/DOOR32.SYS"}, dir);
+    spec.callerFd = 17;
+    spec.env.clear();
+    ASSERT_TRUE(hostSessionStart(door, spec));
+
+    ASSERT_TRUE(press("welcomes you to", "any key to continue", iac, "simulation")) << callerScreen();
+    ASSERT_TRUE(press("simulation", "any key to continue", " ", "scoring goes")) << callerScreen();
+    ASSERT_TRUE(press("scoring goes", "any key to continue", " ", "Rankings")) << callerScreen();
+    ASSERT_TRUE(press("Rankings", "Hit any key", " ", "What level")) << callerScreen();
+    ASSERT_TRUE(waitFor(door.caller, "What level", "-->")) << callerScreen();
+    hostPump(door, 50);
+    size_t from = door.caller.bytes.size();
+    hostSend(door, iac + "1\r");
+    // The 255 is no digit: echoed as "." with the "1", and asked again.
+    EXPECT_TRUE(hostWaitBytes(door, door.caller, ".1\r\n-->", stepMs, from)) << callerScreen();
+
+    const std::string& bytes = door.proc.caller.bytes;
+    for (const std::string& verb : {WILL, WONT, DO, DONT}) EXPECT_EQ(bytes.find(iac + verb), std::string::npos);
+    hostHangUp(door);
+    EXPECT_EQ(hostWaitExit(door, exitMs), 0);
+    EXPECT_EQ(logCount(dir, noTelnetNote), 0u) << hostReadFile(dir, "CLAYV.LOG");
 }
 
 // The host listens on a port of its own and waits for the door to connect;

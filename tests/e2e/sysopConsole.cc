@@ -271,12 +271,14 @@ TEST_F(SysopConsole, TwoWatchersChatWithTheCallerAndAKilledWatcherEndsTheChat) {
     hostSignal(a.proc, SIGKILL);
     ASSERT_TRUE(watcherEnds(a));
     EXPECT_EQ(a.proc.exitCode, 128 + SIGKILL);
-    // The chat ended with its ESC and the door plays on.
+    // The chat ended with its ESC (the normal colour again), and the
+    // caller's next key answers the prompt the door waited at, not chat.
+    size_t chatText = door().caller.bytes.rfind("hello caller");
+    ASSERT_TRUE(hostWaitBytes(door(), door().caller, "hello caller\x1b[0;37m", stepMs, chatText));
     size_t sent = door().caller.bytes.size();
     hostSend(door(), "x");
-    pumpFor(300);
-    EXPECT_EQ(door().caller.bytes.find("x", sent), std::string::npos) << "a key of the caller still went to chat";
-    ASSERT_TRUE(press(1, "any key to continue", "k", "This game is a simulation"));
+    ASSERT_TRUE(shows(door().caller, "This game is a simulation"));
+    EXPECT_EQ(door().caller.bytes.substr(sent, 1), "\x0c") << "a key of the caller still went to chat";
     EXPECT_FALSE(door().proc.exited);
 }
 

@@ -197,6 +197,43 @@ TEST(CallerLine, TelnetOffLeavesTheBytesAsTheyAre) {
     EXPECT_EQ(show(received), show("x" + iac));
 }
 
+// A host that took telnet out before it handed the socket over: the
+// caller's 255 before a byte that is no telnet command shows it. The 255 is
+// kept, everything after it passes as sent, nothing is answered, the door's
+// 255 goes out alone, and the line says so once.
+TEST(CallerLine, ASocketThatShowsItCarriesNoTelnetPassesItsBytes) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    std::string received;
+    std::string answer = inChild(
+        [&] {
+            close(pair[0]);
+            unsetenv("CLAYV_LINE");
+            lineSetSource(LineSource::socketHandle, pair[1]);
+            if (!lineOpen()) return std::string("the line did not open");
+            std::string first = lineTakes(1, 3000);
+            if (first != "a" || lineTelnetDropped()) return "before the 255: " + show(first);
+            std::string keys = lineTakes(5, 3000);
+            if (keys != iac + "1" + iac + "\xfd\x1f") return "keys " + show(keys);
+            if (!lineTelnetDropped()) return std::string("the line did not say it carries no telnet");
+            if (lineTelnetDropped()) return std::string("the line said it twice");
+            const uint8_t out[] = {'x', 255, 'y'};
+            lineWrite(out, 3);
+            return std::string(lineGoesWithin(3000) ? "" : "the end was not seen");
+        },
+        [&] {
+            close(pair[1]);
+            hostSends(pair[0], "a" + iac);
+            struct timespec pause = {0, 30000000};
+            nanosleep(&pause, nullptr);
+            hostSends(pair[0], "1" + iac + "\xfd\x1f");
+            received = hostReceives(pair[0], 3, 3000);
+            close(pair[0]);
+        });
+    EXPECT_EQ(answer, "");
+    EXPECT_EQ(show(received), show("x" + iac + "y"));
+}
+
 TEST(CallerLine, StandardIoChosenByClayvLineRulesOverTheDropFile) {
     int pair[2], out[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ void decodePieces(TelnetState& state, const std::vector<std::string>& pieces, st
         std::vector<uint8_t> out(piece.size() + 1);
         int kept = telnetDecode(state, reinterpret_cast<const uint8_t*>(piece.data()), static_cast<int>(piece.size()),
                                 out.data(), answers);
-        ASSERT_LE(kept, static_cast<int>(piece.size()));
+        // At most one byte more than read: a 255 held over from the read before.
+        ASSERT_LE(kept, static_cast<int>(piece.size()) + 1);
         data.append(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(kept));
     }
 }
@@ -70,6 +72,30 @@ const DecodeCase decodeCases[] = {
     {"IAC and another byte within a subnegotiation does not end it",
      {iac + SB + ttype + iac + "x" + "more" + iac + SE + "k"}, "k", ""},
     {"the byte 255 from the caller is never alone a key", {iac}, "", ""},
+    // Each refusal is sent once for each time the caller asks for the change.
+    {"a refused DO asked again is not refused again", {iac + DO + naws + iac + DO + naws, iac + DO + naws}, "",
+     iac + WONT + naws},
+    {"a refused WILL asked again is not refused again", {iac + WILL + ttype + iac + WILL + ttype + iac + WILL + ttype},
+     "", iac + DONT + ttype},
+    {"a refusal taken back and asked again is refused again",
+     {iac + DO + naws + iac + DONT + naws + iac + DO + naws + iac + WILL + ttype + iac + WONT + ttype + iac + WILL +
+      ttype},
+     "", iac + WONT + naws + iac + WONT + naws + iac + DONT + ttype + iac + DONT + ttype},
+    {"refusals are kept for each option and side apart",
+     {iac + DO + naws + iac + WILL + naws + iac + DO + ttype + iac + DO + naws + iac + WILL + naws}, "",
+     iac + WONT + naws + iac + DONT + naws + iac + WONT + ttype},
+    {"an option taken, given up and asked again is taken again",
+     {iac + DO + echo + iac + DONT + echo + iac + DO + echo + iac + DO + echo}, "",
+     iac + WILL + echo + iac + WONT + echo + iac + WILL + echo},
+    // A 255 before a byte that no telnet command starts with: no telnet on this line.
+    {"IAC and a byte below 240 are both the caller's", {"a" + iac + "1b"}, "a\xff" "1b", ""},
+    {"IAC NUL is two bytes of the caller's", {iac + std::string(1, '\0')}, "\xff" + std::string(1, '\0'), ""},
+    {"from then on nothing is a command and nothing is answered",
+     {iac + "x" + iac + DO + naws + iac + iac + iac + SB + ttype}, "\xffx\xff\xfd\x1f\xff\xff\xff\xfa\x18", ""},
+    {"a 255 at the end of a read is the caller's when the next read shows it",
+     {"a" + iac, "1" + iac + WILL + echo, iac}, "a\xff" "1\xff\xfb\x01\xff", ""},
+    {"negotiations before it are answered as ever", {iac + DO + echo + "q" + iac + "5"}, "q\xff" "5",
+     iac + WILL + echo},
 };
 
 TEST(Telnet, DecodesAndAnswers) {
@@ -83,45 +109,51 @@ TEST(Telnet, DecodesAndAnswers) {
     }
 }
 
-TEST(Telnet, DecodesInPlace) {
+// The caller's line decodes in the buffer it read into, one byte ahead of
+// the bytes read, so that a 255 held over from the read before fits.
+TEST(Telnet, DecodesInPlaceWithOneByteOfRoom) {
     TelnetState state;
     telnetReset(state);
-    std::string bytes = "a" + iac + DO + naws + "b" + iac + iac + "c";
-    std::vector<uint8_t> buffer(bytes.begin(), bytes.end());
     std::string answers;
-    int kept = telnetDecode(state, buffer.data(), static_cast<int>(buffer.size()), buffer.data(), answers);
-    EXPECT_EQ(show(std::string(buffer.begin(), buffer.begin() + kept)), show("ab\xff" "c"));
+    auto readInPlace = [&](const std::string& bytes) {
+        std::vector<uint8_t> buffer(bytes.size() + 1);
+        std::copy(bytes.begin(), bytes.end(), buffer.begin() + 1);
+        int kept = telnetDecode(state, buffer.data() + 1, static_cast<int>(bytes.size()), buffer.data(), answers);
+        return show(std::string(buffer.begin(), buffer.begin() + kept));
+    };
+    EXPECT_EQ(readInPlace("a" + iac + DO + naws + "b" + iac + iac + "c" + iac), show("ab\xff" "c"));
+    EXPECT_EQ(readInPlace("xyz"), show("\xffxyz"));
+    EXPECT_EQ(readInPlace(iac + DO + echo), show(iac + DO + echo));
     EXPECT_EQ(show(answers), show(iac + WONT + naws));
 }
 
-TEST(Telnet, AnOverlongSubnegotiationIsDroppedAndInputResumes) {
-    TelnetState state;
-    telnetReset(state);
-    std::string data, answers;
-    // The subnegotiation never ends; after the limit the caller's bytes are keys again.
-    std::string endless = iac + SB + ttype + std::string(telnetSubnegotiationLimit - 1, 'q');
-    decodePieces(state, {endless, "keys"}, data, answers);
-    EXPECT_EQ(show(data), "keys");
-    // A command right after the limit is still a command.
-    telnetReset(state);
-    data.clear();
-    decodePieces(state, {iac + SB + ttype + std::string(telnetSubnegotiationLimit - 1, 'q'), iac + DO + naws + "k"},
-                 data, answers);
-    EXPECT_EQ(show(data), "k");
-    // Within the limit, nothing of it comes through.
-    telnetReset(state);
-    data.clear();
-    decodePieces(state, {iac + SB + ttype + std::string(telnetSubnegotiationLimit - 3, 'q') + iac + SE + "k"}, data,
-                 answers);
-    EXPECT_EQ(show(data), "k");
+// However long a subnegotiation runs, none of it comes through (an SE far
+// past any buffer's size is no key), and what follows its IAC SE does.
+TEST(Telnet, ASubnegotiationIsDroppedWholeHoweverLong) {
+    for (size_t length : {size_t{510}, size_t{511}, size_t{512}, size_t{513}, size_t{100000}}) {
+        TelnetState state;
+        telnetReset(state);
+        std::string data, answers;
+        std::string content = ttype;
+        for (size_t i = 0; content.size() < length; ++i) content += i % 97 == 0 ? iac + iac : std::string("q\xf0");
+        std::vector<std::string> reads;
+        std::string stream = iac + SB + content + iac + DO + naws + iac + SE + "k" + iac + DO + naws;
+        for (size_t at = 0; at < stream.size(); at += 500) reads.push_back(stream.substr(at, 500));
+        decodePieces(state, reads, data, answers);
+        EXPECT_EQ(show(data), "k") << length;
+        EXPECT_EQ(show(answers), show(iac + WONT + naws)) << length;
+        EXPECT_FALSE(state.noTelnet) << length;
+    }
 }
 
 TEST(Telnet, EscapedOutputDecodesToItself) {
     std::string all;
     for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
     all += iac + iac + iac;
+    TelnetState sending;
+    telnetReset(sending);
     std::vector<uint8_t> escaped(all.size() * 2);
-    int written = telnetEscape(reinterpret_cast<const uint8_t*>(all.data()), static_cast<int>(all.size()),
+    int written = telnetEscape(sending, reinterpret_cast<const uint8_t*>(all.data()), static_cast<int>(all.size()),
                                escaped.data());
     EXPECT_EQ(written, static_cast<int>(all.size()) + 4);
     EXPECT_EQ(escaped[255], 255);
@@ -136,6 +168,11 @@ TEST(Telnet, EscapedOutputDecodesToItself) {
         EXPECT_EQ(data, all) << "split at " << split;
         EXPECT_EQ(answers, "");
     }
+    // A line that carries no telnet gets the bytes as they are.
+    sending.noTelnet = true;
+    written = telnetEscape(sending, reinterpret_cast<const uint8_t*>(all.data()), static_cast<int>(all.size()),
+                           escaped.data());
+    EXPECT_EQ(std::string(escaped.begin(), escaped.begin() + written), all);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@
 
 namespace {
 
-std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(FIXTURE_DIR) + "/enigma-0.5/" + name, std::ios::binary);
+std::string fixture(const std::string& name, const std::string& host = "enigma-0.5") {
+    std::ifstream in(std::string(FIXTURE_DIR) + "/" + host + "/" + name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -190,6 +190,33 @@ TEST_F(DoorHostStart, TelnetOffReachesTheLine) {
     fakeSetFile("door32.sys", fixture("door32.sys"));
     ASSERT_EQ(start("BBSTYPE DOOR32\r\nTELNET OFF", {"1"}), -1);
     EXPECT_FALSE(fake.lineTelnet);
+}
+
+// Synchronet hands a socket door its connection with telnet already taken
+// out; DOOR32.SYS names the host, so there the handling is off by itself,
+// and only there.
+TEST_F(DoorHostStart, ASynchronetSocketCarriesNoTelnet) {
+    struct TelnetCase {
+        const char* name;
+        std::string door32;
+        bool telnet;
+    };
+    const TelnetCase cases[] = {
+        {"Synchronet's Socket I/O", fixture("door32-socket/DOOR32.SYS", "synchronet-3.22"), false},
+        {"Synchronet's name in any case",
+         dosLines({"2", "17", "38400", "SYNCHRONET BBS for Linux", "4", "A B", "C", "10", "20", "1", "1"}), false},
+        {"another host's socket", dosLines({"2", "17", "38400", "Magicka BBS", "4", "A B", "C", "10", "20", "1", "1"}),
+         true},
+        {"a host named like it", dosLines({"2", "17", "38400", "Synchro", "4", "A B", "C", "10", "20", "1", "1"}), true},
+    };
+    for (const TelnetCase& c : cases) {
+        SetUp();
+        fakeSetFile("DOOR32.SYS", c.door32);
+        fake.usableSockets = {17};
+        ASSERT_EQ(start("BBSTYPE DOOR32", {"1"}), -1) << c.name;
+        EXPECT_EQ(fake.lineSourceKind, socketHandle) << c.name;
+        EXPECT_EQ(fake.lineTelnet, c.telnet) << c.name;
+    }
 }
 
 TEST_F(DoorHostStart, ANamedDropFileThatIsMissingEndsTheDoorWithItsPath) {

@@ -17,15 +17,89 @@ static std::string keysFor(const std::string& sent, int count) {
     return got;
 }
 
-TEST_F(DoorInput, CallerCursorKeysBecomeControlCharacters) {
-    EXPECT_EQ(keysFor("\x1b[A", 1), "\x05");
-    EXPECT_EQ(keysFor("\x1b[B", 1), "\x18");
-    EXPECT_EQ(keysFor("\x1b[C", 1), "\x04");
-    EXPECT_EQ(keysFor("\x1b[D", 1), "\x13");
-    EXPECT_EQ(keysFor("\x1b[2B", 1), "\x18");
-    EXPECT_EQ(keysFor("\x1b[Zq", 1), "q");
-    EXPECT_EQ(keysFor("\x1bxy", 3), "\x1bxy");
-    EXPECT_EQ(keysFor("\x01\x0ez", 1), "z");
+// The caller's escape sequences go through the local keyboard's decoder:
+// each is one key, the cursor keys in every form a terminal sends them
+// become the game's control characters, any other key is dropped whole,
+// and what follows comes through untouched.
+TEST_F(DoorInput, CallerEscapeSequencesAreOneKeyEach) {
+    struct SequenceCase {
+        const char* what;
+        std::string sent;
+        std::string keys;
+    };
+    const SequenceCase cases[] = {
+        {"up", "\x1b[A!", "\x05!"},
+        {"down", "\x1b[B!", "\x18!"},
+        {"right", "\x1b[C!", "\x04!"},
+        {"left", "\x1b[D!", "\x13!"},
+        {"a digit before the letter", "\x1b[2B!", "\x18!"},
+        {"Ctrl-Up, a modifier parameter", "\x1b[1;5A!", "\x05!"},
+        {"Shift-Left", "\x1b[1;2D!", "\x13!"},
+        {"up in application cursor mode", "\x1bOA!", "\x05!"},
+        {"F5", "\x1b[15~!", "!"},
+        {"Ctrl-F5", "\x1b[15;5~!", "!"},
+        {"F1 as SS3", "\x1bOP!", "!"},
+        {"Home, Delete, Page Down", "\x1b[H\x1b[3~\x1b[6~!", "!"},
+        {"the Linux console's F1", "\x1b[[A!", "!"},
+        {"an unknown final", "\x1b[Zq", "q"},
+        {"a byte that ends a sequence unread is a key", "\x1b[1\rq", "\rq"},
+        {"a sequence longer than any key: its first 32 bytes are dropped", "\x1b[" + std::string(40, '1') + "A!",
+         std::string(10, '1') + "A!"},
+        {"ESC and a letter: ESC, then the letter", "\x1bxy", "\x1bxy"},
+        {"ESC and O alone", "\x1bO", "\x1bO"},
+        {"ESC O and a byte no key ends with", "\x1bO1", "\x1bO1"},
+        {"ESC ESC and up", "\x1b\x1b[A!", "\x1b\x05!"},
+        {"ESC and [ alone", "\x1b[", "\x1b["},
+        {"Ctrl-A and Ctrl-N are dropped", "\x01\x0ez", "z"},
+    };
+    for (const SequenceCase& c : cases) {
+        resetRemoteDoor();
+        fakeLineSend(c.sent);
+        std::string got;
+        while (doorKeyPressed() || doorState.pushedBackKey != 0) got += static_cast<char>(doorGetKey());
+        EXPECT_EQ(got, c.keys) << c.what;
+    }
+}
+
+// A sequence whose bytes come apart (a slow link) is still one key, as long
+// as each piece comes within a pause of the one before.
+TEST_F(DoorInput, ASequenceSplitAcrossArrivalsIsOneKey) {
+    fakeLineSend("\x1b[");
+    fakeLineAt(ms(30), '1');
+    fakeLineAt(ms(45), '5');
+    fakeLineAt(ms(60), '~');
+    fakeLineAt(ms(70), 'k');
+    EXPECT_EQ(doorGetKey(), 'k');
+    fakeLineSend("\x1b[1;");
+    fakeLineAt(fake.nowMicros + ms(15), '5');
+    fakeLineAt(fake.nowMicros + ms(30), 'A');
+    EXPECT_EQ(doorGetKey(), 5);
+    EXPECT_FALSE(doorKeyPressed());
+}
+
+// A local key that comes while the caller's sequence is read stays the
+// sysop's, for the next key.
+TEST_F(DoorInput, ALocalKeyDuringACallersSequenceIsKept) {
+    fakeLineSend("\x1b[");
+    fakeKeyAt(ms(5), 'l');
+    fakeLineAt(ms(10), 'A');
+    EXPECT_EQ(doorGetKey(), 5);
+    EXPECT_EQ(doorGetKey(), 'l');
+    EXPECT_FALSE(doorState.remoteKeySeen);
+}
+
+// The line tells the door once that it carries no telnet; the door says so
+// once in its log, and the keys go on.
+TEST_F(DoorInput, ALineWithoutTelnetIsLoggedOnce) {
+    fakeLineSend("\xff" "1x");
+    fake.lineTelnetDropped = true;
+    EXPECT_EQ(doorGetKey(), 0xff);
+    EXPECT_EQ(doorGetKey(), '1');
+    EXPECT_EQ(doorGetKey(), 'x');
+    std::string log = fakeFile("CLAYV.LOG");
+    size_t first = log.find("carries no telnet");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("carries no telnet", first + 1), std::string::npos) << log;
 }
 
 // Enter as today's terminals send it, and the caller's NULs: each Enter is

@@ -170,16 +170,28 @@ TEST_F(DoorSysop, ShellRunsTheNamedInterpreterAndReleasesTheLine) {
     EXPECT_EQ(fake.shellRuns[2], "/bin/sh");
 }
 
+// The caller's bytes of a whole chat: the opening, each side's typing in
+// its colour, and at the ESC of either side the normal colour at once: the
+// ESC is neither echoed nor given a colour of its own.
 TEST_F(DoorSysop, ChatColoursBySourceAndEndsOnEscape) {
-    doorState.normalForeground = 7;
-    fakeType("hi");
-    fakeLineAt(ms(5000), 'y');
-    fakeLineAt(ms(6000), 27);
-    doorChat();
-    const std::string& out = fake.lineOutput;
-    EXPECT_NE(out.find("\x1b[1;31mChat mode enabled. ESC exits.\r\n\x1b[1;34mhi\x1b[1;33my\x1b\x1b[0;37m"),
-              std::string::npos)
-        << out;
+    const std::string opening = "\r\n\x1b[1;31mChat mode enabled. ESC exits.\r\n\x1b[1;34m";
+    for (bool callerEnds : {true, false}) {
+        SCOPED_TRACE(callerEnds ? "the caller's ESC" : "the sysop's ESC");
+        SetUp();
+        doorState.normalForeground = 7;
+        fakeType("hi");
+        fakeLineAt(ms(5000), 'y');
+        if (callerEnds) {
+            fakeLineAt(ms(6000), 27);
+        } else {
+            fakeKeyAt(ms(6000), 27);
+        }
+        fake.lineOutput.clear();
+        doorChat();
+        EXPECT_EQ(fake.lineOutput, opening + "hi\x1b[1;33my\x1b[0;37m");
+        // Nothing of the ESC on the local screen either.
+        EXPECT_EQ(screenRowText(screenWhereY()).substr(0, 4), "hiy ");
+    }
 }
 
 TEST_F(DoorSysop, ChatMovesTheUnfinishedWordToTheNextLine) {
