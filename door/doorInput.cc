@@ -6,6 +6,7 @@
 #include "door/doorSysop.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/outsideText.h"
 #include "platform/waitInput.h"
 
 // The status line is drawn on the first poll of every wait and then once a
@@ -155,7 +156,8 @@ std::string doorReadLine() {
         }
     }
     doorWriteLine("");
-    return line;
+    // What the door keeps of a typed line is cleaned as all outside text is.
+    return outsideTextClean(line, doorTextWidth);
 }
 
 void doorSleepUntilInput(int64_t deadlineMicros) {
