@@ -66,13 +66,19 @@ void doorReadDoor32(const std::string& fileName) {
         doorNoteDropLine({said + (usable ? "" : " (no open terminal)"), handle > 0, usable});
         break;
     default:
-        // Local by the file, but a handle of its own is a caller's socket
-        // (WWIV's socket doors are written so); without one, start-up still
-        // looks for a caller on the standard input and output.
+        // Local by the file; start-up still looks for a caller on the
+        // standard input and output. Where they can carry nobody, a handle
+        // of its own that is a connected socket is the caller's (WWIV writes
+        // its socket doors so); a handle at all makes this a caller's start.
         d.comPort = 0;
-        usable = handle > 0 && chooseSource(LineSource::socketHandle, handle);
-        if (!usable) lineSetSource(LineSource::standardIo, -1);
-        d.localMode = !usable;
+        usable = handle > 0 && lineHandleUsable(LineSource::socketHandle, handle);
+        if (usable && !lineStandardIoUsable()) {
+            lineSetSource(LineSource::socketHandle, handle);
+            d.localMode = false;
+        } else {
+            lineSetSource(LineSource::standardIo, -1);
+            d.localMode = true;
+        }
         doorNoteDropLine({said + (handle > 0 && !usable ? " (no open socket)" : ""), handle > 0, usable});
         break;
     }

@@ -127,6 +127,25 @@ TEST_F(StartupEnds, ACallersStartWithNoLineEndsAtOnce) {
     EXPECT_EQ(log().find(" start: "), std::string::npos) << log();
 }
 
+// WWIV's "DOOR32 (Socket)" chain, byte for byte its door32.sys (comm type 0,
+// the socket on 6, the time in seconds) with nothing on standard input and
+// output: the door plays on that socket, with the minutes WWIV gave.
+TEST_F(StartupEnds, WwivsSocketDoorPlaysOnItsSocket) {
+    dir = hostDoorFolder({"BBSTYPE DOOR32"});
+    ASSERT_FALSE(dir.empty());
+    hostWriteFile(dir, "door32.sys", hostReadFile(std::string(SHARE_DIR) + "/../tests/fixtures/wwiv-5.9/door32", "door32.sys"));
+    HostDoorSpec spec = headless({"1", "door32.sys"}, dir);
+    spec.caller = HostLine::socket;
+    spec.callerFd = 6;
+    ASSERT_TRUE(hostStart(door, spec));
+    EXPECT_TRUE(hostWaitBytes(door, door.caller, "any key to continue", 15000)) << log();
+    EXPECT_NE(log().find("start: CALAMITY JANE, drop file door32.sys, line descriptor 6 socket, 58 minutes"),
+              std::string::npos)
+        << log();
+    hostHangUp(door);
+    EXPECT_EQ(hostWaitExit(door, exitMs), 0);
+}
+
 // Two nodes above 255 and two chain.txt nodes, all at once in one folder:
 // each is its own node in the log and has its own console socket.
 TEST_F(StartupEnds, NodesAreToldApartByTheirWholeNumbers) {

@@ -122,6 +122,15 @@ TEST_F(DoorStartupEnds, AnOpenHandleIsTheCallersLine) {
     EXPECT_TRUE(fake.lineOpened);
     EXPECT_EQ(doorState.timeLimitMinutes, 58);
 
+    // Standard input and output that carry a caller come first there: the
+    // file said local, and a host's STDIO door may inherit other sockets.
+    SetUp();
+    c.standardIoUsable = true;
+    EXPECT_EQ(run(c), -1);
+    EXPECT_EQ(fake.lineSourceKind, 0);
+    EXPECT_EQ(fake.lineSourceHandle, -1);
+    EXPECT_FALSE(doorState.localMode);
+
     SetUp();
     c = endCases()[5];
     c.usableSockets = {7};
