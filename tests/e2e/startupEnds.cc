@@ -11,6 +11,7 @@
 #include "door/doorExitCodes.h"
 #include "tests/host/doorHost.h"
 #include "tests/host/hostFiles.h"
+#include "tests/host/hostScreen.h"
 
 namespace {
 
@@ -90,7 +91,10 @@ TEST_F(StartupEnds, ASysopAtATerminalReadsTheReason) {
         ASSERT_TRUE(hostStart(door, spec));
         EXPECT_EQ(hostWaitExit(door, exitMs), c.exitCode);
         hostPump(door, 100);
-        EXPECT_NE(door.sysop.bytes.find(c.reason), std::string::npos) << door.sysop.bytes;
+        // As the sysop sees it: the reason stands on the terminal, below
+        // whatever the door drew.
+        std::string seen = hostScreenOf(door.sysop.bytes, spec.sysopRows, spec.sysopCols);
+        EXPECT_NE(seen.find(c.reason), std::string::npos) << seen;
     }
 }
 
