@@ -4,6 +4,7 @@
 #include "console/textUtil.h"
 #include "door/doorCallinfo.h"
 #include "door/doorDropText.h"
+#include "door/doorMinutes.h"
 #include "door/doorState.h"
 
 static const std::string shownName = "\"Callinfo.bbs\"";
@@ -24,7 +25,7 @@ void doorReadCallinfo(const std::string& fileName) {
 
     doorSplitName(line[1], d.userFirstName, d.userLastName);
     d.accessLevel = static_cast<uint16_t>(numberFromText(line[4]));
-    d.timeLimitMinutes = static_cast<int16_t>(numberFromText(line[5]));
+    d.timeLimitMinutes = doorMinutesFromLine(line[5]);
     bool color = upperCase(line[6]) == "COLOR";
     d.graphicsLevel = color ? 3 : 1;
     d.ansiLocal = color;

@@ -4,6 +4,7 @@
 #include "console/textUtil.h"
 #include "door/doorChain.h"
 #include "door/doorDropText.h"
+#include "door/doorMinutes.h"
 #include "door/doorState.h"
 
 static const std::string shownName = "\"Chain.txt\"";
@@ -13,15 +14,12 @@ static const int linesRead = 23;
 // only the whole seconds before the point count. Minutes are rounded half
 // away from zero.
 static int16_t minutesFromSeconds(const std::string& line) {
-    size_t start = line.find_first_not_of(' ');
-    std::string whole = start == std::string::npos ? "" : line.substr(start);
-    whole = whole.substr(0, whole.find('.'));
-    int seconds = static_cast<int16_t>(numberFromText(whole));
-    int minutes = seconds / 60;
-    int rest = seconds % 60;
+    int64_t seconds = doorSecondsFromLine(line);
+    int64_t minutes = seconds / 60;
+    int64_t rest = seconds % 60;
     if (rest >= 30) ++minutes;
     if (rest <= -30) --minutes;
-    return static_cast<int16_t>(minutes);
+    return doorMinutesFromNumber(minutes);
 }
 
 void doorReadChain(const std::string& fileName) {

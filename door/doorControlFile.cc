@@ -4,12 +4,14 @@
 
 #include "console/screenUtil.h"
 #include "console/textUtil.h"
+#include "door/doorExitCodes.h"
 #include "door/doorLog.h"
+#include "door/doorStartupFailure.h"
 #include "door/doorState.h"
 #include "platform/clock.h"
 #include "platform/dosFile.h"
 #include "platform/dosText.h"
-#include "platform/exitChain.h"
+#include "platform/outsideText.h"
 #include "platform/screen.h"
 
 static void setDefaults() {
@@ -59,12 +61,12 @@ static std::string readingName;
     doorLogError(readingName + ": invalid value: " + line);
     screenWriteText("\a\a\a\a\a");
     screenNewLine();
-    screenWriteText("Invalid Parameter, " + line);
+    screenWriteText("Invalid Parameter, " + outsideTextClean(line));
     screenNewLine();
     screenWriteText("\a\a\a\a\a");
     screenNewLine();
     clockSleepMs(2000);
-    exitProgram(0);
+    doorStartupFails(readingName + ": invalid value: " + line, exitControlInvalid);
 }
 
 static uint8_t byteValue(const std::string& word) {
@@ -108,11 +110,11 @@ static void applyLine(const std::string& line) {
     } else if (keyword == "MONO") {
         d.colorMonitor = false;
     } else if (keyword == "SYSOPFIRST") {
-        d.sysopFirstName = doorCut(value, doorNameWidth);
+        d.sysopFirstName = outsideTextClean(value, doorNameWidth);
     } else if (keyword == "SYSOPLAST") {
-        d.sysopLastName = doorCut(value, doorNameWidth);
+        d.sysopLastName = outsideTextClean(value, doorNameWidth);
     } else if (keyword == "BBSNAME") {
-        d.bbsName = doorCut(value, doorBbsNameWidth);
+        d.bbsName = outsideTextClean(value, doorBbsNameWidth);
     } else if (keyword == "BBSTYPE") {
         if (!setBbsType(value)) invalidValue(line);
     } else if (keyword == "STATUS") {
@@ -156,7 +158,7 @@ void doorReadControlFile(const std::string& fileName) {
         screenWriteText("\a\a\aConfiguration file, " + fileName + ", is missing!\a\a\a");
         screenNewLine();
         clockSleepMs(2000);
-        exitProgram(0);
+        doorStartupFails(fileName + " is missing (the control file, in the door folder)", exitControlMissing);
     }
     std::string contents;
     int error = fileReadAll(fileName, contents);
@@ -167,7 +169,7 @@ void doorReadControlFile(const std::string& fileName) {
                         numberText(error) + ")!\a\a\a");
         screenNewLine();
         clockSleepMs(2000);
-        exitProgram(error);
+        doorStartupFails(fileName + ": " + doorLogFileError(error), error);
     }
     DosTextReader reader;
     dosTextOpen(reader, contents);

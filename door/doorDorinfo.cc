@@ -1,12 +1,15 @@
 #include "console/textUtil.h"
 #include "door/doorDorinfo.h"
 #include "door/doorDropText.h"
+#include "door/doorExitCodes.h"
 #include "door/doorLog.h"
+#include "door/doorMinutes.h"
+#include "door/doorStartupFailure.h"
 #include "door/doorState.h"
 #include "platform/commandLine.h"
 #include "platform/dosFile.h"
 #include "platform/dosText.h"
-#include "platform/exitChain.h"
+#include "platform/outsideText.h"
 #include "platform/screen.h"
 
 std::string doorDorinfoName(const std::string& parameter) { return "DORINFO" + parameter + ".DEF"; }
@@ -34,14 +37,13 @@ void doorReadDorinfo(const std::string& name) {
     DoorState& d = doorState;
     std::string parameter = commandLineParameter(1);
     d.accessLevel = 0;
-    d.nodeNumber = static_cast<uint8_t>(numberFromText(parameter) & 0xFF);
     doorLogDropFile(name);
     bool madeFromParameter = name == doorDorinfoName(parameter);
     if ((madeFromParameter && !doorNodeStaysInFolder(parameter)) || !fileCanRead(name)) {
         doorLogCannotOpen(name);
         screenWriteText("\a\aCan't open " + name + "\a\a");
         screenNewLine();
-        exitProgram(0);
+        doorStartupFails(name + ": cannot be opened", exitDropMissing);
     }
     std::string contents;
     int error = fileReadAll(name, contents);
@@ -50,7 +52,7 @@ void doorReadDorinfo(const std::string& name) {
         doorLogError(name + ": " + doorLogFileError(error));
         screenWriteText("\a\aError in reading " + name + " (error " + numberText(error) + ")");
         screenNewLine();
-        exitProgram(error);
+        doorStartupFails(name + ": " + doorLogFileError(error), error);
     }
     d.localMode = false;
     DosTextReader reader;
@@ -66,13 +68,21 @@ void doorReadDorinfo(const std::string& name) {
     if (d.baudRate == 0) d.localMode = true;
 
     dosTextReadLine(reader);
-    d.userFirstName = dosTextReadLine(reader, doorNameWidth);
-    d.userLastName = dosTextReadLine(reader, doorNameWidth);
+    std::string first = outsideTextClean(dosTextReadLine(reader));
+    std::string last = outsideTextClean(dosTextReadLine(reader));
+    // A host that writes the whole name on line 7 and leaves line 8 empty
+    // (WWIV) names the same player as a host that splits it.
+    if (last.empty() && first.find(' ') != std::string::npos) {
+        doorSplitName(first, d.userFirstName, d.userLastName);
+    } else {
+        d.userFirstName = doorCut(first, doorNameWidth);
+        d.userLastName = doorCut(last, doorNameWidth);
+    }
     dosTextReadLine(reader);
     d.graphicsLevel = static_cast<int16_t>(doorLineNumber(dosTextReadLine(reader)) + 1);
     if (d.color1) ++d.graphicsLevel;
     d.accessLevel = static_cast<uint16_t>(doorLineNumber(dosTextReadLine(reader)));
-    d.timeLimitMinutes = static_cast<int16_t>(doorLineNumber(dosTextReadLine(reader)));
+    d.timeLimitMinutes = doorMinutesFromLine(dosTextReadLine(reader));
     d.userFirstName = upperCase(d.userFirstName);
     d.userLastName = upperCase(d.userLastName);
 }

@@ -1,16 +1,23 @@
 #include "door/doorDropFile.h"
 
 #include "console/textUtil.h"
+#include "door/doorCallerLine.h"
 #include "door/doorCallinfo.h"
 #include "door/doorChain.h"
 #include "door/doorDoor32.h"
 #include "door/doorDoorSys.h"
 #include "door/doorDorinfo.h"
+#include "door/doorExitCodes.h"
 #include "door/doorInfoBbs.h"
+#include "door/doorLocal.h"
+#include "door/doorLog.h"
+#include "door/doorMinutes.h"
 #include "door/doorPcboard.h"
+#include "door/doorStartupFailure.h"
 #include "door/doorState.h"
 #include "platform/commandLine.h"
 #include "platform/dosFile.h"
+#include "platform/outsideText.h"
 
 // The file's own name, without the folders before it.
 static std::string ownName(const std::string& path) {
@@ -77,7 +84,21 @@ DoorDropFileChoice doorChooseDropFile(uint8_t bbsType, const std::string& node, 
     return {bbsType, fileInFolder(path, standardName(bbsType, node))};
 }
 
+// The node the first parameter names; a start without one is node 0 until
+// its drop file names one. A parameter that is no node number ends the start:
+// two doors that took one node would share its console and its log lines.
+static void takeNodeParameter(const std::string& parameter) {
+    doorState.nodeNumber = 0;
+    if (parameter.empty() || doorNodeFromText(parameter, doorState.nodeNumber)) return;
+    std::string reason = "the node \"" + parameter + "\" is no node number (1 to 65535)";
+    doorLogError(reason);
+    doorLocalLine("\a\aNode " + outsideTextClean(parameter) + " is no node number (1 to 65535)\a\a");
+    doorStartupFails(reason, exitDropInvalid);
+}
+
 void doorReadDropFile() {
+    takeNodeParameter(commandLineParameter(1));
+    doorNoteDropLine({"", false, false});
     DoorDropFileChoice choice =
         doorChooseDropFile(doorState.bbsType, commandLineParameter(1), commandLineParameter(2));
     const std::string& name = choice.fileName;

@@ -1,12 +1,15 @@
 #include "door/doorDropText.h"
 
 #include "console/textUtil.h"
+#include "door/doorExitCodes.h"
 #include "door/doorLocal.h"
 #include "door/doorLog.h"
+#include "door/doorMinutes.h"
+#include "door/doorStartupFailure.h"
 #include "door/doorState.h"
 #include "platform/dosFile.h"
 #include "platform/dosText.h"
-#include "platform/exitChain.h"
+#include "platform/outsideText.h"
 
 std::vector<std::string> doorReadDropLines(const std::string& fileName, const std::string& shownName,
                                            int count) {
@@ -15,19 +18,21 @@ std::vector<std::string> doorReadDropLines(const std::string& fileName, const st
     if (!fileCanRead(fileName)) {
         doorLogCannotOpen(fileName);
         doorLocalLine("\a\aError in opening " + shownName);
-        exitProgram(0);
+        doorStartupFails(fileName + ": cannot be opened", exitDropMissing);
     }
     std::string contents;
     int error = fileReadAll(fileName, contents);
     if (error != 0) {
         doorLogError(fileName + ": " + doorLogFileError(error));
         doorLocalLine("\a\aError in reading " + shownName + " (error " + numberText(error) + ")");
-        exitProgram(error);
+        doorStartupFails(fileName + ": " + doorLogFileError(error), error);
     }
     DosTextReader reader;
     dosTextOpen(reader, contents);
     std::vector<std::string> lines(static_cast<size_t>(count) + 1);
-    for (int n = 1; n <= count; ++n) lines[n] = dosTextReadLine(reader);
+    // Names and texts are kept cleaned: no control byte, UTF-8 as the PC
+    // character it shows.
+    for (int n = 1; n <= count; ++n) lines[n] = outsideTextClean(dosTextReadLine(reader));
     return lines;
 }
 
@@ -52,6 +57,21 @@ int32_t doorLineNumber(const std::string& line) { return numberFromText(doorWith
 static std::string withoutOuterBlanks(const std::string& text) {
     size_t start = text.find_first_not_of(' ');
     return start == std::string::npos ? "" : doorWithoutTrailingBlanks(text.substr(start));
+}
+
+void doorTakeNodeLine(const std::string& line, const std::string& fileName, int lineNumber) {
+    uint16_t node = 0;
+    if (doorNodeFromText(line, node)) {
+        doorState.nodeNumber = node;
+        return;
+    }
+    // An empty line, or one that is no node while the command line named
+    // one: the command line's node stands.
+    if (withoutOuterBlanks(line).empty() || doorState.nodeNumber != 0) return;
+    std::string reason = fileName + ": line " + numberText(lineNumber) + " is no node number (1 to 65535): " + line;
+    doorLogError(reason);
+    doorLocalLine("\a\a" + reason + "\a\a");
+    doorStartupFails(reason, exitDropInvalid);
 }
 
 void doorTakePlayerName(const std::string& realName, const std::string& alias) {

@@ -4,6 +4,7 @@
 #include "console/textUtil.h"
 #include "door/doorInfoBbs.h"
 #include "door/doorDropText.h"
+#include "door/doorMinutes.h"
 #include "door/doorState.h"
 
 static const std::string shownName = "\"info.bbs\"";
@@ -19,7 +20,7 @@ void doorReadInfoBbs(const std::string& fileName) {
     d.comPort = static_cast<uint8_t>(numberFromText(line[3]) & 0xFF);
     d.accessLevel = static_cast<uint16_t>(numberFromText(line[4]));
     d.localMode = upperCase(line[5]) == "TRUE";
-    d.timeLimitMinutes = static_cast<int16_t>(numberFromText(line[7]));
+    d.timeLimitMinutes = doorMinutesFromLine(line[7]);
     // Colour only for "TRUE" exactly as written: "true" gives plain text.
     bool color = line[8] == "TRUE";
     d.graphicsLevel = color ? 3 : 1;

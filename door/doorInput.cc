@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/keyDecode.h"
 #include "platform/keyboard.h"
+#include "platform/outsideText.h"
 #include "platform/waitInput.h"
 
 // The status line is drawn on the first poll of every wait and then once a
@@ -200,7 +201,8 @@ std::string doorReadLine() {
         }
     }
     doorWriteLine("");
-    return line;
+    // What the door keeps of a typed line is cleaned as all outside text is.
+    return outsideTextClean(line, doorTextWidth);
 }
 
 void doorSleepUntilInput(int64_t deadlineMicros) {

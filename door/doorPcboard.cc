@@ -5,10 +5,13 @@
 #include "console/textUtil.h"
 #include "door/doorPcboard.h"
 #include "door/doorLocal.h"
+#include "door/doorExitCodes.h"
 #include "door/doorLog.h"
+#include "door/doorMinutes.h"
+#include "door/doorStartupFailure.h"
 #include "door/doorState.h"
 #include "platform/dosFile.h"
-#include "platform/exitChain.h"
+#include "platform/outsideText.h"
 #include "platform/screen.h"
 
 // PCBOARD.SYS is one binary record; both layouts read only its first 128
@@ -25,20 +28,22 @@ static std::string readRecord(const std::string& fileName, const std::string& op
     if (!fileCanRead(fileName)) {
         doorLogCannotOpen(fileName);
         doorLocalLine(openFailure);
-        exitProgram(0);
+        doorStartupFails(fileName + ": cannot be opened", exitDropMissing);
     }
     std::string contents;
     int error = fileReadAll(fileName, contents);
     if (error != 0) {
         doorLogError(fileName + ": " + doorLogFileError(error));
         doorLocalLine("\a\a\aPCBOARD.SYS cannot be read (error " + numberText(error) + ")\a\a\a");
-        exitProgram(error);
+        doorStartupFails(fileName + ": " + doorLogFileError(error), error);
     }
     if (contents.size() < recordSize) {
-        doorLogError(fileName + ": too short, " + numberText(static_cast<int32_t>(contents.size())) + " bytes of " + numberText(static_cast<int32_t>(recordSize)));
+        std::string reason = fileName + ": too short, " + numberText(static_cast<int32_t>(contents.size())) +
+                             " bytes of " + numberText(static_cast<int32_t>(recordSize));
+        doorLogError(reason);
         doorLocalLine("\a\a\aPCBOARD.SYS is too short (" + numberText(static_cast<int32_t>(contents.size())) +
                   " bytes)\a\a\a");
-        exitProgram(fileErrorRead);
+        doorStartupFails(reason, fileErrorRead);
     }
     return contents.substr(0, recordSize);
 }
@@ -98,8 +103,8 @@ void doorReadPcboard12(const std::string& fileName) {
     }
     d.graphicsLevel = record[57] == '0' ? 1 : 3;
     d.timeLimitMinutes = pcboard12Minutes(record);
-    d.userFirstName = upperCase(d.userFirstName);
-    d.userLastName = upperCase(d.userLastName);
+    d.userFirstName = upperCase(outsideTextClean(d.userFirstName, doorNameWidth));
+    d.userLastName = upperCase(outsideTextClean(d.userLastName, doorNameWidth));
 }
 
 static bool isPadding(char ch) { return ch == ' ' || ch == '\0'; }
@@ -144,9 +149,9 @@ void doorReadPcboard14(const std::string& fileName) {
     d.comPort = static_cast<uint8_t>(port & 0xFF);
     d.baudRate = speed;
     d.graphicsLevel = static_cast<int16_t>(graphics + 1);
-    d.timeLimitMinutes = static_cast<int16_t>(minutes);
+    d.timeLimitMinutes = doorMinutesFromNumber(minutes);
     d.accessLevel = 50;
     d.localMode = d.baudRate == 0 || d.comPort == 0;
-    d.userFirstName = upperCase(trimmed(first));
-    d.userLastName = upperCase(trimmed(last));
+    d.userFirstName = upperCase(outsideTextClean(trimmed(first), doorNameWidth));
+    d.userLastName = upperCase(outsideTextClean(trimmed(last), doorNameWidth));
 }

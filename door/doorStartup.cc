@@ -16,6 +16,7 @@
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
+#include "platform/outsideText.h"
 #include "platform/programInfo.h"
 #include "platform/screen.h"
 
@@ -54,7 +55,7 @@ static void fitScreenToTerminal() {
 static std::string promptName(const std::string& prompt) {
     doorLocalLine(prompt);
     screenWriteText(">");
-    return upperCase(doorCut(keyboardReadLine(doorTextWidth), doorNameWidth));
+    return upperCase(outsideTextClean(keyboardReadLine(doorTextWidth), doorNameWidth));
 }
 
 static void localStartup(const std::string& parameter) {
@@ -156,6 +157,7 @@ void doorInit(const std::string& controlFileName) {
         lineExpected(true);
         doorReadDropFile();
         doorKeepCallerOnLine();
+        doorRequireCallerLine();
         lineExpected(!d.localMode);
         doorShowPortInfo();
     }
@@ -174,8 +176,9 @@ void doorInit(const std::string& controlFileName) {
             d.fossilActive = true;
             doorLocalLine("Fossil initialized, setting baud rate.");
         } else {
-            doorLocalLine("Somebody stole the Fossil driver! Switching to BIOS comm.");
-            doorLogEvent("the caller's line could not be opened");
+            // There is no other way to reach the caller: the door ends rather
+            // than play to nobody.
+            doorCallerLineFailed();
         }
         commSetBaud(d.baudRate);
     }

@@ -38,7 +38,7 @@ struct DoorState {
     bool ansiLocal;
     uint16_t accessLevel;
     int16_t timeLimitMinutes;
-    uint8_t nodeNumber;
+    uint16_t nodeNumber;           // 1 to 65535; 0 before a node is known
 
     // Control-file settings.
     std::string sysopFirstName;    // text[30]

@@ -1,5 +1,6 @@
 #include "door/doorSysop.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/comm.h"
@@ -9,6 +10,7 @@
 #include "door/doorConsole.h"
 #include "door/doorLocal.h"
 #include "door/doorLog.h"
+#include "door/doorMinutes.h"
 #include "door/doorOutput.h"
 #include "door/doorShell.h"
 #include "door/doorState.h"
@@ -16,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
+#include "platform/outsideText.h"
 #include "platform/screen.h"
 #include "platform/waitInput.h"
 
@@ -29,6 +32,14 @@ enum SysopScanCode : uint8_t {
     scanDown = 80,
 };
 
+void doorChangeTimeCredit(int minutes) {
+    DoorState& d = doorState;
+    int total = d.timeLimitMinutes + d.timeCredit + minutes;
+    if (total > doorMostMinutes) total = doorMostMinutes;
+    if (total < 0) total = 0;
+    d.timeCredit = static_cast<int16_t>(total - d.timeLimitMinutes);
+}
+
 uint8_t doorSysopKey(uint8_t scanCode) {
     switch (scanCode) {
     case scanAltD:
@@ -40,10 +51,10 @@ uint8_t doorSysopKey(uint8_t scanCode) {
         doorChat();
         return 0;
     case scanUp:
-        doorState.timeCredit = static_cast<int16_t>(doorState.timeCredit + 2);
+        doorChangeTimeCredit(2);
         return 0;
     case scanDown:
-        doorState.timeCredit = static_cast<int16_t>(doorState.timeCredit - 2);
+        doorChangeTimeCredit(-2);
         return 0;
     case scanAltF:
         doorState.filterToggle = !doorState.filterToggle;
@@ -125,6 +136,12 @@ int16_t doorMinutesLeft() {
                                 doorState.timeCredit);
 }
 
+// The status line's fields: the caller's name from column 1, the program
+// and node centred on column 40 between these columns, the filter flag at
+// 64 and the time left at 70.
+static const int statusCentreFirst = 28;
+static const int statusCentreLast = 62;
+
 // Writes on the status row; the text is cut short of the last column, since
 // a character written there would scroll the whole screen.
 static void writeAt(int column, const std::string& text) {
@@ -145,9 +162,13 @@ void doorUpdateStatus() {
     if (d.statusRedraw) {
         screenGotoXY(1, d.screenRows);
         screenClearToEndOfLine();
-        writeAt(1, d.userFirstName + " " + d.userLastName);
-        std::string centre = d.programName + " - Node " + numberText(d.nodeNumber);
-        writeAt(40 - static_cast<int>(centre.size()) / 2, centre);
+        // Each field keeps to its columns: the centre from column 28 at the
+        // earliest to 62, the name up to the blank before the centre.
+        std::string centre = d.programName + " - Node " + std::to_string(d.nodeNumber);
+        int centreColumn = std::max(statusCentreFirst, 40 - static_cast<int>(centre.size()) / 2);
+        centre = outsideTextFit(centre, static_cast<size_t>(statusCentreLast - centreColumn + 1));
+        writeAt(1, outsideTextFit(d.userFirstName + " " + d.userLastName, static_cast<size_t>(centreColumn - 2)));
+        writeAt(centreColumn, centre);
         d.statusRedraw = false;
         if (d.filterAllow) writeAt(64, "F-OFF");
     }

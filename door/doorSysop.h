@@ -12,6 +12,9 @@ struct ElapsedTime {
 // scan code unchanged.
 uint8_t doorSysopKey(uint8_t scanCode);
 void doorSysopHelp();
+// The sysop's arrow keys: minutes added to (or taken from) the caller's time,
+// the whole allowance held in 0 to the most minutes a caller is given.
+void doorChangeTimeCredit(int minutes);
 [[noreturn]] void doorCarrierLost();
 void doorUpdateStatus();
 ElapsedTime timeSinceStart(int hour, int minute, int second);

@@ -41,6 +41,12 @@ void fuzzCheckDoorFields() {
     fuzzCheck(d.bbsName.size() <= doorBbsNameWidth, "bbsName within 70");
     fuzzCheck(d.programName.size() <= doorProgramNameWidth, "programName within 60");
     fuzzCheck(d.stackedInput.size() <= doorTextWidth, "stackedInput within 255");
+    // What the readers keep of outside text carries no control byte.
+    for (const std::string* text : {&d.userFirstName, &d.userLastName, &d.sysopFirstName, &d.sysopLastName,
+                                    &d.bbsName}) {
+        for (unsigned char ch : *text) fuzzCheck(ch >= 32 && ch != 127, "no control byte in a name or text");
+    }
+    fuzzCheck(d.timeLimitMinutes >= 0 && d.timeLimitMinutes <= 32767, "minutes within 0 to 32767");
 }
 
 void fuzzCheckCursor() {

@@ -1,6 +1,7 @@
 #include "game/commandSwitches.h"
 
 #include "console/textUtil.h"
+#include "door/doorExitCodes.h"
 #include "game/bulletin.h"
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
@@ -15,9 +16,10 @@ const char* const rangedoorUsage =
     "Clayvorantis, a BBS door game. Run it in its door folder, which holds\n"
     "CLAYV.CTL and RANKS.CLV.\n"
     "\n"
-    "  NODE [DROPFILE]     a caller's game as the BBS host starts it: the drop file\n"
-    "                      DROPFILE, wherever it is, or else the one that BBSTYPE\n"
-    "                      names in the door folder (DORINFO<NODE>.DEF)\n"
+    "  NODE [DROPFILE]     a caller's game as the BBS host starts it, on node NODE\n"
+    "                      (1 to 65535): the drop file DROPFILE, wherever it is,\n"
+    "                      or else the one that BBSTYPE names in the door folder\n"
+    "                      (DORINFO<NODE>.DEF)\n"
     "  /L                  a local game; asks for a first and a last name\n"
     "  /S                  a local game as the sysop named in CLAYV.CTL\n"
     "  /M                  a maintenance start, local, as SYSTEM MAINT (also /LIST,\n"
@@ -38,6 +40,24 @@ const char* const rangedoorUsage =
     "the drop file says), \"stdio\", \"socket:N\", \"tcp:HOST:PORT\", or a serial\n"
     "device. See rangedoor(6).\n";
 
+// The switches the door and its console take; any other word that starts
+// like a switch is a mistake on the command line, not a node.
+static const char* const knownSwitches[] = {
+    "/L",   "/S",    "/M",   "/LIST",    "/SCAN",       "/DUMP",  "/SIZEGRAPH", "/UTILGRAPH", "/POLL",
+    "/SEND", "/GET", "/REQLIST", "/ATTACHLIST", "/HELP", "/WHO", "/WATCH",     "/BULLETIN",  "/?"};
+
+static bool knownSwitch(const std::string& word) {
+    for (const char* known : knownSwitches) {
+        if (word == known) return true;
+    }
+    return false;
+}
+
+[[noreturn]] static void usageError(const std::string& what) {
+    standardErrorWrite("rangedoor: " + what + "\n" + rangedoorUsage);
+    exitProgram(exitUsage);
+}
+
 void answerCommandSwitches() {
     std::string first = commandLineParameter(1);
     std::string answer = programInfoAnswer(first, "rangedoor", rangedoorUsage);
@@ -45,5 +65,9 @@ void answerCommandSwitches() {
         standardOutputWrite(answer);
         exitProgram(0);
     }
-    if (upperCase(first) == "/BULLETIN") bulletinCommand(commandLineParameter(2));
+    std::string word = upperCase(first);
+    bool looksLikeSwitch = !first.empty() && (first[0] == '-' || first[0] == '/');
+    if (looksLikeSwitch && !knownSwitch(word)) usageError("unknown option " + first);
+    if (word == "/WATCH" && commandLineParameter(2).empty()) usageError("/WATCH needs a node number");
+    if (word == "/BULLETIN") bulletinCommand(commandLineParameter(2));
 }

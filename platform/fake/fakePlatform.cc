@@ -30,6 +30,9 @@ void fakeReset() {
     fake = FakePlatform{};
     fake.dayStart = TimeOfDay{12, 0, 0, 0};
     fake.lineAvailable = true;
+    // A door started by a host has its caller on the standard input and
+    // output unless the test says otherwise.
+    fake.standardIoUsable = true;
     fake.hangupMicros = -1;
     fake.lineTelnet = true;
     fake.terminalRows = 25;

@@ -6,3 +6,7 @@
 
 extern std::string fakeStandardOutput;
 extern std::string fakeStandardError;
+// What standardErrorIsSysopTerminal answers (false by default) and what
+// standardStreamKind says of standard input and output.
+extern bool fakeStandardErrorIsSysopTerminal;
+extern std::string fakeStandardStreamKind;

@@ -82,13 +82,13 @@ struct HeadlessLog : ::testing::Test {
 
 TEST_F(HeadlessLog, AMissingDropFileIsNamedWithItsReason) {
     ASSERT_TRUE(startOnSocket());
-    EXPECT_EQ(hostWaitExit(door, 10000), 0);
+    EXPECT_EQ(hostWaitExit(door, 10000), 20);
     std::vector<std::string> lines = linesOf(log());
     ASSERT_EQ(lines.size(), 2u) << log();
     // "2026-12-22 09:14:03 node 1 pid 4711 error: ..."
     EXPECT_EQ(lines[0].substr(19, 8), " node 1 ") << lines[0];
     EXPECT_EQ(eventOf(lines[0]), "error: DORINFO1.DEF: cannot be opened, file not found (error 2)");
-    EXPECT_TRUE(startsWith(eventOf(lines[1]), "end: start-up error, exit code 0, ran 0:00:0")) << lines[1];
+    EXPECT_TRUE(startsWith(eventOf(lines[1]), "end: start-up error, exit code 20, ran 0:00:0")) << lines[1];
     // The host's log has the same lines, and nothing else.
     EXPECT_EQ(hostDoorLog(door), log());
     // The caller saw none of it.
@@ -127,7 +127,7 @@ TEST_F(HeadlessLog, OnTheCallersPtyTheCallerNeverSeesALogLine) {
 // still known to be the caller's.
 TEST_F(HeadlessLog, OnTheCallersPtyAStartUpErrorStaysOffTheCallersScreen) {
     ASSERT_TRUE(startOnCallersPty());
-    EXPECT_EQ(hostWaitExit(door, 10000), 0);
+    EXPECT_EQ(hostWaitExit(door, 10000), 20);
     EXPECT_NE(log().find("error: DORINFO1.DEF: cannot be opened, file not found (error 2)"), std::string::npos)
         << log();
     EXPECT_EQ(door.caller.bytes.find("DORINFO"), std::string::npos);

@@ -57,7 +57,7 @@ const std::string welcome = "any key to continue";
 const std::vector<CorpusCase> cases = {
     {"control/empty.CTL", "CLAYV.CTL", Start::sysop, "", {fastLogon + "ORVEL VARNE"}, {}, {}, 143},
     {"control/binary.CTL", "CLAYV.CTL", Start::sysop, "", {fastLogon + "ORVEL VARNE"}, {}, {}, 143},
-    {"control/truncated.CTL", "CLAYV.CTL", Start::sysop, "", {"Invalid Parameter, BBSTYPE RB"}, {}, {"JANE"}, 0},
+    {"control/truncated.CTL", "CLAYV.CTL", Start::sysop, "", {"Invalid Parameter, BBSTYPE RB"}, {}, {"JANE"}, 11},
     // Past the first 255 characters the long line reads "SYSOPFIRST WRONG";
     // that rest of the line is skipped, not read as a line of its own.
     {"control/overlong-line.CTL", "CLAYV.CTL", Start::sysop, "", {fastLogon + "RIGHT LONGLINE"}, {}, {"WRONG"},
@@ -66,8 +66,8 @@ const std::vector<CorpusCase> cases = {
     {"control/lf-only.CTL", "CLAYV.CTL", Start::sysop, "", {fastLogon + "UNIX LINES"}, {}, {}, 143},
     {"control/no-final-line-end.CTL", "CLAYV.CTL", Start::sysop, "", {fastLogon + "LAST LINE"}, {}, {}, 143},
     {"control/bad-status.CTL", "CLAYV.CTL", Start::sysop, "", {"Invalid Parameter, STATUS MAYBE"}, {},
-     {"Local mode"}, 0},
-    {nullptr, "CLAYV.CTL", Start::sysop, "", {"Configuration file, CLAYV.CTL, is missing!"}, {}, {}, 0},
+     {"Local mode"}, 11},
+    {nullptr, "CLAYV.CTL", Start::sysop, "", {"Configuration file, CLAYV.CTL, is missing!"}, {}, {}, 10},
 
     // A drop file that says local does not keep the caller off the line.
     {"dropfile/empty.DEF", "DORINFO1.DEF", Start::remote, "RBBS", {"Local: FALSE", "Time left: 0"}, {timeUp},
@@ -82,7 +82,7 @@ const std::vector<CorpusCase> cases = {
      {welcome}, {}, 143},
     {"dropfile/no-final-line-end.DEF", "DORINFO1.DEF", Start::remote, "RBBS", {"Time left: 60"}, {welcome}, {},
      143},
-    {nullptr, "DORINFO1.DEF", Start::remote, "RBBS", {"Can't open DORINFO1.DEF"}, {}, {}, 0},
+    {nullptr, "DORINFO1.DEF", Start::remote, "RBBS", {"Can't open DORINFO1.DEF"}, {}, {}, 20},
     {"dropfile/short.SYS", "PCBOARD.SYS", Start::remote, "PCB14", {"PCBOARD.SYS is too short (100 bytes)"}, {},
      {}, 100},
     {"dropfile/empty.SYS", "PCBOARD.SYS", Start::remote, "PCB12", {"PCBOARD.SYS is too short (0 bytes)"}, {}, {},

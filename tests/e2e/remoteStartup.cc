@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "door/doorExitCodes.h"
 #include "tests/e2e/remoteFixture.h"
 
 namespace {
@@ -150,18 +151,18 @@ struct FailedStart {
 
 const std::vector<FailedStart>& failedStarts() {
     static const std::vector<FailedStart> starts = {
-        {"NoDorinfo", "RBBS", "1", "", "", "Can't open DORINFO1.DEF", true, 0},
-        // A parameter naming a path opens nothing, even where that path
-        // leads to a drop file.
+        {"NoDorinfo", "RBBS", "1", "", "", "Can't open DORINFO1.DEF", true, exitDropMissing},
+        // A parameter that is no node opens nothing, even where the name it
+        // would make leads to a drop file.
         {"PathAsNode", "RBBS", "../x", "DORINFO../x.DEF", dorinfo("John", "Smith", "1", "45"),
-         "Can't open DORINFO../x.DEF", true, 0},
-        {"NoPcboard12", "PCB12", "1", "", "", "Can't read system file PCBOARD.SYS", true, 0},
-        {"NoPcboard14", "PCB14", "1", "", "", "...Unable to open PCBoard.Sys file...", false, 0},
+         "Node ../x is no node number (1 to 65535)", true, exitDropInvalid},
+        {"NoPcboard12", "PCB12", "1", "", "", "Can't read system file PCBOARD.SYS", true, exitDropMissing},
+        {"NoPcboard14", "PCB14", "1", "", "", "...Unable to open PCBoard.Sys file...", false, exitDropMissing},
         {"ShortPcboard", "PCB12", "1", "PCBOARD.SYS", std::string(100, ' '), "PCBOARD.SYS is too short (100 bytes)",
          true, 100},
-        {"NoChain", "WWIV", "1", "", "", "Error in opening \"Chain.txt\"", true, 0},
-        {"NoInfoBbs", "PHOENIX", "1", "", "", "Error in opening \"info.bbs\"", true, 0},
-        {"NoCallinfo", "WILDCAT", "1", "", "", "Error in opening \"Callinfo.bbs\"", true, 0},
+        {"NoChain", "WWIV", "1", "", "", "Error in opening \"Chain.txt\"", true, exitDropMissing},
+        {"NoInfoBbs", "PHOENIX", "1", "", "", "Error in opening \"info.bbs\"", true, exitDropMissing},
+        {"NoCallinfo", "WILDCAT", "1", "", "", "Error in opening \"Callinfo.bbs\"", true, exitDropMissing},
     };
     return starts;
 }

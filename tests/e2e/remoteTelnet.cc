@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "door/doorExitCodes.h"
 #include "tests/e2e/remoteFixture.h"
 
 namespace {
@@ -314,7 +315,10 @@ TEST_F(ConnectBack, APortNobodyListensOnEndsTheDoor) {
     spec.dir = dir;
     spec.env = {"CLAYV_LINE=tcp:127.0.0.1:" + std::to_string(port)};
     ASSERT_TRUE(hostSessionStart(door, spec));
-    EXPECT_EQ(hostWaitExit(door, 10000), 0);
+    EXPECT_EQ(hostWaitExit(door, 10000), exitNoCallerLine);
+    EXPECT_NE(hostReadFile(dir, "CLAYV.LOG").find("CLAYV_LINE=tcp:127.0.0.1:" + std::to_string(port) +
+                                                  " could not be opened"),
+              std::string::npos);
     EXPECT_EQ(hostReadFile(dir, "RANKS.CLV"), "");
 }
 

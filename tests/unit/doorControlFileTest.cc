@@ -1,5 +1,6 @@
 #include "door/doorControlFile.h"
 
+#include "door/doorExitCodes.h"
 #include "doorFixture.h"
 
 class ControlFile : public ::testing::Test {
@@ -90,7 +91,7 @@ TEST_F(ControlFile, InvalidValuesEndTheProgramQuotingTheLine) {
     const char* lines[] = {"BBSTYPE", "bbstype PCB", "STATUS YES", "TELNET", "TELNET NO"};
     for (const char* line : lines) {
         fakeReset();
-        EXPECT_EQ(readFailing(std::string("QUIET\r\n") + line + "\r\nCOLOR1\r\n"), 0) << line;
+        EXPECT_EQ(readFailing(std::string("QUIET\r\n") + line + "\r\nCOLOR1\r\n"), exitControlInvalid) << line;
         EXPECT_EQ(screenRowText(2), ("Invalid Parameter, " + std::string(line)).append(80 - 19 - strlen(line), ' '));
         EXPECT_EQ(localScreen.bellCount, 10u);
         EXPECT_TRUE(doorState.quietMode);
@@ -104,7 +105,7 @@ TEST_F(ControlFile, MissingFileIsReported) {
         doorReadControlFile("CLAYV.CTL");
         FAIL();
     } catch (const FakeProgramExit& end) {
-        EXPECT_EQ(end.code, 0);
+        EXPECT_EQ(end.code, exitControlMissing);
     }
     EXPECT_NE(screenRowText(1).find("Configuration file, CLAYV.CTL, is missing!"), std::string::npos);
     EXPECT_EQ(localScreen.bellCount, 6u);

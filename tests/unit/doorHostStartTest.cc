@@ -13,6 +13,7 @@
 #include "door/doorDropFile.h"
 #include "door/doorInput.h"
 #include "door/doorStartup.h"
+#include "door/doorExitCodes.h"
 #include "doorFixture.h"
 #include "platform/callerLine.h"
 
@@ -90,7 +91,8 @@ std::vector<HostCase> hostCases() {
     const std::string enigmaDoor32 = summary("115200", false, 3, 546, 1, "SYS OP", 100);
     const std::string enigmaDoorSys = summary("57600", false, 3, 256, 1, "SYS OP", 100);
     const std::string enigmaDorinfo = summary("57600", false, 3, 546, 1, "SYS SYS", 100);
-    const std::string wwiv5 = dosLines({"0", "0", "0", "WWIV 5.9", "7", "Jane Roe", "JR", "50", "60", "1", "2"});
+    // WWIV gives the time left in seconds.
+    const std::string wwiv5 = dosLines({"0", "0", "0", "WWIV 5.9", "7", "Jane Roe", "JR", "50", "3600", "1", "2"});
     const std::string sbbsSocket =
         lfOnly(dosLines({"2", "7", "38400", "Synchronet 3.19", "12", "John Smith", "", "20", "90", "0", "4"}));
     return {
@@ -110,15 +112,15 @@ std::vector<HostCase> hostCases() {
          {{"/drop/Door.Sys", lfOnly(doorSys)}}, true, {}, {}, enigmaDoorSys, 1, standardIo, 0},
         {"ENiGMA's DORINFO1.DEF with its bare rate", "BBSTYPE RBBS", {"1"}, {{"DORINFO1.DEF", dorinfo}}, true, {},
          {}, enigmaDorinfo, 1, standardIo, 0},
-        {"ENiGMA's DORINFO1.DEF, LF only, no terminal", "BBSTYPE QUICK", {"1"},
-         {{"DORINFO1.DEF", lfOnly(dorinfo)}}, false, {}, {}, enigmaDorinfo, 1, standardIo, 0},
+        {"ENiGMA's DORINFO1.DEF, LF only", "BBSTYPE QUICK", {"1"},
+         {{"DORINFO1.DEF", lfOnly(dorinfo)}}, true, {}, {}, enigmaDorinfo, 1, standardIo, 0},
         {"ENiGMA's DORINFO0.DEF for node 10, named", "", {"10", "/enigma/drop/node10/DORINFO0.DEF"},
          {{"/enigma/drop/node10/DORINFO0.DEF", fixture("DORINFO0.DEF")}}, true, {}, {}, enigmaDorinfo, 10,
          standardIo, 0},
-        {"DOOR.SYS of 20 lines", "BBSTYPE DOORSYS", {"3"}, {{"door.sys", dosLines(doorSys20())}}, false, {}, {},
+        {"DOOR.SYS of 20 lines", "BBSTYPE DOORSYS", {"3"}, {{"door.sys", dosLines(doorSys20())}}, true, {}, {},
          summary("19200", false, 1, 60, 2, "JANE DOE", 30), 3, standardIo, 0},
         {"DOOR.SYS of 31 lines, another name", "BBSTYPE DOORSYS", {"3", "/bbs/node3.drop"},
-         {{"/bbs/node3.drop", dosLines(doorSys31())}}, false, {}, {},
+         {{"/bbs/node3.drop", dosLines(doorSys31())}}, true, {}, {},
          summary("19200", false, 1, 60, 2, "JANE DOE", 30), 3, standardIo, 0},
         {"door32.sys with a live socket", "BBSTYPE DOOR32", {"4", "/sbbs/node4/door32.sys"},
          {{"/sbbs/node4/door32.sys", sbbsSocket}}, false, {7}, {},
@@ -220,13 +222,13 @@ TEST_F(DoorHostStart, ASynchronetSocketCarriesNoTelnet) {
 }
 
 TEST_F(DoorHostStart, ANamedDropFileThatIsMissingEndsTheDoorWithItsPath) {
-    EXPECT_EQ(start("BBSTYPE RBBS", {"1", "/enigma/drop/node1/door32.sys"}), 0);
+    EXPECT_EQ(start("BBSTYPE RBBS", {"1", "/enigma/drop/node1/door32.sys"}), exitDropMissing);
     EXPECT_NE(screenLines().find("Error in opening \"/enigma/drop/node1/door32.sys\""), std::string::npos)
         << screenLines();
     EXPECT_FALSE(fake.lineOpened);
 
     SetUp();
-    EXPECT_EQ(start("BBSTYPE RBBS", {"1", "/enigma/drop/node1"}), 0);
+    EXPECT_EQ(start("BBSTYPE RBBS", {"1", "/enigma/drop/node1"}), exitDropMissing);
     EXPECT_NE(screenLines().find("Can't open /enigma/drop/node1/DORINFO1.DEF"), std::string::npos)
         << screenLines();
 }
@@ -264,6 +266,7 @@ TEST_F(DoorHostStart, ALocalDropFileWithoutACallersLineStaysLocal) {
     std::vector<std::string> local = doorSys20();
     local[0] = "COM0:";
     fakeSetFile("DOOR.SYS", dosLines(local));
+    fake.standardIoUsable = false;
     ASSERT_EQ(start("BBSTYPE DOORSYS\r\nSTATUS ON", {"1"}), -1);
     ASSERT_TRUE(doorState.localMode);
     EXPECT_FALSE(fake.lineExpected);
@@ -354,7 +357,7 @@ TEST_F(DoorHostStart, DoorSysLines) {
     } cases[] = {
         {20, "GR", 3, 60, 2, false},   {20, "gr ", 3, 60, 2, false}, {20, "NG", 1, 60, 2, false},
         {20, "7E", 1, 60, 2, false},   {20, "", 1, 60, 2, false},    {19, "99999", 1, 32767, 2, false},
-        {19, "-3", 1, -3, 2, false},   {1, "COM10:", 1, 60, 10, false}, {1, "COM0:", 1, 60, 0, true},
+        {19, "-3", 1, 0, 2, false},   {1, "COM10:", 1, 60, 10, false}, {1, "COM0:", 1, 60, 0, true},
         {1, "COM3", 1, 60, 3, false},  {1, "LOCAL", 1, 60, 0, true},   {2, "0", 1, 60, 2, true},
         {2, "115200", 1, 60, 2, false},
     };

@@ -259,7 +259,8 @@ TEST_F(DoorInput, EditKeyReplacesNonPrintingCharacters) {
 
 TEST_F(DoorInput, ReadLineEditsAndEchoes) {
     fakeLineSend("\bab\bc\t\x1b[A\r");
-    EXPECT_EQ(doorReadLine(), "ac\t.");
+    // The tab is echoed as typed but never kept: the line is cleaned.
+    EXPECT_EQ(doorReadLine(), "ac.");
     EXPECT_EQ(fake.lineOutput, "ab\b \bc\t.\r\n");
 }
 

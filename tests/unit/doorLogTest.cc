@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "door/doorExitCodes.h"
 #include "door/doorShell.h"
 #include "door/doorOutput.h"
 #include "door/doorStartup.h"
@@ -113,20 +114,20 @@ TEST_F(DoorLog, EachWayADoorEndsIsItsLastLine) {
          "start: JANE DOE, drop file DORINFO1.DEF, line stdio socket, 3 minutes"},
         {"missing drop file",
          [] { fake.files.erase("DORINFO1.DEF"); },
-         0,
+         exitDropMissing,
          {"error: DORINFO1.DEF: cannot be opened, file not found (error 2)",
-          "end: start-up error, exit code 0, ran 0:00:00"},
+          "end: start-up error, exit code 20, ran 0:00:00"},
          nullptr},
         {"missing control file",
          [] { fake.files.erase("CLAYV.CTL"); },
-         0,
+         exitControlMissing,
          {"error: CLAYV.CTL: cannot be opened, file not found (error 2)",
-          "end: start-up error, exit code 0, ran 0:00:02"},
+          "end: start-up error, exit code 10, ran 0:00:02"},
          nullptr},
         {"invalid control-file value",
          [] { fakeSetFile("CLAYV.CTL", "STATUS maybe\r\n"); },
-         0,
-         {"error: CLAYV.CTL: invalid value: STATUS maybe", "end: start-up error, exit code 0, ran 0:00:02"},
+         exitControlInvalid,
+         {"error: CLAYV.CTL: invalid value: STATUS maybe", "end: start-up error, exit code 11, ran 0:00:02"},
          nullptr},
         {"PCBOARD.SYS too short",
          [] {
@@ -237,8 +238,9 @@ TEST_F(DoorLog, NamesFromTheDropFileCarryNoTerminalCommands) {
     fakeSetFile("DORINFO1.DEF", "\r\n\r\n\r\nCOM1\r\n2400 BAUD\r\n\r\n\x8e" "ke\x1b[2J\r\n\tdoe\a\r\n\r\n1\r\n100\r\n45\r\n");
     fake.hangupMicros = secs(5);
     EXPECT_EQ(run(), 0);
-    // 0x8E is the PC's capital A with diaeresis; ESC and tab are not passed on.
-    EXPECT_EQ(events()[0], "start: \xc3\x84KE?[2J  DOE, drop file DORINFO1.DEF, line stdio socket, 45 minutes");
+    // 0x8E is the PC's capital A with diaeresis; ESC and tab never enter the
+    // door's state, so they never reach the log.
+    EXPECT_EQ(events()[0], "start: \xc3\x84KE[2J DOE, drop file DORINFO1.DEF, line stdio socket, 45 minutes");
 }
 
 TEST_F(DoorLog, AFullLogRollsOverToTheOldFile) {

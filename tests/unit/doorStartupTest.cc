@@ -4,6 +4,7 @@
 
 #include "door/doorOutput.h"
 #include "door/doorSysop.h"
+#include "door/doorExitCodes.h"
 #include "doorFixture.h"
 #include "platform/exitChain.h"
 #include "platform/programInfo.h"
@@ -116,21 +117,31 @@ TEST_F(DoorStartup, RemoteStartReadsDorinfoAndOpensTheLine) {
     EXPECT_EQ(fake.lineOutput.find('\x1b'), std::string::npos);
 }
 
-TEST_F(DoorStartup, NoLineMeansTheBiosMessage) {
+// A caller's line that cannot be opened leaves nobody to play to: the start
+// ends there, before the title block reaches anyone.
+TEST_F(DoorStartup, NoLineEndsTheStart) {
     fakeSetFile("DORINFO1.DEF", "\r\n\r\n\r\nCOM2\r\n9600 BAUD\r\n");
     fake.lineAvailable = false;
-    EXPECT_EQ(start("1"), -1);
+    EXPECT_EQ(start("1"), exitNoCallerLine);
     EXPECT_FALSE(doorState.fossilActive);
-    EXPECT_NE(screen().find("Somebody stole the Fossil driver! Switching to BIOS comm."), std::string::npos);
+    EXPECT_NE(screen().find("No line to the caller"), std::string::npos);
+    EXPECT_EQ(screen().find("GateWright door runtime"), std::string::npos);
 }
 
-TEST_F(DoorStartup, MissingDorinfoAndPathsInTheParameter) {
-    for (const char* parameter : {"1", "../1", "/etc/x", "a/b"}) {
+TEST_F(DoorStartup, MissingDorinfoAndParametersThatAreNoNode) {
+    EXPECT_EQ(start("1"), exitDropMissing);
+    EXPECT_NE(screen().find("Can't open DORINFO1.DEF"), std::string::npos);
+    EXPECT_EQ(localScreen.bellCount, 4u);
+    // A parameter that is no node opens nothing, not even a file its name
+    // would make.
+    for (const char* parameter : {"../1", "/etc/x", "a/b", "A1", "0", "65536"}) {
         SetUp();
         fakeSetFile("DORINFO../1.DEF", "\r\n\r\n\r\nCOM1\r\n2400 BAUD\r\n");
-        EXPECT_EQ(start(parameter), 0) << parameter;
-        EXPECT_NE(screen().find(std::string("Can't open DORINFO") + parameter + ".DEF"), std::string::npos);
-        EXPECT_EQ(localScreen.bellCount, 4u);
+        EXPECT_EQ(start(parameter), exitDropInvalid) << parameter;
+        EXPECT_NE(screen().find(std::string("Node ") + parameter + " is no node number (1 to 65535)"),
+                  std::string::npos)
+            << parameter;
+        EXPECT_EQ(screen().find("Com port information"), std::string::npos) << parameter;
     }
 }
 

@@ -80,8 +80,9 @@ TEST_F(DoorSysop, ArrowKeysCreditTimeAndNothingReachesTheDoor) {
     EXPECT_EQ(doorGetKey(), 'k');
     EXPECT_EQ(doorState.timeCredit, 2);
     EXPECT_EQ(doorMinutesLeft(), 12);
+    // Taking time stops at none left.
     for (int i = 0; i < 7; ++i) doorSysopKey(80);
-    EXPECT_EQ(doorMinutesLeft(), -2);
+    EXPECT_EQ(doorMinutesLeft(), 0);
     EXPECT_THROW(doorUpdateStatus(), FakeProgramExit);
 }
 

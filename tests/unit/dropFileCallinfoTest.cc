@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "door/doorCallinfo.h"
+#include "door/doorExitCodes.h"
 #include "door/doorState.h"
 #include "platform/dosText.h"
 #include "platform/fake/fakePlatform.h"
@@ -124,7 +125,7 @@ TEST_F(DropFileCallinfo, NamePartsAreCutTo30) {
 }
 
 TEST_F(DropFileCallinfo, MissingOrUnreadableFileEndsTheProgram) {
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), exitDropMissing);
     EXPECT_EQ(row(1), "Opening file \"Callinfo.bbs\"");
     EXPECT_EQ(row(2), "Error in opening \"Callinfo.bbs\"");
     EXPECT_EQ(localScreen.bellCount, 2u);

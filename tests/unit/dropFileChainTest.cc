@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "door/doorChain.h"
+#include "door/doorExitCodes.h"
 #include "door/doorState.h"
 #include "platform/dosText.h"
 #include "platform/fake/fakePlatform.h"
@@ -102,7 +103,9 @@ TEST_F(DropFileChain, TimeLeftTakesTheWholeSecondsAndRoundsToMinutes) {
         int minutes;
     } cases[] = {
         {"5400.00", 90}, {"1230.00", 21}, {"1229.99", 20}, {"2700", 45},  {"2700.5", 45},
-        {"  2700.00", 45}, {"-90.00", -2},  {"", 0},          {"abc", 0},   {".50", 0},
+        {"  2700.00", 45}, {"-90.00", 0},  {"", 0},          {"abc", 0},   {".50", 0},
+        // Seconds past 16 bits, and past 32: the most minutes, not their low bits.
+        {"5999940.00", 32767}, {"99999999999.00", 32767}, {"1965960", 32766},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -151,20 +154,20 @@ TEST_F(DropFileChain, ShortFileEmptiesTheBbsNames) {
     EXPECT_FALSE(d.localMode);
 }
 
-TEST_F(DropFileChain, BinaryBytesAreKeptAndCtrlZEndsTheFile) {
+TEST_F(DropFileChain, ControlBytesAreLeftOutAndCtrlZEndsTheFile) {
     std::vector<std::string> lines = chainLines();
     lines[2 - 1] = std::string("J\0\xFFn Sm\x01th", 10);
     lines[20 - 1] = std::string("24\x1A", 3) + "00";
     ASSERT_EQ(read(dosTextJoin(lines)), -1);
-    EXPECT_EQ(doorState.userFirstName, std::string("J\0\xFFn", 4));
-    EXPECT_EQ(doorState.userLastName, "Sm\x01th");
+    EXPECT_EQ(doorState.userFirstName, "J\xFFn");
+    EXPECT_EQ(doorState.userLastName, "Smth");
     EXPECT_EQ(doorState.baudRate, 24);
     EXPECT_EQ(doorState.comPort, 0);
     EXPECT_EQ(doorState.sysopFirstName, "");
 }
 
 TEST_F(DropFileChain, MissingOrUnreadableFileEndsTheProgram) {
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), exitDropMissing);
     EXPECT_EQ(row(1), "Opening file \"Chain.txt\"");
     EXPECT_EQ(row(2), "Error in opening \"Chain.txt\"");
     EXPECT_EQ(localScreen.bellCount, 2u);

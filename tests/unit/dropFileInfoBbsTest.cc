@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "door/doorInfoBbs.h"
+#include "door/doorExitCodes.h"
 #include "door/doorState.h"
 #include "platform/dosText.h"
 #include "platform/fake/fakePlatform.h"
@@ -99,11 +100,11 @@ TEST_F(DropFileInfoBbs, NumbersTakeTheirLowBitsAndTextIsZero) {
     ASSERT_EQ(read(dosTextJoin(lines)), -1);
     EXPECT_EQ(doorState.baudRate, 0);
     EXPECT_EQ(doorState.comPort, 2);
-    EXPECT_EQ(doorState.timeLimitMinutes, -5);
+    EXPECT_EQ(doorState.timeLimitMinutes, 0);
 }
 
 TEST_F(DropFileInfoBbs, MissingOrUnreadableFileEndsTheProgram) {
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), exitDropMissing);
     EXPECT_EQ(row(1), "Opening file \"info.bbs\"");
     EXPECT_EQ(row(2), "Error in opening \"info.bbs\"");
     EXPECT_EQ(localScreen.bellCount, 2u);

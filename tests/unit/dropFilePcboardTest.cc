@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/doorPcboard.h"
+#include "door/doorExitCodes.h"
 #include "door/doorState.h"
 #include "platform/fake/fakePlatform.h"
 #include "platform/screen.h"
@@ -203,12 +204,12 @@ TEST_F(DropFilePcboard, Pcboard12HugeClockValuesStayInRange) {
 }
 
 TEST_F(DropFilePcboard, MissingFileEndsWithItsMessage) {
-    EXPECT_EQ(run(doorReadPcboard12), 0);
+    EXPECT_EQ(run(doorReadPcboard12), exitDropMissing);
     EXPECT_EQ(row(1), "Can't read system file PCBOARD.SYS");
     EXPECT_EQ(localScreen.bellCount, 6u);
 
     SetUp();
-    EXPECT_EQ(run(doorReadPcboard14), 0);
+    EXPECT_EQ(run(doorReadPcboard14), exitDropMissing);
     EXPECT_EQ(row(1), "...Unable to open PCBoard.Sys file...");
     EXPECT_EQ(localScreen.bellCount, 0u);
 }
@@ -304,8 +305,9 @@ TEST_F(DropFilePcboard, Pcboard14MinutesAreLittleEndianAndShownUnsigned) {
     EXPECT_EQ(row(3), "  Time Left:300");
 
     SetUp();
+    // The field is unsigned: 65531 minutes, as many as the door gives.
     ASSERT_EQ(read14(record14({.minutes = -5})), -1);
-    EXPECT_EQ(doorState.timeLimitMinutes, -5);
+    EXPECT_EQ(doorState.timeLimitMinutes, 32767);
     EXPECT_EQ(row(3), "  Time Left:65531");
 }
 

@@ -226,8 +226,18 @@ TEST_F(GameBulletinFiles, VersionAndHelpAnswerOnStandardOutputAndEveryOtherStart
     EXPECT_EQ(fakeStandardOutput, rangedoorUsage);
     EXPECT_EQ(fakeStandardOutput.rfind("Usage: rangedoor ", 0), 0u);
     fakeStandardOutput.clear();
-    for (const char* other : {"1", "/S", "?", "--VERSION", "-h", "/BULLETINS"}) {
+    for (const char* other : {"1", "/S", "?"}) {
         EXPECT_EQ(run({other}), -1) << other;
+    }
+    // What only looks like a switch, and /WATCH without its node: the usage
+    // on standard error, exit code 2.
+    for (const char* wrong : {"--VERSION", "-h", "/BULLETINS", "/watch"}) {
+        fakeStandardError.clear();
+        EXPECT_EQ(run({wrong}), 2) << wrong;
+        EXPECT_EQ(fakeStandardError, std::string("rangedoor: ") +
+                                         (wrong == std::string("/watch") ? "/WATCH needs a node number"
+                                                                         : std::string("unknown option ") + wrong) +
+                                         "\n" + rangedoorUsage);
     }
     EXPECT_EQ(fakeStandardOutput, "");
     EXPECT_TRUE(fake.files.empty());

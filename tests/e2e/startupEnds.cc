@@ -1,0 +1,190 @@
+// The door's ends before it plays, as a sysop and as a host see them: the
+// usage on standard error for a command line the door does not take, the
+// reason on the terminal of a sysop who tries the door by hand (never on a
+// host's caller's terminal), a start for a caller with no line to the caller
+// ending at once, and nodes kept apart by their whole numbers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "door/doorExitCodes.h"
+#include "tests/host/doorHost.h"
+#include "tests/host/hostFiles.h"
+#include "tests/host/hostScreen.h"
+
+namespace {
+
+const int exitMs = 10000;
+
+struct StartupEnds : ::testing::Test {
+    std::string dir;
+    HostDoor door;
+    void TearDown() override {
+        hostClose(door);
+        if (!dir.empty()) hostRemoveTree(dir);
+    }
+    std::string log() { return hostReadFile(dir, "CLAYV.LOG"); }
+};
+
+// Without a terminal at all: standard input and output /dev/null, standard
+// error the host's log.
+HostDoorSpec headless(const std::vector<std::string>& args, const std::string& dir) {
+    HostDoorSpec spec;
+    spec.args = {RANGEDOOR_PATH};
+    spec.args.insert(spec.args.end(), args.begin(), args.end());
+    spec.dir = dir;
+    spec.caller = HostLine::none;
+    spec.control = HostControl::none;
+    spec.errorToLog = true;
+    return spec;
+}
+
+TEST_F(StartupEnds, ACommandLineTheDoorDoesNotTakeGetsTheUsage) {
+    dir = hostDoorFolder({"BBSTYPE RBBS"});
+    ASSERT_FALSE(dir.empty());
+    for (const char* wrong : {"-h", "--bogus", "/X", "/WATCH"}) {
+        SCOPED_TRACE(wrong);
+        ASSERT_TRUE(hostStart(door, headless({wrong}, dir)));
+        EXPECT_EQ(hostWaitExit(door, exitMs), exitUsage);
+        std::string said = hostDoorLog(door);
+        EXPECT_EQ(said.rfind("rangedoor: ", 0), 0u) << said;
+        EXPECT_NE(said.find("Usage: rangedoor [NODE [DROPFILE]"), std::string::npos) << said;
+    }
+    // No door ran: nothing in its log.
+    EXPECT_FALSE(hostFileExists(dir, "CLAYV.LOG"));
+}
+
+struct ByHandCase {
+    const char* what;
+    std::vector<std::string> control;   // empty: no CLAYV.CTL
+    std::vector<std::string> args;
+    int exitCode;
+    const char* reason;
+};
+
+// A sysop trying the door by hand at a terminal, from a shell with job
+// control: the reason is on the terminal after the door has ended.
+TEST_F(StartupEnds, ASysopAtATerminalReadsTheReason) {
+    const ByHandCase cases[] = {
+        {"a missing drop file", {"BBSTYPE DOOR32"}, {"1", "/nonexistent/door32.sys"}, exitDropMissing,
+         "rangedoor: /nonexistent/door32.sys: cannot be opened"},
+        {"a bare start with no DORINFO.DEF", {"BBSTYPE RBBS"}, {}, exitDropMissing,
+         "rangedoor: DORINFO.DEF: cannot be opened"},
+        {"a missing control file", {}, {"1"}, exitControlMissing, "rangedoor: CLAYV.CTL is missing"},
+        {"a bad control-file value", {"STATUS maybe"}, {"1"}, exitControlInvalid,
+         "rangedoor: CLAYV.CTL: invalid value: STATUS maybe"},
+    };
+    for (const ByHandCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!dir.empty()) hostRemoveTree(dir);
+        dir = c.control.empty() ? hostTempDir() : hostDoorFolder(c.control);
+        ASSERT_FALSE(dir.empty());
+        HostDoorSpec spec;
+        spec.args = {"/bin/sh", "-c", "set -m; \"$0\" \"$@\"", RANGEDOOR_PATH};
+        spec.args.insert(spec.args.end(), c.args.begin(), c.args.end());
+        spec.dir = dir;
+        spec.caller = HostLine::none;
+        spec.sysop = true;
+        spec.callerFd = 3;   // 0, 1 and 2 the sysop's terminal
+        spec.control = HostControl::sysop;
+        ASSERT_TRUE(hostStart(door, spec));
+        EXPECT_EQ(hostWaitExit(door, exitMs), c.exitCode);
+        hostPump(door, 100);
+        // As the sysop sees it: the reason stands on the terminal, below
+        // whatever the door drew.
+        std::string seen = hostScreenOf(door.sysop.bytes, spec.sysopRows, spec.sysopCols);
+        EXPECT_NE(seen.find(c.reason), std::string::npos) << seen;
+    }
+}
+
+// A host that runs the door on the caller's terminal in a session of its
+// own: the same failure never reaches that terminal.
+TEST_F(StartupEnds, AHostsCallerNeverSeesTheReason) {
+    dir = hostDoorFolder({"BBSTYPE DOOR32"});
+    ASSERT_FALSE(dir.empty());
+    HostDoorSpec spec;
+    spec.args = {RANGEDOOR_PATH, "1", "/nonexistent/door32.sys"};
+    spec.dir = dir;
+    ASSERT_TRUE(hostStart(door, spec));
+    EXPECT_EQ(hostWaitExit(door, exitMs), exitDropMissing);
+    hostPump(door, 100);
+    EXPECT_EQ(door.caller.bytes.find("door32.sys"), std::string::npos) << door.caller.bytes;
+    EXPECT_NE(log().find("error: /nonexistent/door32.sys: cannot be opened"), std::string::npos) << log();
+}
+
+// DOOR32.SYS names a socket the door did not inherit, and standard input
+// and output can carry nobody: the door ends at once, and says what it found.
+TEST_F(StartupEnds, ACallersStartWithNoLineEndsAtOnce) {
+    dir = hostDoorFolder({"BBSTYPE DOOR32"});
+    ASSERT_FALSE(dir.empty());
+    hostWriteFile(dir, "door32.sys",
+                  hostDosText({"2", "7", "38400", "Synchronet", "4", "Jo Doe", "Jo", "50", "239", "1", "1"}));
+    ASSERT_TRUE(hostStart(door, headless({"1"}, dir)));
+    int64_t started = hostNowUs();
+    EXPECT_EQ(hostWaitExit(door, exitMs), exitNoCallerLine);
+    EXPECT_LT(hostNowUs() - started, 3000000);
+    const std::string reason =
+        "error: no line reaches the caller: door32.sys: comm type 2, handle 7 (no open socket); standard input "
+        "is the device /dev/null, standard output the device /dev/null";
+    EXPECT_NE(log().find(reason), std::string::npos) << log();
+    EXPECT_EQ(log().find(" start: "), std::string::npos) << log();
+}
+
+// WWIV's "DOOR32 (Socket)" chain, byte for byte its door32.sys (comm type 0,
+// the socket on 6, the time in seconds) with nothing on standard input and
+// output: the door plays on that socket, with the minutes WWIV gave.
+TEST_F(StartupEnds, WwivsSocketDoorPlaysOnItsSocket) {
+    dir = hostDoorFolder({"BBSTYPE DOOR32"});
+    ASSERT_FALSE(dir.empty());
+    hostWriteFile(dir, "door32.sys", hostReadFile(std::string(SHARE_DIR) + "/../tests/fixtures/wwiv-5.9/door32", "door32.sys"));
+    HostDoorSpec spec = headless({"1", "door32.sys"}, dir);
+    spec.caller = HostLine::socket;
+    spec.callerFd = 6;
+    ASSERT_TRUE(hostStart(door, spec));
+    EXPECT_TRUE(hostWaitBytes(door, door.caller, "any key to continue", 15000)) << log();
+    EXPECT_NE(log().find("start: CALAMITY JANE, drop file door32.sys, line descriptor 6 socket, 58 minutes"),
+              std::string::npos)
+        << log();
+    hostHangUp(door);
+    EXPECT_EQ(hostWaitExit(door, exitMs), 0);
+}
+
+// Two nodes above 255 and two chain.txt nodes, all at once in one folder:
+// each is its own node in the log and has its own console socket.
+TEST_F(StartupEnds, NodesAreToldApartByTheirWholeNumbers) {
+    dir = hostDoorFolder({"BBSTYPE WWIV"});
+    ASSERT_FALSE(dir.empty());
+    const std::vector<std::string> chain = {"1", "Jo Doe", "Jo Doe", "", "36", "M", "", "", "80", "25", "10", "0",
+                                            "0", "1", "1", "3600.00", "", "", "", "38400", "1", "BBS", "Sysop"};
+    for (const char* node : {"1", "2", "63", "319"}) {
+        ASSERT_EQ(system(("mkdir -p " + dir + "/n" + node).c_str()), 0);
+        hostWriteFile(dir, std::string("n") + node + "/chain.txt", hostDosText(chain));
+    }
+    HostDoor doors[4];
+    const char* nodes[4] = {"1", "2", "63", "319"};
+    for (int i = 0; i < 4; ++i) {
+        HostDoorSpec spec;
+        spec.args = {RANGEDOOR_PATH, nodes[i], dir + "/n" + nodes[i] + "/chain.txt"};
+        spec.dir = dir;
+        spec.caller = HostLine::socket;
+        spec.control = HostControl::none;
+        spec.errorToLog = true;
+        ASSERT_TRUE(hostStart(doors[i], spec));
+    }
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(hostWaitBytes(doors[i], doors[i].caller, "any key to continue", 15000)) << nodes[i];
+        EXPECT_TRUE(hostFileExists(dir, std::string("nodes/") + nodes[i] + ".sock")) << nodes[i];
+        EXPECT_NE(log().find(std::string(" node ") + nodes[i] + " pid " + std::to_string(doors[i].pid) +
+                             " start: JO DOE"),
+                  std::string::npos)
+            << log();
+    }
+    for (HostDoor& d : doors) {
+        hostHangUp(d);
+        EXPECT_EQ(hostWaitExit(d, exitMs), 0);
+        hostClose(d);
+    }
+}
+
+}  // namespace
