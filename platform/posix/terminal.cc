@@ -24,9 +24,10 @@ struct Terminal {
     struct termios original;
     RenderState render;
     std::string frame;
+    int noteRows, noteColumns;  // the size the too-small note was drawn for; 0 when none is shown
 };
 
-static Terminal terminal = {-1, false, false, false, false, false, {}, {}, {}};
+static Terminal terminal = {-1, false, false, false, false, false, {}, {}, {}, 0, 0};
 
 // Writes with a bounded patience: a terminal that takes nothing for a second
 // loses the rest of the frame, and nothing else happens.
@@ -99,6 +100,7 @@ static void takeUp() {
     terminal.taken = true;
     readSize();
     terminal.render.valid = false;
+    terminal.noteRows = 0;
 }
 
 int posixTerminalFd() {
@@ -107,7 +109,53 @@ int posixTerminalFd() {
     return terminal.taken ? terminal.fd : -1;
 }
 
+static bool tooSmall() {
+    return terminal.render.terminalRows < terminalMinRows || terminal.render.terminalColumns < terminalMinColumns;
+}
+
+// The note a terminal too small for the screen gets in its place, its words
+// wrapped to the terminal's width (and cut to its rows).
+static void drawNote() {
+    int columns = terminal.render.terminalColumns;
+    int rows = terminal.render.terminalRows;
+    std::string words = "This screen needs a terminal of " + std::to_string(terminalMinColumns) + " columns and " +
+                        std::to_string(terminalMinRows) + " rows; this one shows " + std::to_string(columns) +
+                        "x" + std::to_string(rows) +
+                        ". Make the window larger to see it again; the program goes on meanwhile.";
+    std::string note = "\x1b[0m\x1b[H\x1b[2J";
+    std::string line;
+    int row = 1;
+    size_t at = 0;
+    while (at < words.size() && row <= rows) {
+        size_t end = words.find(' ', at);
+        std::string word = words.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? words.size() : end + 1;
+        if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > columns) {
+            note += line + "\r\n";
+            line.clear();
+            ++row;
+        }
+        line += (line.empty() ? "" : " ") + word.substr(0, static_cast<size_t>(columns));
+    }
+    if (row <= rows) note += line;
+    writeAll(note.data(), note.size());
+}
+
 static void draw() {
+    if (tooSmall()) {
+        // Drawn once for each size; the screen is drawn whole once the
+        // terminal is large enough again.
+        if (terminal.render.valid || terminal.noteRows != terminal.render.terminalRows ||
+            terminal.noteColumns != terminal.render.terminalColumns) {
+            drawNote();
+            terminal.noteRows = terminal.render.terminalRows;
+            terminal.noteColumns = terminal.render.terminalColumns;
+            terminal.render.valid = false;
+        }
+        return;
+    }
+    terminal.noteRows = 0;
+    terminal.noteColumns = 0;
     terminal.frame.clear();
     screenRender(terminal.render, localScreen, terminal.frame);
     if (!terminal.frame.empty()) writeAll(terminal.frame.data(), terminal.frame.size());
@@ -161,6 +209,14 @@ int terminalRows() {
     readSize();
     if (terminal.render.terminalRows != before) terminal.render.valid = false;
     return terminal.render.terminalRows;
+}
+
+int terminalColumns() {
+    if (posixTerminalFd() < 0) return 0;
+    int before = terminal.render.terminalColumns;
+    readSize();
+    if (terminal.render.terminalColumns != before) terminal.render.valid = false;
+    return terminal.render.terminalColumns;
 }
 
 // How long a terminal is given to take a request for other rows: a window
