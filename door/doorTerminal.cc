@@ -34,5 +34,8 @@ void doorRequireLocalTerminal(const std::string& parameter) {
 int doorTerminalFitRows() {
     int shown = terminalRows();
     if (shown <= 0) return 0;
-    return shown < localScreen.rows ? (shown < screenMinRows ? screenMinRows : shown) : localScreen.rows;
+    // A terminal that shows fewer rows than the game needs gets a note in
+    // place of the screen (see terminal.h); the screen keeps its rows for the
+    // moment it is made larger.
+    return shown >= screenMinRows && shown < localScreen.rows ? shown : localScreen.rows;
 }

@@ -11,6 +11,6 @@
 // waits for keys that cannot come.
 void doorRequireLocalTerminal(const std::string& parameter);
 // The rows the local screen keeps for the sysop's terminal: those it shows
-// when it shows fewer than the screen has (24 at least, the status line on
+// when it shows fewer than the screen has but at least 24 (the status line on
 // the last of them), else the screen's own; 0 when there is no terminal.
 int doorTerminalFitRows();

@@ -9,14 +9,20 @@
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/standardOutput.h"
+#include "platform/terminal.h"
 
 static void writeLine(const std::string& text) {
     screenWriteText(text);
     screenNewLine();
 }
 
+// A failure's message goes to standard error once the terminal is given
+// back, where it stays readable below the last screen (or in the file or
+// pipe standard error is).
 [[noreturn]] static void fail(const std::string& message, int code) {
-    writeLine(message);
+    terminalStop();
+    standardErrorWrite("localentry: " + message + "\n");
     exitProgram(code);
 }
 

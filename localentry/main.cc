@@ -23,7 +23,11 @@ int main(int argc, char** argv) {
         exitProgram(0);
     }
     screenReset(25);
-    terminalStart();
+    if (!terminalStart()) {
+        standardErrorWrite("localentry: asks for the names on a terminal, and there is none (standard input and output are no "
+                           "terminal and the program has no controlling terminal)\n");
+        exitProgram(localentryErrorNoTerminal);
+    }
     localentryRun();
     exitProgram(0);
 }
