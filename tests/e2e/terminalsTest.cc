@@ -139,4 +139,21 @@ TEST_F(Terminals, ACallersDoorShowsATooSmallSysopWindowANoteAndTheMirrorOnceLarg
     EXPECT_EQ(hostScreenRow(s.sysop, 25).substr(0, 10), "JOHN SMITH") << hostScreenText(s.sysop);
 }
 
+// A UTF-8 terminal: the name typed there is shown as typed and stored as PC
+// characters, one per letter.
+TEST_F(Terminals, AUtfEightNameTypedAtLocalentryIsStoredInThePcSet) {
+    std::string dorinfo = hostDosText({"MYBBS", "ORVEL", "VARNE", "COM0", "0 BAUD", "0", "OLD", "NAME", "TOWN"});
+    hostWriteFile(dir, "dorinfo.def", dorinfo);
+    ASSERT_TRUE(hostStartLocal(s, {LOCALENTRY_PATH}, dir));
+    ASSERT_TRUE(hostWaitText(s, s.caller, "Enter your FIRST Name -->", waitMs)) << screen();
+    hostSend(s, "j\xc3\xb6rg\r");
+    ASSERT_TRUE(hostWaitText(s, s.caller, "Enter your LAST Name  -->", waitMs)) << screen();
+    EXPECT_EQ(hostScreenRow(s.caller, 4), "Enter your FIRST Name -->j\xc3\xb6rg");
+    hostSend(s, "m\xc3\xbcller-\xc3\x85S\r");
+    EXPECT_EQ(hostWaitExit(s, waitMs), 0);
+    std::string expected = dorinfo;
+    expected.replace(expected.find("OLD\r\nNAME"), 9, "J\x94rg\r\nM\x81ller-\x8fs");
+    EXPECT_EQ(hostReadFile(dir, "dorinfo.def"), expected);
+}
+
 }  // namespace
