@@ -43,6 +43,11 @@ static std::vector<std::string> readLines() {
 
 void localentryRun() {
     std::vector<std::string> lines = readLines();
+    if (!terminalPresent()) {
+        fail("asks for the names on a terminal, and there is none (standard input and output are no terminal "
+             "and the program has no controlling terminal)",
+             localentryErrorNoTerminal);
+    }
     screenClearWindow();
     writeLine("");
     writeLine("Local Mode Entry            Quorvane Computer Systems");

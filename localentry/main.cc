@@ -23,11 +23,9 @@ int main(int argc, char** argv) {
         exitProgram(0);
     }
     screenReset(25);
-    if (!terminalStart()) {
-        standardErrorWrite("localentry: asks for the names on a terminal, and there is none (standard input and output are no "
-                           "terminal and the program has no controlling terminal)\n");
-        exitProgram(localentryErrorNoTerminal);
-    }
+    // Whether there is a terminal matters once the file has been read: a
+    // missing file is told first, with or without one.
+    terminalStart();
     localentryRun();
     exitProgram(0);
 }

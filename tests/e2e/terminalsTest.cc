@@ -3,6 +3,7 @@
 // for the game; read back through the terminal emulator.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,21 @@ TEST_F(Terminals, WithoutATerminalEachProgramSaysSoAndEnds) {
         hostClose(door);
     }
     EXPECT_EQ(hostReadFile(dir, "dorinfo.def"), dorinfo);
+
+    // Without its file localentry says that first, terminal or none.
+    hostWriteFile(dir, "stderr.txt", "");
+    std::remove((dir + "/dorinfo.def").c_str());
+    HostDoor door;
+    HostDoorSpec spec;
+    spec.args = {LOCALENTRY_PATH};
+    spec.dir = dir;
+    spec.caller = HostLine::none;
+    spec.control = HostControl::none;
+    spec.errorFile = dir + "/stderr.txt";
+    ASSERT_TRUE(hostStart(door, spec));
+    EXPECT_EQ(hostWaitExit(door, waitMs), 2);
+    EXPECT_EQ(hostReadFile(dir, "stderr.txt"), "localentry: dorinfo.def is missing!\n");
+    hostClose(door);
 }
 
 // The usual default window: the game's screen on rows 1 to 23, the status

@@ -108,6 +108,16 @@ TEST_F(LocalentryTest, MissingFileIsNotCreated) {
     EXPECT_TRUE(fake.terminalStopped);
 }
 
+// No terminal: the file is read first (a missing one is told as such), then
+// the names cannot be asked for, and nothing is written.
+TEST_F(LocalentryTest, WithoutATerminalNothingIsAskedOrWritten) {
+    fake.headless = true;
+    fakeSetFile("dorinfo.def", dropFile(12));
+    EXPECT_EQ(run(""), localentryErrorNoTerminal);
+    EXPECT_EQ(fakeStandardError.find("localentry: asks for the names on a terminal, and there is none"), 0u);
+    EXPECT_EQ(fakeFile("dorinfo.def"), dropFile(12));
+}
+
 TEST_F(LocalentryTest, UnreadableFileEndsWithItsErrorCode) {
     fakeSetFile("dorinfo.def", dropFile(12));
     fake.failNextRead = fileErrorRead;
