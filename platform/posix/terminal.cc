@@ -25,9 +25,10 @@ struct Terminal {
     RenderState render;
     std::string frame;
     int noteRows, noteColumns;  // the size the too-small note was drawn for; 0 when none is shown
+    int noteLines;              // the rows the note takes
 };
 
-static Terminal terminal = {-1, false, false, false, false, false, {}, {}, {}, 0, 0};
+static Terminal terminal = {-1, false, false, false, false, false, {}, {}, {}, 0, 0, 0};
 
 // Writes with a bounded patience: a terminal that takes nothing for a second
 // loses the rest of the frame, and nothing else happens.
@@ -115,13 +116,13 @@ static bool tooSmall() {
 
 // The note a terminal too small for the screen gets in its place, its words
 // wrapped to the terminal's width (and cut to its rows).
-static void drawNote() {
+static int drawNote() {
     int columns = terminal.render.terminalColumns;
     int rows = terminal.render.terminalRows;
     std::string words = "This screen needs a terminal of " + std::to_string(terminalMinColumns) + " columns and " +
                         std::to_string(terminalMinRows) + " rows; this one shows " + std::to_string(columns) +
                         "x" + std::to_string(rows) +
-                        ". Make the window larger to see it again; the program goes on meanwhile.";
+                        ". Make the window larger to see it.";
     std::string note = "\x1b[0m\x1b[H\x1b[2J";
     std::string line;
     int row = 1;
@@ -139,6 +140,7 @@ static void drawNote() {
     }
     if (row <= rows) note += line;
     writeAll(note.data(), note.size());
+    return row < rows ? row : rows;
 }
 
 static void draw() {
@@ -147,7 +149,7 @@ static void draw() {
         // terminal is large enough again.
         if (terminal.render.valid || terminal.noteRows != terminal.render.terminalRows ||
             terminal.noteColumns != terminal.render.terminalColumns) {
-            drawNote();
+            terminal.noteLines = drawNote();
             terminal.noteRows = terminal.render.terminalRows;
             terminal.noteColumns = terminal.render.terminalColumns;
             terminal.render.valid = false;
@@ -257,11 +259,13 @@ static void appendText(char* out, size_t& length, const char* text) {
     while (*text != '\0') out[length++] = *text++;
 }
 
-// SGR 0, cursor shown, cursor to column 1 of the row below the screen; when
-// the terminal has no row below it, its last row and a new line.
+// SGR 0, cursor shown, cursor to column 1 of the row below the screen (or
+// below the too-small note, when that is what the terminal shows); when the
+// terminal has no row below it, its last row and a new line.
 static size_t resetString(char* out) {
     size_t length = 0;
     int screenRows = localScreen.rows > 0 ? localScreen.rows : 25;
+    if (terminal.noteRows > 0) screenRows = terminal.noteLines;
     int terminalRows = terminal.render.terminalRows > 0 ? terminal.render.terminalRows : 25;
     appendText(out, length, "\x1b[0m\x1b[?25h\x1b[");
     appendNumber(out, length, terminalRows > screenRows ? screenRows + 1 : terminalRows);

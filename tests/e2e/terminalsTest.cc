@@ -118,7 +118,11 @@ TEST_F(Terminals, ALocalGameOnATerminalTooSmallIsRefusedInPlainWords) {
     EXPECT_EQ(hostWaitExit(s, waitMs), 30);
     hostPump(s, 100);
     std::string text = screen();
-    // The terminal wraps the line at 40 columns; joined again it says it whole.
+    // The note stays whole above the reason, which the terminal wraps at 40
+    // columns (joined again it says it whole).
+    EXPECT_NE(joined(s.caller).find("This screen needs a terminal of 80 columns and 24 rows; this one shows 40x10."),
+              std::string::npos)
+        << text;
     EXPECT_NE(joined(s.caller, "").find("needs a terminal of at least 80 columns and 24 rows; this one shows 40x10"),
               std::string::npos)
         << text;
