@@ -159,6 +159,30 @@ TEST_F(Terminals, ACallersDoorShowsATooSmallSysopWindowANoteAndTheMirrorOnceLarg
     EXPECT_EQ(hostScreenRow(s.sysop, 25).substr(0, 10), "JOHN SMITH") << hostScreenText(s.sysop);
 }
 
+// The door's /L on a UTF-8 terminal: the player typed as "jörg doe" is
+// Jörg Doe in the rankings, one column per letter.
+TEST_F(Terminals, AUtfEightNameTypedAtTheDoorsLocalPromptIsThePlayersName) {
+    ASSERT_TRUE(hostStartLocal(s, {RANGEDOOR_PATH, "/L"}, dir));
+    ASSERT_TRUE(hostWaitText(s, s.caller, "Please enter your first name:", waitMs)) << screen();
+    hostSend(s, "j\xc3\xb6rg\r");
+    ASSERT_TRUE(hostWaitText(s, s.caller, "Please enter your last name:", waitMs)) << screen();
+    hostSend(s, "d\xc3\xb6" "e\r");
+    for (const char* next : {"simulation", "scoring goes", "Rankings"}) {
+        ASSERT_TRUE(hostWaitText(s, s.caller, "any key to continue", 15000)) << screen();
+        hostPump(s, 100);
+        hostSend(s, " ");
+        ASSERT_TRUE(hostWaitText(s, s.caller, next, waitMs)) << screen();
+    }
+    ASSERT_TRUE(hostWaitText(s, s.caller, "J\xc3\xb6rg D\xc3\xb6" "e", waitMs)) << screen();
+    int row = hostScreenRowOf(s.caller, "J\xc3\xb6rg D\xc3\xb6" "e");
+    // Score, name and title in their columns: the title starts where the
+    // heading's does.
+    std::string line = hostScreenRow(s.caller, row);
+    EXPECT_EQ(line, "        0     J\xc3\xb6rg D\xc3\xb6" "e                      Chump") << screen();
+    hostSend(s, "\x03");
+    EXPECT_EQ(hostWaitExit(s, waitMs), 130);
+}
+
 // A UTF-8 terminal: the name typed there is shown as typed and stored as PC
 // characters, one per letter.
 TEST_F(Terminals, AUtfEightNameTypedAtLocalentryIsStoredInThePcSet) {
