@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
     }
     screenReset(25);
     if (!terminalStart()) {
-        standardErrorWrite("ctledit: edits CLAYV.CTL on a terminal, and there is none (standard input and output are no "
-                           "terminal and the program has no controlling terminal)\n");
+        standardErrorWrite(
+            "ctledit: edits CLAYV.CTL on a terminal, and there is none (the program has no controlling terminal)\n");
         exitProgram(ctleditErrorNoTerminal);
     }
     ctleditRun();

@@ -17,9 +17,8 @@
 
 void doorRequireLocalTerminal(const std::string& parameter) {
     if (!terminalPresent()) {
-        refuse("a local game (" + parameter +
-               ") is played on a terminal, and there is none (standard input and output are no terminal and "
-               "the program has no controlling terminal)");
+        refuse("a local game (" + parameter + ") is played on a terminal, and there is none (the program has no "
+               "controlling terminal)");
     }
     int rows = terminalRows();
     int columns = terminalColumns();

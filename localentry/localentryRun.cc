@@ -44,8 +44,7 @@ static std::vector<std::string> readLines() {
 void localentryRun() {
     std::vector<std::string> lines = readLines();
     if (!terminalPresent()) {
-        fail("asks for the names on a terminal, and there is none (standard input and output are no terminal "
-             "and the program has no controlling terminal)",
+        fail("asks for the names on a terminal, and there is none (the program has no controlling terminal)",
              localentryErrorNoTerminal);
     }
     screenClearWindow();
