@@ -72,8 +72,8 @@ TEST(DoorTerminal, ATwentyFourRowTerminalHasTheStatusLineOnRowTwentyFour) {
         doorState = DoorState{};
         fake.terminalRows = 24;
         fakeSetFile("CLAYV.CTL", "BBSTYPE RBBS\r\nSYSOPFIRST ORVEL\r\nSTATUS ON\r\n");
-        fakeSetFile("DORINFO1.DEF",
-                    "BBS\r\nSYSOP\r\nNAME\r\nCOM1\r\n2400 BAUD,N,8,1\r\n \r\njane\r\ndoe\r\nCITY\r\n1\r\n100\r\n45\r\n");
+        fakeSetFile("DORINFO1.DEF", "BBS\r\nSYSOP\r\nNAME\r\nCOM1\r\n2400 BAUD,N,8,1\r\n \r\njane\r\ndoe\r\n"
+                                    "CITY\r\n1\r\n100\r\n45\r\n");
         fake.args = {caller ? "1" : "/S"};
         doorInit("CLAYV.CTL");
         EXPECT_EQ(localScreen.rows, 24);

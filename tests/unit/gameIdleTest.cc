@@ -4,7 +4,6 @@
 // waiting for.
 #include <algorithm>
 #include <cstring>
-#include <functional>
 
 #include "door/doorControlFile.h"
 #include "door/doorOutput.h"
@@ -19,8 +18,8 @@ struct IdleCase {
     const char* name;
     const char* prompt;            // what the caller was sent last before the idle lines
     const char* controlFile;       // the idle words, "" for the defaults
-    std::function<int64_t()> plan;  // schedules the keys; returns the moment of the last one
-    std::function<void()> wait;
+    int64_t (*plan)();             // schedules the keys; returns the moment of the last one
+    void (*wait)();
     const char* warning;           // "" when none is given
     int64_t warnAfter, endAfter;   // from the last key
     bool farewell;                 // the game's farewell follows the idle end
@@ -41,34 +40,34 @@ int64_t planGameUpToPlayAgain() {
     return at - promptGap;
 }
 
-const std::string threeMinutes = "Warning - you have been idle for 3 minutes.\r\n";
+int64_t noKeys() { return 0; }
+
+int64_t aDigitAtTwentySeconds() {
+    fakeKeyAt(secs(20), '1');
+    return secs(20);
+}
+
+void moreThanAScreenOfLines() {
+    doorState.morePromptOn = true;
+    for (int i = 0; i < 30; ++i) doorWriteLine("a player");
+}
+
+const char* const threeMinutes = "Warning - you have been idle for 3 minutes.";
 
 const IdleCase idleCases[] = {
-    {"hit any key", "Hit any key\r\n", "", [] { return int64_t{0}; }, [] { hitAnyKey(); }, "Warning - you have been idle for 3 minutes.",
+    {"hit any key", "Hit any key\r\n", "", noKeys, hitAnyKey, threeMinutes, secs(180), secs(300), true},
+    {"the start level's line", "-->", "", noKeys, chooseStartLevel, threeMinutes, secs(180), secs(300), true},
+    {"the start level's line after a digit", "-->1", "", aDigitAtTwentySeconds, chooseStartLevel, threeMinutes,
      secs(180), secs(300), true},
-    {"the start level's line", "-->", "", [] { return int64_t{0}; }, [] { chooseStartLevel(); },
-     "Warning - you have been idle for 3 minutes.", secs(180), secs(300), true},
-    {"the start level's line after a digit", "-->1", "",
-     [] {
-         fakeKeyAt(secs(20), '1');
-         return secs(20);
-     },
-     [] { chooseStartLevel(); }, "Warning - you have been idle for 3 minutes.", secs(180), secs(300), true},
-    {"the More prompt", "<More>", "",
-     [] { return int64_t{0}; },
-     [] {
-         doorState.morePromptOn = true;
-         for (int i = 0; i < 30; ++i) doorWriteLine("a player");
-     },
-     "Warning - you have been idle for 3 minutes.", secs(180), secs(300), false},
-    {"the play-again question", "Play again (y/n) --> ", "", planGameUpToPlayAgain, [] { runGame(); },
-     "Warning - you have been idle for 3 minutes.", secs(180), secs(300), true},
-    {"IDLEWARN 1 and IDLEEND 2", "Hit any key\r\n", "IDLEWARN 1\r\nIDLEEND 2\r\n", [] { return int64_t{0}; }, [] { hitAnyKey(); },
+    {"the More prompt", "<More>", "", noKeys, moreThanAScreenOfLines, threeMinutes, secs(180), secs(300), false},
+    {"the play-again question", "Play again (y/n) --> ", "", planGameUpToPlayAgain, runGame, threeMinutes,
+     secs(180), secs(300), true},
+    {"IDLEWARN 1 and IDLEEND 2", "Hit any key\r\n", "IDLEWARN 1\r\nIDLEEND 2\r\n", noKeys, hitAnyKey,
      "Warning - you have been idle for 1 minute.", secs(60), secs(120), true},
-    {"IDLEWARN 0: no warning", "-->", "IDLEWARN 0\r\nIDLEEND 1\r\n", [] { return int64_t{0}; },
-     [] { chooseStartLevel(); }, "", 0, secs(60), true},
-    {"a warning not before the end is not given", "Hit any key\r\n", "IDLEWARN 4\r\nIDLEEND 4\r\n", [] { return int64_t{0}; },
-     [] { hitAnyKey(); }, "", 0, secs(240), true},
+    {"IDLEWARN 0: no warning", "-->", "IDLEWARN 0\r\nIDLEEND 1\r\n", noKeys, chooseStartLevel, "", 0, secs(60),
+     true},
+    {"a warning not before the end is not given", "Hit any key\r\n", "IDLEWARN 4\r\nIDLEEND 4\r\n", noKeys,
+     hitAnyKey, "", 0, secs(240), true},
 };
 
 // The moment the caller was sent the byte at position at.

@@ -245,7 +245,8 @@ TEST_F(CtleditTest, WriteFailureLeavesTheOldFile) {
     EXPECT_EQ(run("1\rMary\r9\r"), fileErrorWrite);
     EXPECT_EQ(written(), controlFile);
     EXPECT_EQ(row(17), "Writing control file...");
-    EXPECT_EQ(fakeStandardError, "ctledit: Can't write control file CLAYV.CTL (error 101); the old file is unchanged.\n");
+    EXPECT_EQ(fakeStandardError,
+              "ctledit: Can't write control file CLAYV.CTL (error 101); the old file is unchanged.\n");
 }
 
 TEST(CtleditNumber, WholeNumbersOnly) {
