@@ -15,6 +15,8 @@ constexpr int ctleditItemCount = 6;
 // The result of ctleditReadFile when the file holds more lines than the store;
 // the file error codes are all larger.
 constexpr int ctleditErrorTooManyLines = 1;
+// The exit code when there is no terminal to edit on.
+constexpr int ctleditErrorNoTerminal = 30;
 
 struct CtleditState {
     std::vector<std::string> lines;

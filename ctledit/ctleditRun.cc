@@ -7,23 +7,32 @@
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/screen.h"
+#include "platform/standardOutput.h"
+#include "platform/terminal.h"
 
 static void writeLine(const std::string& text) {
     screenWriteText(text);
     screenNewLine();
 }
 
+// A failure's message goes to standard error once the terminal is given
+// back, where it stays readable below the last screen (or in the file or
+// pipe standard error is).
+[[noreturn]] static void fail(const std::string& message, int code) {
+    terminalStop();
+    standardErrorWrite("ctledit: " + message + "\n");
+    exitProgram(code);
+}
+
 [[noreturn]] static void failReading(int error) {
     std::string name = ctleditFileName;
-    if (error == fileErrorNotFound) {
-        writeLine("Control file " + name + " is missing!");
-    } else if (error == ctleditErrorTooManyLines) {
-        writeLine("Control file " + name + " has more than " + std::to_string(ctleditMaxLines) +
-                  " lines; it is left unchanged.");
-    } else {
-        writeLine("Can't read control file " + name + " (error " + std::to_string(error) + ")");
+    if (error == fileErrorNotFound) fail("Control file " + name + " is missing!", error);
+    if (error == ctleditErrorTooManyLines) {
+        fail("Control file " + name + " has more than " + std::to_string(ctleditMaxLines) +
+                 " lines; it is left unchanged.",
+             error);
     }
-    exitProgram(error);
+    fail("Can't read control file " + name + " (error " + std::to_string(error) + ")", error);
 }
 
 void ctleditRun() {
@@ -41,8 +50,8 @@ void ctleditRun() {
     writeLine("Writing control file...");
     error = ctleditWriteFile(state);
     if (error != 0) {
-        writeLine("Can't write control file " + std::string(ctleditFileName) + " (error " +
-                  std::to_string(error) + "); the old file is unchanged.");
-        exitProgram(error);
+        fail("Can't write control file " + std::string(ctleditFileName) + " (error " + std::to_string(error) +
+                 "); the old file is unchanged.",
+             error);
     }
 }

@@ -3,5 +3,5 @@
 
 // Returns after saving and after "No CHANGES". A file that is missing (exit
 // code 2), cannot be read or written (the file error code) or is too long (1)
-// ends the program with a message, nothing written.
+// ends the program with a message on standard error, nothing written.
 void ctleditRun();

@@ -1,3 +1,4 @@
+#include "ctledit/ctleditFile.h"
 #include "ctledit/ctleditRun.h"
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
@@ -22,7 +23,11 @@ int main(int argc, char** argv) {
         exitProgram(0);
     }
     screenReset(25);
-    terminalStart();
+    if (!terminalStart()) {
+        standardErrorWrite(
+            "ctledit: edits CLAYV.CTL on a terminal, and there is none (the program has no controlling terminal)\n");
+        exitProgram(ctleditErrorNoTerminal);
+    }
     ctleditRun();
     exitProgram(0);
 }

@@ -34,6 +34,8 @@ static void setDefaults() {
     d.color1 = false;
     d.lines43 = false;
     d.exitTo25 = false;
+    d.idleWarnMinutes = 3;
+    d.idleEndMinutes = 5;
     for (int i = 0; i < 16; ++i) d.foregroundRemap[i] = static_cast<uint8_t>(i);
     for (int i = 0; i < 8; ++i) d.backgroundRemap[i] = static_cast<uint8_t>(i);
 }
@@ -78,6 +80,15 @@ static bool onOffValue(const std::string& line, const std::string& value) {
     if (value == "ON") return true;
     if (value != "OFF") invalidValue(line);
     return false;
+}
+
+// Minutes of an idle limit: a whole number from lowest to 32767; any other
+// value stops start-up.
+static int16_t idleMinutesValue(const std::string& line, const std::string& value, int32_t lowest) {
+    int errorPosition = 0;
+    int32_t minutes = numberFromText(value, errorPosition);
+    if (value.empty() || errorPosition != 0 || minutes < lowest || minutes > 32767) invalidValue(line);
+    return static_cast<int16_t>(minutes);
 }
 
 static bool setBbsType(const std::string& value) {
@@ -139,6 +150,10 @@ static void applyLine(const std::string& line) {
         d.lines43 = true;
     } else if (keyword == "25EXIT") {
         d.exitTo25 = true;
+    } else if (keyword == "IDLEWARN") {
+        d.idleWarnMinutes = idleMinutesValue(line, value, 0);
+    } else if (keyword == "IDLEEND") {
+        d.idleEndMinutes = idleMinutesValue(line, value, 1);
     } else if (keyword == "REMAPFORE" || keyword == "REMAPBACK") {
         int32_t index = numberFromText(value);
         int32_t colour = numberFromText(second);

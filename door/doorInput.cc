@@ -176,33 +176,51 @@ std::string nextStackedCommand() {
     return command;
 }
 
-std::string doorReadLine() {
+DoorLineEdit doorLineEditStart() {
     doorState.linesSinceMore = 1;
-    std::string line = nextStackedCommand();
-    if (!line.empty()) {
-        doorWrite(line);
-    } else {
-        for (;;) {
-            uint8_t ch = doorGetEditKey();
-            if (ch == 13) break;
-            if (ch == 8) {
-                if (!line.empty()) {
-                    line.pop_back();
-                    doorWrite("\b \b");
-                }
-                continue;
-            }
-            if (line.size() < doorTextWidth) line += static_cast<char>(ch);
-            doorWrite(std::string(1, static_cast<char>(ch)));
+    DoorLineEdit edit = {nextStackedCommand(), false, false};
+    if (!edit.line.empty()) {
+        doorWrite(edit.line);
+        edit.done = true;
+        edit.fromStack = true;
+    }
+    return edit;
+}
+
+// Typing goes on past the line's 255 characters, but what is not kept is not
+// echoed either, so the caller sees exactly the line the door reads.
+void doorLineEditKey(DoorLineEdit& edit) {
+    uint8_t ch = doorGetEditKey();
+    if (ch == 13) {
+        edit.done = true;
+    } else if (ch == 8) {
+        if (!edit.line.empty()) {
+            edit.line.pop_back();
+            doorWrite("\b \b");
         }
-        if (line.find(';') != std::string::npos && doorState.stackingAllowed) {
-            doorState.stackedInput = line;
-            line = nextStackedCommand();
-        }
+    } else if (edit.line.size() < doorTextWidth) {
+        edit.line += static_cast<char>(ch);
+        doorWrite(std::string(1, static_cast<char>(ch)));
+    }
+}
+
+std::string doorLineEditFinish(DoorLineEdit& edit) {
+    std::string line = edit.line;
+    // A typed line of several commands: the first is the answer, the rest
+    // answer the prompts that follow.
+    if (!edit.fromStack && line.find(';') != std::string::npos && doorState.stackingAllowed) {
+        doorState.stackedInput = line;
+        line = nextStackedCommand();
     }
     doorWriteLine("");
     // What the door keeps of a typed line is cleaned as all outside text is.
     return outsideTextClean(line, doorTextWidth);
+}
+
+std::string doorReadLine() {
+    DoorLineEdit edit = doorLineEditStart();
+    while (!edit.done) doorLineEditKey(edit);
+    return doorLineEditFinish(edit);
 }
 
 void doorSleepUntilInput(int64_t deadlineMicros) {

@@ -12,6 +12,18 @@ uint8_t doorGetKey();
 bool doorKeyPressed();
 // An edited line ended by Enter, without its CR.
 std::string doorReadLine();
+// The same line read one key at a time, for a wait that looks at the clock
+// between keys: start (a command stacked by an earlier line answers at once,
+// done), take keys until done, finish (the line end, and the commands of a
+// stacked line kept for the prompts that follow).
+struct DoorLineEdit {
+    std::string line;
+    bool done;
+    bool fromStack;
+};
+DoorLineEdit doorLineEditStart();
+void doorLineEditKey(DoorLineEdit& edit);
+std::string doorLineEditFinish(DoorLineEdit& edit);
 uint8_t doorWaitChar();
 uint8_t doorGetEditKey();
 std::string nextStackedCommand();

@@ -2,6 +2,7 @@
 
 #include "console/ansiLocal.h"
 #include "console/comm.h"
+#include "door/doorIdle.h"
 #include "door/doorInput.h"
 #include "door/doorState.h"
 #include "platform/pcColour.h"
@@ -55,6 +56,8 @@ void doorWriteLine(const std::string& text) {
 
 void doorMorePrompt() {
     doorWrite("<More>");
+    DoorIdleWait wait = doorIdleStart();
+    if (!doorIdleUntilKey(wait)) doorIdleEnd();
     doorGetKey();
     doorWrite("\b\b\b\b\b\b");
     screenWriteText("      \b\b\b\b\b\b");

@@ -11,6 +11,7 @@
 #include "door/doorOutput.h"
 #include "door/doorPortInfo.h"
 #include "door/doorState.h"
+#include "door/doorTerminal.h"
 #include "platform/callerLine.h"
 #include "platform/clock.h"
 #include "platform/commandLine.h"
@@ -39,15 +40,19 @@ static void setLocalWindow() {
     screenSetWindow(1, 1, screenColumns, doorState.screenRows - 1);
 }
 
-// With 43LINE the screen takes no more rows than the sysop's terminal shows.
-// The terminal is asked once the door knows it is the sysop's and not the
-// caller's line; what is on the screen and the cursor stay where they are.
+// The screen takes no more rows than the sysop's terminal shows (24 at
+// least): with 43LINE the terminal is first asked for 43, once the door knows
+// it is the sysop's and not the caller's line; a 25-row screen on a 24-row
+// terminal plays on 24. What is on the screen and the cursor stay where they are.
 static void fitScreenToTerminal() {
     DoorState& d = doorState;
-    if (!d.lines43) return;
+    int fitRows = doorTerminalFitRows();
+    if (!d.lines43 && (fitRows == 0 || fitRows == d.screenRows)) return;
     int column = screenWhereX();
     int row = screenWhereY();
-    d.screenRows = static_cast<int16_t>(fitLinesToTerminal());
+    if (d.lines43) fitRows = fitLinesToTerminal();
+    if (fitRows != localScreen.rows) screenSetRows(fitRows);
+    d.screenRows = static_cast<int16_t>(fitRows);
     screenSetWindow(1, 1, screenColumns, d.screenRows - 1);
     screenGotoXY(column, row < d.screenRows - 1 ? row : d.screenRows - 1);
 }
@@ -149,6 +154,7 @@ void doorInit(const std::string& controlFileName) {
 
     std::string parameter = upperCase(first);
     bool maintenance = isMaintenanceSwitch(parameter);
+    if (parameter == "/L" || parameter == "/S" || maintenance) doorRequireLocalTerminal(parameter);
     if (parameter == "/L" || parameter == "/S") {
         localStartup(parameter);
     } else if (!maintenance) {

@@ -57,6 +57,10 @@ struct DoorState {
     bool lines43, exitTo25;
     uint8_t foregroundRemap[16];
     uint8_t backgroundRemap[8];
+    // IDLEWARN and IDLEEND: minutes a wait for the caller goes without a key
+    // before the warning (0: none) and before the caller is put out.
+    int16_t idleWarnMinutes = 3;
+    int16_t idleEndMinutes = 5;
 
     // Runtime state.
     int16_t screenRows;

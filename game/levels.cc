@@ -38,7 +38,7 @@ void chooseStartLevel() {
     int32_t choice = 0;
     do {
         doorWrite("-->");
-        choice = numberFromText(doorReadLine());
+        choice = numberFromText(readLineIdleGuarded());
     } while (choice < 1 || choice > highestStartLevel);
     g.level = static_cast<int16_t>(choice - 1);
     // The pace the level-by-level rule would have reached at this level.

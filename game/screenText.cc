@@ -1,18 +1,13 @@
 #include "game/screenText.h"
 
-#include "door/doorConsole.h"
+#include "door/doorIdle.h"
 #include "door/doorInput.h"
-#include "door/doorLog.h"
 #include "door/doorOutput.h"
 #include "game/gameFlow.h"
 #include "platform/clock.h"
 
 static const int screenCentre = 40;
 static const size_t longestCentred = 78;
-static const int32_t idleWarningHundredths = 18000;
-static const int32_t idleEndingHundredths = 30000;
-static const int32_t dayHundredths = 8640000;
-static const int64_t microsPerHundredth = 10000;
 
 void writeBlankLines(int n) {
     for (int i = 0; i < n; ++i) doorWriteLine(" ");
@@ -32,34 +27,28 @@ int32_t clockHundredths() {
     return now.hour * 360000 + now.minute * 6000 + now.second * 100 + now.hundredths;
 }
 
-// Time passed since start; a wait that runs past midnight keeps counting.
-static int32_t hundredthsSince(int32_t start) {
-    int32_t elapsed = clockHundredths() - start;
-    if (elapsed < 0) elapsed += dayHundredths;
-    return elapsed;
+// The idle end of one of the game's waits: the notice and the farewell.
+[[noreturn]] static void idleEnd() {
+    doorIdleEndNotice();
+    sayGoodbye();
 }
 
 uint8_t waitKeyIdleGuarded() {
-    int32_t start = clockHundredths();
-    bool warned = false;
+    DoorIdleWait wait = doorIdleStart();
     while (doorKeyPressed()) doorGetKey();
-    for (;;) {
-        if (doorKeyPressed()) break;
-        int32_t elapsed = hundredthsSince(start);
-        if (elapsed > idleWarningHundredths && !warned) {
-            doorWriteLine("Warning - you have been idle for 3 minutes.");
-            warned = true;
-        }
-        if (elapsed > idleEndingHundredths) {
-            doorLogEndsBy("idle too long");
-            doorWriteLine("You have been idle for too long.  Ending program...");
-            sayGoodbye();
-        }
-        // Sleep until a key comes or the next limit falls due.
-        int32_t due = (warned ? idleEndingHundredths : idleWarningHundredths) + 1;
-        doorSleepUntilInput(clockMicros() + (due - elapsed) * microsPerHundredth);
-    }
+    if (!doorIdleUntilKey(wait)) idleEnd();
     return doorGetKey();
+}
+
+std::string readLineIdleGuarded() {
+    DoorLineEdit edit = doorLineEditStart();
+    while (!edit.done) {
+        // Each key starts the idle time afresh; keys typed ahead are taken.
+        DoorIdleWait wait = doorIdleStart();
+        if (!doorIdleUntilKey(wait)) idleEnd();
+        doorLineEditKey(edit);
+    }
+    return doorLineEditFinish(edit);
 }
 
 void hitAnyKey() {

@@ -12,8 +12,10 @@ void writeBlankLines(int n);
 void writeCentred(const std::string& text);
 // The time of day in hundredths of a second.
 int32_t clockHundredths();
-// One key struck after the call began; warns after 3 idle minutes and ends
-// the program after 5.
+// One key struck after the call began; warns after the idle warning's
+// minutes (IDLEWARN, 3) and ends the program after the idle end's (IDLEEND, 5).
 uint8_t waitKeyIdleGuarded();
+// An edited line, each of its keys waited for under the same idle limit.
+std::string readLineIdleGuarded();
 // "Hit any key", centred between blank lines, and its wait.
 void hitAnyKey();

@@ -9,14 +9,20 @@
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/standardOutput.h"
+#include "platform/terminal.h"
 
 static void writeLine(const std::string& text) {
     screenWriteText(text);
     screenNewLine();
 }
 
+// A failure's message goes to standard error once the terminal is given
+// back, where it stays readable below the last screen (or in the file or
+// pipe standard error is).
 [[noreturn]] static void fail(const std::string& message, int code) {
-    writeLine(message);
+    terminalStop();
+    standardErrorWrite("localentry: " + message + "\n");
     exitProgram(code);
 }
 
@@ -37,6 +43,10 @@ static std::vector<std::string> readLines() {
 
 void localentryRun() {
     std::vector<std::string> lines = readLines();
+    if (!terminalPresent()) {
+        fail("asks for the names on a terminal, and there is none (the program has no controlling terminal)",
+             localentryErrorNoTerminal);
+    }
     screenClearWindow();
     writeLine("");
     writeLine("Local Mode Entry            Quorvane Computer Systems");

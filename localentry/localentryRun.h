@@ -10,6 +10,8 @@ constexpr size_t localentryMaxLineLength = 255;
 // The exit code when the file holds more lines than the store; the file error
 // codes are all larger.
 constexpr int localentryErrorTooManyLines = 1;
+// The exit code when there is no terminal to ask on.
+constexpr int localentryErrorNoTerminal = 30;
 
 // Returns after the file is written. A file that is missing (exit code 2),
 // cannot be read or written (the file error code) or is too long (1) ends the

@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
         exitProgram(0);
     }
     screenReset(25);
+    // Whether there is a terminal matters once the file has been read: a
+    // missing file is told first, with or without one.
     terminalStart();
     localentryRun();
     exitProgram(0);

@@ -1,5 +1,5 @@
-// The sysop's local text screen: 80 columns of 25 to 43 rows (25, or 43, or
-// between them as many as the sysop's terminal shows), each cell a
+// The sysop's local text screen: 80 columns of 24 to 43 rows (25, or 43, or
+// as many as the sysop's terminal shows when it shows fewer, 24 at least), each cell a
 // character of the PC character set and a text attribute, with a text window
 // that confines writing and a cursor. This is the screen every program of the
 // system writes to; the terminal renderer draws it on the sysop's terminal.
@@ -12,7 +12,7 @@
 #include <string>
 
 constexpr int screenColumns = 80;
-constexpr int screenMinRows = 25;
+constexpr int screenMinRows = 24;
 constexpr int screenMaxRows = 43;
 
 struct ScreenCell {
@@ -22,7 +22,7 @@ struct ScreenCell {
 
 struct Screen {
     ScreenCell cells[screenMaxRows][screenColumns];
-    int rows;                                  // 25 to 43
+    int rows;                                  // 24 to 43
     int windowLeft, windowTop, windowRight, windowBottom;  // absolute, inclusive
     int cursorColumn, cursorRow;               // absolute
     uint8_t attr;                              // attribute for what is written next
@@ -32,10 +32,10 @@ struct Screen {
 
 extern Screen localScreen;
 
-// Starts a blank screen of the given rows (25 to 43): light grey on black,
+// Starts a blank screen of the given rows (24 to 43): light grey on black,
 // window over the whole screen, cursor home and visible.
 void screenReset(int rows);
-// Changes the number of rows (25 to 43), keeping the top rows' contents; the
+// Changes the number of rows (24 to 43), keeping the top rows' contents; the
 // window becomes the whole screen.
 void screenSetRows(int rows);
 

@@ -16,6 +16,12 @@ void terminalStop();
 // The rows the sysop's terminal shows; 0 when there is none (headless, or
 // the terminal is the caller's line), where the screen may have any rows.
 int terminalRows();
+// The columns it shows; 0 when there is none.
+int terminalColumns();
+// The least a terminal must show of the local screen. A smaller one is shown
+// a note saying so in place of the screen, until it is made large enough.
+constexpr int terminalMinRows = 24;
+constexpr int terminalMinColumns = 80;
 // Asks the terminal to show the given rows of 80 columns and waits a moment
 // for it to take them; returns the rows it shows then, which stay what they
 // were on a terminal that does not take the request (0: no terminal).

@@ -36,6 +36,7 @@ void fakeReset() {
     fake.hangupMicros = -1;
     fake.lineTelnet = true;
     fake.terminalRows = 25;
+    fake.terminalColumns = 80;
     fake.terminalTakesRows = true;
     fake.terminal.terminalRows = 25;
     fake.terminal.terminalColumns = 80;
@@ -301,6 +302,7 @@ bool terminalPresent() { return !fake.headless; }
 void terminalFlush() {
     std::string frame;
     fake.terminal.terminalRows = fake.terminalRows;
+    fake.terminal.terminalColumns = fake.terminalColumns;
     screenRender(fake.terminal, localScreen, frame);
     if (frame.empty()) return;
     ++fake.flushes;
@@ -308,6 +310,7 @@ void terminalFlush() {
 }
 void terminalStop() { fake.terminalStopped = true; }
 int terminalRows() { return fake.terminalRows; }
+int terminalColumns() { return fake.terminalRows > 0 ? fake.terminalColumns : 0; }
 int terminalRequestRows(int rows) {
     fake.rowRequests.push_back(rows);
     if (fake.terminalRows > 0 && fake.terminalTakesRows) fake.terminalRows = rows;

@@ -81,6 +81,7 @@ struct FakePlatform {
     // takes a request for other rows (yes by default), every request made,
     // and what it shows (the screen as last flushed, cut to its rows).
     int terminalRows;
+    int terminalColumns;               // 80 by default
     bool terminalTakesRows;
     std::vector<int> rowRequests;
     RenderState terminal;

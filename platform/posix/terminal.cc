@@ -24,9 +24,11 @@ struct Terminal {
     struct termios original;
     RenderState render;
     std::string frame;
+    int noteRows, noteColumns;  // the size the too-small note was drawn for; 0 when none is shown
+    int noteLines;              // the rows the note takes
 };
 
-static Terminal terminal = {-1, false, false, false, false, false, {}, {}, {}};
+static Terminal terminal = {-1, false, false, false, false, false, {}, {}, {}, 0, 0, 0};
 
 // Writes with a bounded patience: a terminal that takes nothing for a second
 // loses the rest of the frame, and nothing else happens.
@@ -99,6 +101,7 @@ static void takeUp() {
     terminal.taken = true;
     readSize();
     terminal.render.valid = false;
+    terminal.noteRows = 0;
 }
 
 int posixTerminalFd() {
@@ -107,7 +110,54 @@ int posixTerminalFd() {
     return terminal.taken ? terminal.fd : -1;
 }
 
+static bool tooSmall() {
+    return terminal.render.terminalRows < terminalMinRows || terminal.render.terminalColumns < terminalMinColumns;
+}
+
+// The note a terminal too small for the screen gets in its place, its words
+// wrapped to the terminal's width (and cut to its rows).
+static int drawNote() {
+    int columns = terminal.render.terminalColumns;
+    int rows = terminal.render.terminalRows;
+    std::string words = "This screen needs a terminal of " + std::to_string(terminalMinColumns) + " columns and " +
+                        std::to_string(terminalMinRows) + " rows; this one shows " + std::to_string(columns) +
+                        "x" + std::to_string(rows) +
+                        ". Make the window larger to see it.";
+    std::string note = "\x1b[0m\x1b[H\x1b[2J";
+    std::string line;
+    int row = 1;
+    size_t at = 0;
+    while (at < words.size() && row <= rows) {
+        size_t end = words.find(' ', at);
+        std::string word = words.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? words.size() : end + 1;
+        if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > columns) {
+            note += line + "\r\n";
+            line.clear();
+            ++row;
+        }
+        line += (line.empty() ? "" : " ") + word.substr(0, static_cast<size_t>(columns));
+    }
+    if (row <= rows) note += line;
+    writeAll(note.data(), note.size());
+    return row < rows ? row : rows;
+}
+
 static void draw() {
+    if (tooSmall()) {
+        // Drawn once for each size; the screen is drawn whole once the
+        // terminal is large enough again.
+        if (terminal.render.valid || terminal.noteRows != terminal.render.terminalRows ||
+            terminal.noteColumns != terminal.render.terminalColumns) {
+            terminal.noteLines = drawNote();
+            terminal.noteRows = terminal.render.terminalRows;
+            terminal.noteColumns = terminal.render.terminalColumns;
+            terminal.render.valid = false;
+        }
+        return;
+    }
+    terminal.noteRows = 0;
+    terminal.noteColumns = 0;
     terminal.frame.clear();
     screenRender(terminal.render, localScreen, terminal.frame);
     if (!terminal.frame.empty()) writeAll(terminal.frame.data(), terminal.frame.size());
@@ -163,6 +213,14 @@ int terminalRows() {
     return terminal.render.terminalRows;
 }
 
+int terminalColumns() {
+    if (posixTerminalFd() < 0) return 0;
+    int before = terminal.render.terminalColumns;
+    readSize();
+    if (terminal.render.terminalColumns != before) terminal.render.valid = false;
+    return terminal.render.terminalColumns;
+}
+
 // How long a terminal is given to take a request for other rows: a window
 // that is resized answers within a few frames, one that ignores the request
 // never does.
@@ -201,11 +259,13 @@ static void appendText(char* out, size_t& length, const char* text) {
     while (*text != '\0') out[length++] = *text++;
 }
 
-// SGR 0, cursor shown, cursor to column 1 of the row below the screen; when
-// the terminal has no row below it, its last row and a new line.
+// SGR 0, cursor shown, cursor to column 1 of the row below the screen (or
+// below the too-small note, when that is what the terminal shows); when the
+// terminal has no row below it, its last row and a new line.
 static size_t resetString(char* out) {
     size_t length = 0;
     int screenRows = localScreen.rows > 0 ? localScreen.rows : 25;
+    if (terminal.noteRows > 0) screenRows = terminal.noteLines;
     int terminalRows = terminal.render.terminalRows > 0 ? terminal.render.terminalRows : 25;
     appendText(out, length, "\x1b[0m\x1b[?25h\x1b[");
     appendNumber(out, length, terminalRows > screenRows ? screenRows + 1 : terminalRows);

@@ -287,10 +287,16 @@ TEST_F(DoorInput, StackingEdges) {
     EXPECT_EQ(doorReadLine(), "1;2");
 }
 
-TEST_F(DoorInput, LongLinesKeepTheirFirst255Characters) {
+// What is typed past the cap is neither kept nor echoed: the caller sees the
+// line the door reads, and a backspace there takes back a kept character.
+TEST_F(DoorInput, LongLinesKeepAndEchoTheirFirst255Characters) {
     fakeLineSend(std::string(300, 'a') + "\r");
     EXPECT_EQ(doorReadLine(), std::string(255, 'a'));
-    EXPECT_EQ(fake.lineOutput, std::string(300, 'a') + "\r\n");
+    EXPECT_EQ(fake.lineOutput, std::string(255, 'a') + "\r\n");
+    fake.lineOutput.clear();
+    fakeLineSend(std::string(260, 'a') + "\x7f" "b\r");
+    EXPECT_EQ(doorReadLine(), std::string(254, 'a') + "b");
+    EXPECT_EQ(fake.lineOutput, std::string(255, 'a') + "\b \bb\r\n");
 }
 
 TEST_F(DoorInput, FloodOfBrokenBytesNeverStalls) {

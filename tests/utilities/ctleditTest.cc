@@ -8,6 +8,7 @@
 #include "platform/dosFile.h"
 #include "platform/dosText.h"
 #include "platform/fake/fakePlatform.h"
+#include "platform/fake/fakeStandardOutput.h"
 #include "platform/screen.h"
 
 namespace {
@@ -39,7 +40,10 @@ std::string row(int n) {
 
 class CtleditTest : public ::testing::Test {
 protected:
-    void SetUp() override { fakeReset(); }
+    void SetUp() override {
+        fakeReset();
+        fakeStandardError.clear();
+    }
 
     // Runs the editor with the given keys after the title screen's key; the
     // exit code, 0 when it returns for the orderly end.
@@ -84,7 +88,10 @@ TEST_F(CtleditTest, TitleScreenWaitsForAKeyBeforeReading) {
     EXPECT_EQ(row(8), "                                 Control File Editor");
     EXPECT_EQ(row(12), "         Press any key");
     EXPECT_EQ(row(13), "Reading control file...");
-    EXPECT_EQ(row(14), "Control file CLAYV.CTL is missing!");
+    // The message itself on standard error, once the terminal is given back.
+    EXPECT_EQ(row(14), "");
+    EXPECT_EQ(fakeStandardError, "ctledit: Control file CLAYV.CTL is missing!\n");
+    EXPECT_TRUE(fake.terminalStopped);
     EXPECT_FALSE(fakeHasFile("CLAYV.CTL"));
 }
 
@@ -221,14 +228,14 @@ TEST_F(CtleditTest, FileTooLongForTheStoreIsRefused) {
     fakeSetFile("CLAYV.CTL", numberedLines(201));
     EXPECT_EQ(run(""), 1);
     EXPECT_EQ(written(), numberedLines(201));
-    EXPECT_EQ(row(14), "Control file CLAYV.CTL has more than 200 lines; it is left unchanged.");
+    EXPECT_EQ(fakeStandardError, "ctledit: Control file CLAYV.CTL has more than 200 lines; it is left unchanged.\n");
 }
 
 TEST_F(CtleditTest, UnreadableFileEndsWithItsErrorCode) {
     fakeSetFile("CLAYV.CTL", controlFile);
     fake.failNextRead = fileErrorAccessDenied;
     EXPECT_EQ(run(""), fileErrorAccessDenied);
-    EXPECT_EQ(row(14), "Can't read control file CLAYV.CTL (error 5)");
+    EXPECT_EQ(fakeStandardError, "ctledit: Can't read control file CLAYV.CTL (error 5)\n");
     EXPECT_EQ(written(), controlFile);
 }
 
@@ -238,8 +245,8 @@ TEST_F(CtleditTest, WriteFailureLeavesTheOldFile) {
     EXPECT_EQ(run("1\rMary\r9\r"), fileErrorWrite);
     EXPECT_EQ(written(), controlFile);
     EXPECT_EQ(row(17), "Writing control file...");
-    EXPECT_EQ(row(18),
-              "Can't write control file CLAYV.CTL (error 101); the old file is unchanged.");
+    EXPECT_EQ(fakeStandardError,
+              "ctledit: Can't write control file CLAYV.CTL (error 101); the old file is unchanged.\n");
 }
 
 TEST(CtleditNumber, WholeNumbersOnly) {

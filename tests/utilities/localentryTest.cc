@@ -7,6 +7,7 @@
 #include "localentry/localentryRun.h"
 #include "platform/dosFile.h"
 #include "platform/fake/fakePlatform.h"
+#include "platform/fake/fakeStandardOutput.h"
 #include "platform/screen.h"
 
 namespace {
@@ -37,7 +38,10 @@ std::string dropFileWithNames(int count, const std::string& first, const std::st
 
 class LocalentryTest : public ::testing::Test {
 protected:
-    void SetUp() override { fakeReset(); }
+    void SetUp() override {
+        fakeReset();
+        fakeStandardError.clear();
+    }
 
     // The exit code; 0 when the utility returns for its orderly end.
     int run(const std::string& keys) {
@@ -98,14 +102,27 @@ TEST_F(LocalentryTest, DosTextIsReadAndWrittenWithCrLf) {
 TEST_F(LocalentryTest, MissingFileIsNotCreated) {
     EXPECT_EQ(run(""), fileErrorNotFound);
     EXPECT_FALSE(fakeHasFile("dorinfo.def"));
-    EXPECT_EQ(row(1), "dorinfo.def is missing!");
+    // The message on standard error, once the terminal is given back, so
+    // the end of the program does not scroll it away.
+    EXPECT_EQ(fakeStandardError, "localentry: dorinfo.def is missing!\n");
+    EXPECT_TRUE(fake.terminalStopped);
+}
+
+// No terminal: the file is read first (a missing one is told as such), then
+// the names cannot be asked for, and nothing is written.
+TEST_F(LocalentryTest, WithoutATerminalNothingIsAskedOrWritten) {
+    fake.headless = true;
+    fakeSetFile("dorinfo.def", dropFile(12));
+    EXPECT_EQ(run(""), localentryErrorNoTerminal);
+    EXPECT_EQ(fakeStandardError.find("localentry: asks for the names on a terminal, and there is none"), 0u);
+    EXPECT_EQ(fakeFile("dorinfo.def"), dropFile(12));
 }
 
 TEST_F(LocalentryTest, UnreadableFileEndsWithItsErrorCode) {
     fakeSetFile("dorinfo.def", dropFile(12));
     fake.failNextRead = fileErrorRead;
     EXPECT_EQ(run(""), fileErrorRead);
-    EXPECT_EQ(row(1), "Can't read dorinfo.def (error 100)");
+    EXPECT_EQ(fakeStandardError, "localentry: Can't read dorinfo.def (error 100)\n");
     EXPECT_EQ(fakeFile("dorinfo.def"), dropFile(12));
 }
 
@@ -113,7 +130,7 @@ TEST_F(LocalentryTest, FileTooLongForTheStoreIsRefused) {
     fakeSetFile("dorinfo.def", dropFile(51));
     EXPECT_EQ(run(""), 1);
     EXPECT_EQ(fakeFile("dorinfo.def"), dropFile(51));
-    EXPECT_EQ(row(1), "dorinfo.def has more than 50 lines; it is left unchanged.");
+    EXPECT_EQ(fakeStandardError, "localentry: dorinfo.def has more than 50 lines; it is left unchanged.\n");
 
     fakeReset();
     fakeSetFile("dorinfo.def", dropFile(50));
@@ -126,7 +143,7 @@ TEST_F(LocalentryTest, WriteFailureLeavesTheOldFile) {
     fake.failNextReplace = fileErrorAccessDenied;
     EXPECT_EQ(run("a\rb\r"), fileErrorAccessDenied);
     EXPECT_EQ(fakeFile("dorinfo.def"), dropFile(12));
-    EXPECT_EQ(row(6), "Can't write dorinfo.def (error 5); the old file is unchanged.");
+    EXPECT_EQ(fakeStandardError, "localentry: Can't write dorinfo.def (error 5); the old file is unchanged.\n");
 }
 
 }  // namespace
