@@ -25,6 +25,7 @@ static void setDefaults() {
     d.bbsType = bbsTypeNone;
     d.realNames = false;
     d.telnetOn = true;
+    d.logStandardError = false;
     d.textForeground = 7;
     d.textBackground = 0;
     d.statusForeground = 0;
@@ -132,6 +133,8 @@ static void applyLine(const std::string& line) {
         d.statusLineOn = onOffValue(line, value);
     } else if (keyword == "TELNET") {
         d.telnetOn = onOffValue(line, value);
+    } else if (keyword == "LOGSTDERR") {
+        d.logStandardError = onOffValue(line, value);
     } else if (keyword == "REALNAMES") {
         d.realNames = true;
     } else if (keyword == "STARFORE") {
@@ -168,6 +171,13 @@ static void applyLine(const std::string& line) {
 void doorReadControlFile(const std::string& fileName) {
     setDefaults();
     readingName = fileName;
+    int kind = fileOpenError(fileName);
+    if (kind == fileErrorNotAFile) {
+        doorLogError(fileName + ": " + doorLogFileError(kind));
+        screenWriteText("\a\a\aConfiguration file, " + fileName + ", is not a regular file!\a\a\a");
+        screenNewLine();
+        exitProgram(exitControlNotAFile);
+    }
     if (!fileExists(fileName)) {
         doorLogCannotOpen(fileName);
         screenWriteText("\a\a\aConfiguration file, " + fileName + ", is missing!\a\a\a");
@@ -177,6 +187,12 @@ void doorReadControlFile(const std::string& fileName) {
     }
     std::string contents;
     int error = fileReadAll(fileName, contents);
+    if (error == fileErrorTooBig) {
+        doorLogError(fileName + ": " + doorLogFileError(error));
+        screenWriteText("\a\a\aConfiguration file, " + fileName + ", is too big!\a\a\a");
+        screenNewLine();
+        exitProgram(exitControlNotAFile);
+    }
     if (error != 0) {
         // The file is there but cannot be read: start-up cannot go on.
         doorLogError(fileName + ": " + doorLogFileError(error));

@@ -67,7 +67,9 @@ static void writeLine(const std::string& text) {
     doorLog.written = true;
     // Each write is tried once; a failed one costs nothing more.
     logFileAppend(doorLogName, doorLogRolledName, doorLogMaxBytes, line);
-    if (!terminalPresent()) logStandardError(line);
+    // A host may copy standard error into the caller's output (Synchronet's
+    // Standard I/O does): only the sysop's word sends the lines there.
+    if (doorState.logStandardError && !terminalPresent()) logStandardError(line);
 }
 
 void doorLogBegin() { doorLog = DoorLogRun{clockMicros(), false, false, "", ""}; }
@@ -95,14 +97,13 @@ void doorLogError(const std::string& text) {
     writeLine("error: " + cleaned(text));
 }
 
-// The reason is asked of the file only for a name in the door folder: a
-// name that leads elsewhere is not opened at all.
+// The reason is asked of the file (opened without waiting, never read) only
+// for a name that does not climb out of the folder: one made from a
+// parameter that does is not opened at all.
 void doorLogCannotOpen(const std::string& name) {
-    bool inFolder = name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-                    name.find("..") == std::string::npos;
+    bool inFolder = name.find('\\') == std::string::npos && name.find("..") == std::string::npos;
     std::string reason = "cannot be opened";
-    std::string ignored;
-    int error = inFolder ? fileReadAll(name, ignored) : 0;
+    int error = inFolder ? fileOpenError(name) : 0;
     if (error != 0) reason += ", " + doorLogFileError(error);
     doorLogError(name + ": " + reason);
 }
@@ -153,6 +154,8 @@ std::string doorLogFileError(int code) {
     case fileErrorAccessDenied: meaning = "access denied"; break;
     case fileErrorRead: meaning = "read error"; break;
     case fileErrorWrite: meaning = "write error or disk full"; break;
+    case fileErrorNotAFile: meaning = "not a regular file"; break;
+    case fileErrorTooBig: meaning = "too big"; break;
     default: meaning = "failed"; break;
     }
     return meaning + " (error " + std::to_string(code) + ")";

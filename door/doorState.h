@@ -47,6 +47,7 @@ struct DoorState {
     uint8_t bbsType;               // a DoorBbsType
     bool realNames;                // REALNAMES: the real name, not the alias
     bool telnetOn;                 // TELNET: telnet handling on a socket line
+    bool logStandardError;         // LOGSTDERR: the log's lines on standard error too
     bool quietMode;
     bool colorMonitor;
     bool statusLineOn;

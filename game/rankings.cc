@@ -72,7 +72,7 @@ static int parseRankings(const std::string& contents, RankEntry* entries, int16_
 // error code.
 static int readCurrentFile(RankList& list) {
     std::string contents;
-    int error = fileReadAll(rankingsFileName, contents);
+    int error = fileReadAll(rankingsFileName, contents, rankingsFileMaxBytes);
     if (error == fileErrorNotFound) {
         list.count = 0;
         return 0;
@@ -133,7 +133,7 @@ static std::string fileText(const RankList& list) {
 
 int readRankingsFile(RankEntry* entries, int16_t& count) {
     std::string contents;
-    int error = fileReadAll(rankingsFileName, contents);
+    int error = fileReadAll(rankingsFileName, contents, rankingsFileMaxBytes);
     if (error == 0) error = parseRankings(contents, entries, count);
     return error;
 }

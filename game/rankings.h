@@ -2,6 +2,7 @@
 // memory and in RANKS.CLV, which several nodes of one BBS share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,9 @@ struct RankEntry {
 
 constexpr int rankCapacity = 50;
 constexpr const char* rankingsFileName = "RANKS.CLV";
+// The most of RANKS.CLV that is read: room for tens of thousands of players
+// (a merge of boards, a hand-made file); a bigger file is refused whole.
+constexpr size_t rankingsFileMaxBytes = 4 * 1024 * 1024;
 // A score line that is not a decimal integer.
 constexpr int rankErrorBadScore = 106;
 

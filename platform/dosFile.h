@@ -2,9 +2,15 @@
 // "RANKS.CLV" and "Ranks.CLV" are one file. Failures are reported as DOS
 // error codes, the figures the door hands on as exit codes:
 //   2 file not found, 3 path not found, 4 too many open files,
-//   5 access denied, 100 disk read error, 101 disk write error (disk full).
+//   5 access denied, 100 disk read error, 101 disk write error (disk full);
+// and two of this system's own for files read whole:
+//   110 not a regular file (a FIFO, a device, a folder), 111 too big.
+// Files are opened without waiting (a FIFO or a device never holds the
+// door) and read only when they are regular files within their cap; files
+// the door creates are never reached through a symbolic link.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 constexpr int fileErrorNotFound = 2;
@@ -13,12 +19,22 @@ constexpr int fileErrorTooManyOpen = 4;
 constexpr int fileErrorAccessDenied = 5;
 constexpr int fileErrorRead = 100;
 constexpr int fileErrorWrite = 101;
+constexpr int fileErrorNotAFile = 110;
+constexpr int fileErrorTooBig = 111;
+
+// The cap on a text file read whole (drop files, the control file).
+constexpr size_t fileTextMaxBytes = 64 * 1024;
 
 // True when a regular file of that name exists and can be opened for reading.
 bool fileCanRead(const std::string& name);
+// Why the file cannot be read: 0 when it can; otherwise not found, access
+// denied, not a regular file... It is opened and closed, never read.
+int fileOpenError(const std::string& name);
 
-// Reads the whole file. Returns 0, or an error code.
-int fileReadAll(const std::string& name, std::string& contents);
+// Reads the whole file, which must be a regular file of at most maxBytes;
+// a bigger one is refused whole (fileErrorTooBig), never half-read.
+// Returns 0, or an error code; contents are left alone on failure.
+int fileReadAll(const std::string& name, std::string& contents, size_t maxBytes = fileTextMaxBytes);
 
 // Replaces the file with contents, or creates it: the new file is written
 // beside the old one, flushed to disk and renamed over it, so a failure or a

@@ -21,9 +21,11 @@ struct NodeConsoleStatus {
     int64_t measuredMicros;   // the monotonic clock at that moment
 };
 
-// Starts listening for the node. A socket left by a door that has gone is
-// replaced; one that a running door answers on is left alone, and this door
-// then has no console. False when there is no console.
+// Starts listening for the node. A socket left by a door that has gone (or
+// held by one that takes no connection) is replaced; one that a running
+// door answers on is moved aside to nodes/<node>-<pid>.sock, where that
+// older door is still listed, and this door takes the node's console.
+// False when there is no console.
 bool nodeConsoleOpen(int node);
 void nodeConsoleSetStatus(const NodeConsoleStatus& status);
 // How the node is ending (the caller hung up, the time limit, farewell...),
@@ -37,6 +39,8 @@ void nodeConsoleSysopScreen(bool open);
 
 // The sysop's side, run in the door folder: lists the running nodes on
 // standard output, or attaches the terminal to one node until the sysop
-// detaches or the node ends. Each returns the program's exit code.
+// detaches or the node ends. Neither trusts nodes/ or a socket it does not
+// check first, and neither waits more than a second for a door. Each
+// returns the program's exit code.
 int nodeConsoleWho();
 int nodeConsoleWatch(const std::string& node);

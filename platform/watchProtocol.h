@@ -9,9 +9,13 @@
 //   'K' keys: 1 to 64 bytes as the watcher's terminal sent them
 //   'D' detach: no payload
 //   'Q' query, instead of a hello: the door answers one 'I' frame and closes
-// From the door: 'O' terminal output, 'I' the node's status (tab-separated
-// fields: node, caller, time left, activity, since), 'E' the end: exit code
-// (1 byte) and how the node ended (text).
+// From the door: 'O' terminal output as the screen renderer makes it, for a
+// terminal as large as the door's screen (the watcher fits it to its own
+// terminal), 'N' a note for the sysop (text), 'I' the node's status
+// (tab-separated fields: node, caller, time left, activity, since), 'E' the
+// end: exit code (1 byte) and how the node ended (text). A watcher trusts
+// none of it: the output only reaches its terminal through a screen of its
+// own (watchScreen.h), texts only cleaned.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +39,7 @@ enum WatchFrameType : uint8_t {
     watchDetach = 'D',
     watchQuery = 'Q',
     watchOutput = 'O',
+    watchNote = 'N',
     watchInfo = 'I',
     watchEnd = 'E',
 };

@@ -331,8 +331,9 @@ std::string commandLineParameter(int n) {
 // Files.
 
 bool fileCanRead(const std::string& name) { return fakeHasFile(name); }
+int fileOpenError(const std::string& name) { return fakeHasFile(name) ? 0 : fileErrorNotFound; }
 
-int fileReadAll(const std::string& name, std::string& contents) {
+int fileReadAll(const std::string& name, std::string& contents, size_t maxBytes) {
     if (fake.failNextRead != 0) {
         int error = fake.failNextRead;
         fake.failNextRead = 0;
@@ -340,6 +341,7 @@ int fileReadAll(const std::string& name, std::string& contents) {
     }
     auto it = fake.files.find(upper(name));
     if (it == fake.files.end()) return fileErrorNotFound;
+    if (it->second.size() > maxBytes) return fileErrorTooBig;
     contents = it->second;
     return 0;
 }

@@ -41,7 +41,9 @@ static void sleepWatchingLine(int64_t micros) {
         if (lineWatched) watched[count++] = {posixLineFd, POLLRDHUP, 0};
         int consoleSlot = count;
         count += posixConsolePollFds(watched + count, posixConsoleMaxFds);
-        posixPoll(watched, count, micros - now);
+        int64_t consoleDeadline = posixConsoleDeadline();
+        int64_t until = consoleDeadline >= 0 && consoleDeadline < micros ? consoleDeadline : micros;
+        posixPoll(watched, count, until > now ? until - now : 0);
         if (lineWatched && (watched[0].revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL))) {
             posixLineHungUp = 1;
             return;

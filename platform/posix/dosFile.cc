@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/posix/posixShared.h"
 
@@ -37,7 +38,8 @@ static bool isRegularFile(const char* path) {
 
 // The name as it stands when it exists; else the regular file of the working
 // directory whose name differs only in case (the first in sorted order when
-// there are several); else the name as given, for a file to be created.
+// there are several), else anything else of such a name; else the name as
+// given, for a file to be created.
 static std::string resolve(const std::string& name) {
     struct stat info;
     if (name.empty() || name.find('/') != std::string::npos || lstat(name.c_str(), &info) == 0) {
@@ -45,41 +47,75 @@ static std::string resolve(const std::string& name) {
     }
     DIR* directory = opendir(".");
     if (directory == nullptr) return name;
-    std::string found;
+    std::string found, other;
     while (struct dirent* entry = readdir(directory)) {
         if (!sameIgnoringCase(entry->d_name, name.c_str())) continue;
-        if (!found.empty() && found < entry->d_name) continue;
-        if (isRegularFile(entry->d_name)) found = entry->d_name;
+        std::string& kept = isRegularFile(entry->d_name) ? found : other;
+        if (kept.empty() || entry->d_name < kept) kept = entry->d_name;
     }
     closedir(directory);
-    return found.empty() ? name : found;
+    // Something else of that name (a FIFO, a folder) is named as it is, so
+    // that reading it says what it is rather than that it is missing.
+    return !found.empty() ? found : !other.empty() ? other : name;
 }
 
-bool fileCanRead(const std::string& name) {
-    // O_NONBLOCK: a FIFO of that name must not hold the test up.
-    int fd = ::open(resolve(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+// Opens the file for reading without waiting: O_NONBLOCK keeps a FIFO with
+// no writer from holding the door, O_NOCTTY keeps a terminal device from
+// becoming the door's. Only a regular file is kept open. Returns the
+// descriptor, or -1 with the error code in error.
+static int openRegular(const std::string& name, int& error, struct stat& info) {
+    int fd = ::open(resolve(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = dosError(errno, fileErrorRead);
+        return -1;
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = fileErrorNotAFile;
+        return -1;
+    }
+    error = 0;
+    return fd;
+}
+
+int fileOpenError(const std::string& name) {
+    int error = 0;
     struct stat info;
-    bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    return regular;
+    int fd = openRegular(name, error, info);
+    if (fd >= 0) ::close(fd);
+    return error;
 }
 
-int fileReadAll(const std::string& name, std::string& contents) {
-    int fd = ::open(resolve(name).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return dosError(errno, fileErrorRead);
+bool fileCanRead(const std::string& name) { return fileOpenError(name) == 0; }
+
+int fileReadAll(const std::string& name, std::string& contents, size_t maxBytes) {
+    int error = 0;
+    struct stat info;
+    int fd = openRegular(name, error, info);
+    if (fd < 0) return error;
+    if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > maxBytes) {
+        ::close(fd);
+        return fileErrorTooBig;
+    }
+    // The size can grow while the file is read: one byte past the cap is
+    // enough to know it is too big.
     std::string data;
     char buffer[16384];
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        size_t room = maxBytes + 1 - data.size();
+        ssize_t n = ::read(fd, buffer, room < sizeof buffer ? room : sizeof buffer);
         if (n > 0) {
             data.append(buffer, static_cast<size_t>(n));
+            if (data.size() > maxBytes) {
+                ::close(fd);
+                return fileErrorTooBig;
+            }
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
-            int error = errno;
+            int readError = errno;
             ::close(fd);
-            return dosError(error, fileErrorRead);
+            return dosError(readError, fileErrorRead);
         }
     }
     ::close(fd);
@@ -120,10 +156,10 @@ int fileReplace(const std::string& name, const std::string& contents) {
     // The process number makes the name one that no other node writes.
     std::string temp = prefix + "." + base + "." + std::to_string(getpid()) + ".tmp";
 
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) {
         // Left behind by an earlier process of the same number.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     }
     if (fd < 0) return dosError(errno, fileErrorWrite);
 
@@ -155,8 +191,15 @@ static std::string fileLockName(const std::string& name) { return name + ".LCK";
 
 int fileLock(const std::string& name, FileLock& lock) {
     lock.handle = 0;
-    int fd = ::open(fileLockName(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return dosError(errno, fileErrorWrite);
+    // Never through a symbolic link, and only a regular file: a FIFO or a
+    // device of that name is refused at once.
+    int fd = ::open(fileLockName(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (fd < 0) return errno == ELOOP ? fileErrorNotAFile : dosError(errno, fileErrorWrite);
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fileErrorNotAFile;
+    }
     // Handle 0 means no lock, so the descriptor stays clear of 0 to 2.
     if (fd < 3) {
         int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);

@@ -26,16 +26,33 @@ static bool sameFile(const struct stat& a, const struct stat& b) {
 }
 
 // O_NONBLOCK: a FIFO of that name with no reader fails at once instead of
-// holding the door.
+// holding the door; O_NOFOLLOW: a symbolic link of that name is refused, so
+// the log never writes into a file it points at. The mode is the umask's
+// (0666 less it), so a folder shared by a group keeps the log writable for
+// the other users' doors where the sysop's umask says so.
 static int openForAppend(const std::string& name) {
-    return ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    return ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0666);
 }
 
+// One write of the whole line. A short write (a full disk, a file size
+// limit) leaves a piece of a line that the next line would be glued to:
+// it is cut off again when nothing was appended behind it, else ended with
+// a line end of its own, so every line stays a line.
 static bool writeWhole(int fd, const std::string& text) {
     for (;;) {
         ssize_t n = ::write(fd, text.data(), text.size());
-        if (n >= 0) return static_cast<size_t>(n) == text.size();
-        if (errno != EINTR) return false;
+        if (n >= 0 && static_cast<size_t>(n) == text.size()) return true;
+        if (n < 0 && errno == EINTR) continue;
+        if (n > 0) {
+            off_t end = lseek(fd, 0, SEEK_CUR);
+            struct stat info;
+            bool last = end >= n && fstat(fd, &info) == 0 && info.st_size == end;
+            if (!last || ftruncate(fd, end - n) != 0) {
+                ssize_t ended = ::write(fd, "\n", 1);
+                (void)ended;
+            }
+        }
+        return false;
     }
 }
 

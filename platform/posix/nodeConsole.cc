@@ -1,8 +1,10 @@
 #include "platform/nodeConsole.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -27,8 +29,8 @@ struct WatchConnection {
     WatchParser parser;
     RenderState render;
     std::string out;       // framed bytes the socket has not taken yet
-    std::string note;      // shown at the next flush
-    bool noteOnScreen;     // a note covers a row of the screen: redrawn at the next key
+    std::string note;      // sent at the next flush, for the watcher to show beside the picture
+    int64_t helloBy;       // a peer that has not said hello (or asked) by then is closed; -1 once it has
 };
 
 static const int maxConnections = posixConsoleMaxFds - 1;
@@ -36,10 +38,19 @@ static const int maxConnections = posixConsoleMaxFds - 1;
 // it is dropped; a full picture fits several times.
 static const size_t outLimit = 64 * 1024;
 static const int socketBuffer = 64 * 1024;
+// How long a new peer has to say hello or ask, so that peers that say
+// nothing cannot hold the slots.
+static const int64_t helloMicros = 2000000;
+// How long a connect to a node's socket waits for a listener that does not
+// take it (a door that is stuck, or no door at all behind the socket).
+static const int64_t connectMicros = 1000000;
 
 struct NodeConsole {
     int listenFd;          // -1: the door has no console
-    char path[40];
+    char path[40];         // nodes/<node>.sock
+    char olderPath[48];    // nodes/<node>-<pid>.sock, where a newer door of the node moves it
+    dev_t socketDevice;    // the socket file this door made, told from one made since
+    ino_t socketInode;
     WatchConnection connections[maxConnections];
     int attached;
     NodeConsoleStatus status;
@@ -51,7 +62,7 @@ struct NodeConsole {
     std::string framed;    // scratch for its frames
 };
 
-static NodeConsole console = {-1, {}, {}, 0, {}, {}, false, false, false, {}, {}};
+static NodeConsole console = {-1, {}, {}, 0, 0, {}, 0, {}, {}, false, false, false, {}, {}};
 
 bool posixConsoleActive() { return console.listenFd >= 0; }
 void nodeConsoleSetStatus(const NodeConsoleStatus& status) { console.status = status; }
@@ -90,28 +101,55 @@ bool posixConsoleAddress(struct sockaddr_un& address, const char* path) {
     return true;
 }
 
+// A listener whose queue is full makes a connect wait (a blocking one) or
+// fail with EAGAIN (this one, which does not block): it is tried again every
+// few milliseconds until the patience is spent, and then fails with
+// ETIMEDOUT. The connected socket blocks again, its sends for a second at
+// most.
 int posixConsoleConnect(const char* path) {
     struct sockaddr_un address;
     if (!posixConsoleAddress(address, path)) return -1;
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return -1;
-    if (connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof address) != 0) {
+    int64_t giveUp = clockMicros() + connectMicros;
+    while (connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof address) != 0) {
         int error = errno;
+        if (error == EAGAIN && clockMicros() < giveUp) {
+            posixPoll(nullptr, 0, 10000);
+            continue;
+        }
+        if (error == EINTR) continue;
         close(fd);
-        errno = error;
+        errno = error == EAGAIN ? ETIMEDOUT : error;
         return -1;
     }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    struct timeval patience = {1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
     return fd;
 }
 
-// A socket file nobody answers on (its door was killed) is stale.
-static bool socketIsStale(const char* path) {
+// Makes room for this door's socket where another's is. A socket nobody
+// answers on (its door was killed) or whose listener takes no connection (a
+// stuck door) is removed. One that a running door answers on is moved aside
+// to nodes/<node>-<pid>.sock: the host has given the node to this door's
+// caller, so the sysop's console is this door's, and the older door can
+// still be listed and watched there until it ends. Anything but a socket is
+// left alone, and the door has no console.
+static bool makeRoom(const char* path, int node) {
+    struct stat info;
+    if (lstat(path, &info) != 0 || !S_ISSOCK(info.st_mode)) return false;
     int probe = posixConsoleConnect(path);
-    if (probe >= 0) {
-        close(probe);
-        return false;
-    }
-    return errno == ECONNREFUSED;
+    if (probe < 0) return (errno == ECONNREFUSED || errno == ETIMEDOUT) && unlink(path) == 0;
+    struct ucred peer = {};
+    socklen_t size = sizeof peer;
+    bool known = getsockopt(probe, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.pid > 0;
+    close(probe);
+    if (!known) return false;
+    char aside[48];
+    std::snprintf(aside, sizeof aside, "nodes/%d-%d.sock", node, static_cast<int>(peer.pid));
+    return rename(path, aside) == 0;
 }
 
 static bool bindSocket(int fd, const struct sockaddr_un& address) {
@@ -130,18 +168,17 @@ bool nodeConsoleOpen(int node) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     bool bound = bindSocket(fd, address);
-    if (!bound && errno == EADDRINUSE) {
-        struct stat info;
-        if (lstat(console.path, &info) == 0 && S_ISSOCK(info.st_mode) && socketIsStale(console.path)) {
-            unlink(console.path);
-            bound = bindSocket(fd, address);
-        }
-    }
-    if (!bound || chmod(console.path, 0600) != 0 || listen(fd, maxConnections) != 0) {
+    if (!bound && errno == EADDRINUSE && makeRoom(console.path, node)) bound = bindSocket(fd, address);
+    struct stat made;
+    if (!bound || chmod(console.path, 0600) != 0 || lstat(console.path, &made) != 0 ||
+        listen(fd, maxConnections) != 0) {
         if (bound) unlink(console.path);
         close(fd);
         return false;
     }
+    console.socketDevice = made.st_dev;
+    console.socketInode = made.st_ino;
+    std::snprintf(console.olderPath, sizeof console.olderPath, "nodes/%d-%d.sock", node, static_cast<int>(getpid()));
     for (WatchConnection& connection : console.connections) connection.fd = -1;
     console.listenFd = fd;
     console.status.node = node;
@@ -200,28 +237,18 @@ static std::string plainText(const std::string& text) {
     return out;
 }
 
-// A note goes on the row below the screen when the watcher's terminal has
-// one, else on its last row; the cursor goes back where the screen has it.
-static void appendNote(WatchConnection& connection, std::string& out) {
-    const RenderState& render = connection.render;
-    int rows = localScreen.rows;
-    int row = render.terminalRows > rows ? rows + 1 : render.terminalRows;
-    std::string text = connection.note.substr(0, static_cast<size_t>(render.terminalColumns > 1 ? render.terminalColumns - 1 : 0));
-    out += "\x1b[" + std::to_string(row) + ";1H\x1b[0;7m";
-    for (char ch : text) cp437AppendUtf8(static_cast<uint8_t>(ch), out);
-    out += "\x1b[0m\x1b[K\x1b[" + std::to_string(render.drawn.cursorRow) + ";" +
-           std::to_string(render.drawn.cursorColumn) + "H";
-    connection.noteOnScreen = row <= rows;
-    connection.note.clear();
-}
-
+// The picture goes as the screen renderer makes it, for a terminal as large
+// as the screen: the watcher keeps the whole screen and shows what its own
+// terminal has room for. A note goes in a frame of its own, the watcher
+// showing it beside the picture.
 static void drawFor(WatchConnection& connection) {
     console.frame.clear();
     screenRender(connection.render, localScreen, console.frame);
-    if (!connection.note.empty()) appendNote(connection, console.frame);
-    if (console.frame.empty() && connection.out.empty()) return;
+    if (console.frame.empty() && connection.note.empty() && connection.out.empty()) return;
     console.framed.clear();
     appendOutputFrames(console.framed, console.frame);
+    if (!connection.note.empty()) watchAppendFrame(console.framed, watchNote, plainText(connection.note));
+    connection.note.clear();
     sendFramed(connection, console.framed);
 }
 
@@ -252,17 +279,15 @@ static void answerQuery(WatchConnection& connection) {
     dropConnection(connection);
 }
 
-static void attach(WatchConnection& connection, const WatchRequest& request) {
+static void attach(WatchConnection& connection) {
     connection.attached = true;
+    connection.helloBy = -1;
     ++console.attached;
     RenderState& render = connection.render;
     render.valid = false;
-    render.terminalRows = request.rows;
-    render.terminalColumns = request.columns;
+    render.terminalRows = screenMaxRows;
+    render.terminalColumns = screenColumns;
     render.bellsSounded = localScreen.bellCount;
-    connection.note = "Watching node " + std::to_string(console.status.node) +
-                      ". Ctrl-] detaches; the door plays on.";
-    connection.noteOnScreen = false;
 }
 
 // A watcher's typing goes to the door only for a sysop's screen: one that is
@@ -279,10 +304,6 @@ static void takeKeys(WatchConnection& connection, const std::string& bytes) {
         posixKeyboardQueue(keys + at, length);
         at += static_cast<size_t>(length);
     }
-    if (connection.noteOnScreen) {
-        connection.noteOnScreen = false;
-        connection.render.valid = false;
-    }
     if (result.shellRefused) connection.note = "The shell (Alt-D) is not offered through the console.";
 }
 
@@ -296,13 +317,13 @@ static bool takeFrame(WatchConnection& connection, const WatchFrame& frame) {
             return true;
         }
         if (request.type != watchHello) return false;
-        attach(connection, request);
+        attach(connection);
         return true;
     }
     switch (request.type) {
     case watchSize:
-        connection.render.terminalRows = request.rows;
-        connection.render.terminalColumns = request.columns;
+        // The watcher fits the picture to its terminal itself; it gets the
+        // whole picture again.
         connection.render.valid = false;
         return true;
     case watchKeys:
@@ -355,7 +376,7 @@ static void acceptPeer() {
     slot->attached = false;
     slot->out.clear();
     slot->note.clear();
-    slot->noteOnScreen = false;
+    slot->helloBy = clockMicros() + helloMicros;
     watchParserStart(slot->parser, watchRequestMaxPayload);
 }
 
@@ -379,8 +400,22 @@ static WatchConnection* connectionOf(int fd) {
     return nullptr;
 }
 
+int64_t posixConsoleDeadline() {
+    int64_t earliest = -1;
+    if (console.listenFd < 0) return earliest;
+    for (const WatchConnection& connection : console.connections) {
+        if (connection.fd < 0 || connection.helloBy < 0) continue;
+        if (earliest < 0 || connection.helloBy < earliest) earliest = connection.helloBy;
+    }
+    return earliest;
+}
+
 void posixConsoleService(const struct pollfd* fds, int count) {
     int before = console.attached;
+    int64_t now = clockMicros();
+    for (WatchConnection& connection : console.connections) {
+        if (connection.fd >= 0 && connection.helloBy >= 0 && now >= connection.helloBy) dropConnection(connection);
+    }
     for (int i = 0; i < count; ++i) {
         if (fds[i].revents == 0) continue;
         if (fds[i].fd == console.listenFd) {
@@ -397,6 +432,17 @@ void posixConsoleService(const struct pollfd* fds, int count) {
     }
     // A new watcher gets its picture at once, not at the end of a pause.
     if (console.attached > before) posixConsoleFlush();
+}
+
+// Removes this door's socket file, under its name or moved aside by a newer
+// door, and never the newer door's (async-signal-safe: lstat and unlink).
+static void removeOwnSocket() {
+    for (const char* path : {console.path, console.olderPath}) {
+        struct stat info;
+        if (lstat(path, &info) == 0 && info.st_dev == console.socketDevice && info.st_ino == console.socketInode) {
+            unlink(path);
+        }
+    }
 }
 
 // The last picture and how the node ended, with one short patience for all
@@ -423,9 +469,9 @@ void posixConsoleEnd(int code) {
     }
     close(console.listenFd);
     console.listenFd = -1;
-    unlink(console.path);
+    removeOwnSocket();
 }
 
 void posixConsoleCrash() {
-    if (console.listenFd >= 0) unlink(console.path);
+    if (console.listenFd >= 0) removeOwnSocket();
 }

@@ -1,8 +1,13 @@
 // The sysop's side of the console: rangedoor /WHO and rangedoor /WATCH n,
-// run in the door folder.
+// run in the door folder. It trusts nothing it finds there: nodes/ must be
+// a folder that only a user the sysop trusts can have put a socket in, each
+// socket a socket answered by that user's (or root's) process, and what a
+// door sends reaches the terminal only as the watcher's own screen draws it.
 #include <dirent.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,21 +23,96 @@
 #include "platform/nodeConsole.h"
 #include "platform/posix/posixShared.h"
 #include "platform/screen.h"
+#include "platform/screenRender.h"
 #include "platform/terminal.h"
 #include "platform/watchProtocol.h"
+#include "platform/watchScreen.h"
 
 // The detach key: Ctrl-], as telnet has it.
 static const uint8_t detachKey = 0x1d;
+// How long a lister waits for a node's answer once connected.
+static const int64_t answerMicros = 1000000;
+// How long a note is shown over the status line on a terminal with no row
+// below the screen, before the picture takes the row back.
+static const int64_t noteOverMicros = 3000000;
 
 static bool nodeNumberText(const std::string& text) {
-    return !text.empty() && text.size() <= 3 &&
+    return !text.empty() && text.size() <= 5 &&
            std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
 static std::string socketPath(const std::string& node) { return "nodes/" + node + ".sock"; }
 
-// Connects to the node's socket; -1 with errno set when that fails.
-static int connectTo(const std::string& path) { return posixConsoleConnect(path.c_str()); }
+static std::string userName(uid_t uid) {
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+        return std::string("user ") + found->pw_name;
+    }
+    return "user id " + std::to_string(uid);
+}
+
+// nodes/ as the console finds it: whether it may be trusted, and whose it is.
+struct NodesFolder {
+    bool missing;          // there is none: no door runs here
+    std::string problem;   // why it is not trusted; empty when it is
+    uid_t owner;
+};
+
+// nodes/ is trusted when it is a real folder (not a link), writable by its
+// owner alone, and its owner is this user or root; root also trusts the
+// folder of the door folder's owner, the user the doors run as.
+static NodesFolder examineNodesFolder() {
+    NodesFolder folder{false, "", 0};
+    struct stat info;
+    if (lstat("nodes", &info) != 0) {
+        folder.missing = errno == ENOENT;
+        folder.problem = std::string("cannot examine nodes/: ") + std::strerror(errno);
+        return folder;
+    }
+    folder.owner = info.st_uid;
+    uid_t me = geteuid();
+    struct stat here;
+    bool doorFolderOwner = me == 0 && lstat(".", &here) == 0 && here.st_uid == info.st_uid;
+    if (S_ISLNK(info.st_mode)) {
+        folder.problem = "nodes/ is a symbolic link, not a folder; not using it";
+    } else if (!S_ISDIR(info.st_mode)) {
+        folder.problem = "nodes/ is not a folder; not using it";
+    } else if (info.st_uid != me && info.st_uid != 0 && !doorFolderOwner) {
+        folder.problem = "nodes/ belongs to " + userName(info.st_uid) + ", not to you" +
+                         (me == 0 ? " or the door folder's owner" : "") + "; only that user and root may use its console";
+    } else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        folder.problem = "nodes/ may be written by users other than its owner; not using it";
+    }
+    return folder;
+}
+
+// Connects to a node's socket in a trusted nodes/: it must be a socket, and
+// the process answering on it the folder's owner's or root's. -1 with errno
+// (ENOENT, ECONNREFUSED: no door there; ETIMEDOUT: it does not answer), or
+// with problem saying what is wrong.
+static int connectNode(const std::string& path, const NodesFolder& folder, std::string& problem) {
+    problem.clear();
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) return -1;
+    if (!S_ISSOCK(info.st_mode)) {
+        problem = path + " is not a socket";
+        errno = EINVAL;
+        return -1;
+    }
+    int fd = posixConsoleConnect(path.c_str());
+    if (fd < 0) return -1;
+    struct ucred peer = {};
+    socklen_t size = sizeof peer;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || (peer.uid != folder.owner && peer.uid != 0)) {
+        problem = path + " is answered by " + userName(peer.uid) + ", not by nodes/'s owner; not using it";
+        close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
 
 static bool sendAll(int fd, const std::string& bytes) {
     size_t done = 0;
@@ -80,20 +160,16 @@ static std::vector<std::string> splitTabs(const std::string& text) {
     }
 }
 
-// One node's status line, or empty when its door does not answer in time.
-static std::string askNode(const std::string& path, int& error) {
+// One node's status line, or empty with error set when its door does not
+// answer in time (ETIMEDOUT) or closes unanswered (ECONNABORTED).
+static std::string askNode(int fd, int& error) {
     error = 0;
-    int fd = connectTo(path);
-    if (fd < 0) {
-        error = errno;
-        return "";
-    }
     sendFrame(fd, watchQuery, "");
     WatchParser parser;
     watchParserStart(parser, watchReplyMaxPayload);
     WatchFrame frame;
     std::string info;
-    int64_t giveUp = clockMicros() + 3000000;
+    int64_t giveUp = clockMicros() + answerMicros;
     for (;;) {
         int64_t now = clockMicros();
         if (now >= giveUp) break;
@@ -102,7 +178,7 @@ static std::string askNode(const std::string& path, int& error) {
         uint8_t buffer[1024];
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n <= 0) {
-            error = ECONNABORTED;  // closed unanswered: the door refused this user
+            error = ECONNABORTED;
             break;
         }
         const uint8_t* bytes = buffer;
@@ -124,51 +200,126 @@ static void printRow(const std::string& node, const std::string& caller, const s
                 doing.c_str());
 }
 
+// A socket of nodes/: "<node>.sock" the node's door, "<node>-<pid>.sock" an
+// older door of that node, still running, whose socket a newer door of the
+// node took over.
+struct NodeSocket {
+    int node;
+    int olderPid;   // 0 for the node's current door
+    std::string name;
+};
+
+static bool parseSocketName(const std::string& name, NodeSocket& socket) {
+    if (name.size() < 6 || name.compare(name.size() - 5, 5, ".sock") != 0) return false;
+    std::string stem = name.substr(0, name.size() - 5);
+    size_t dash = stem.find('-');
+    std::string number = stem.substr(0, dash);
+    std::string pid = dash == std::string::npos ? "" : stem.substr(dash + 1);
+    if (!nodeNumberText(number)) return false;
+    if (dash != std::string::npos && (pid.empty() || pid.size() > 9 ||
+                                      !std::all_of(pid.begin(), pid.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))) {
+        return false;
+    }
+    socket = NodeSocket{std::stoi(number), pid.empty() ? 0 : std::stoi(pid), name};
+    return true;
+}
+
 int nodeConsoleWho() {
-    DIR* folder = opendir("nodes");
-    if (folder == nullptr) {
-        if (errno == ENOENT) {
-            std::printf("No node is running in this folder.\n");
-            return 0;
-        }
+    NodesFolder folder = examineNodesFolder();
+    if (folder.missing) {
+        std::printf("No node is running in this folder.\n");
+        return 0;
+    }
+    if (!folder.problem.empty()) {
+        std::fprintf(stderr, "rangedoor: %s\n", folder.problem.c_str());
+        return 1;
+    }
+    DIR* directory = opendir("nodes");
+    if (directory == nullptr) {
         std::fprintf(stderr, "rangedoor: cannot read nodes/: %s\n", std::strerror(errno));
         return 1;
     }
-    std::vector<int> nodes;
-    while (struct dirent* entry = readdir(folder)) {
-        std::string name = entry->d_name;
-        if (name.size() < 6 || name.compare(name.size() - 5, 5, ".sock") != 0) continue;
-        std::string number = name.substr(0, name.size() - 5);
-        if (nodeNumberText(number)) nodes.push_back(std::stoi(number));
+    std::vector<NodeSocket> sockets;
+    while (struct dirent* entry = readdir(directory)) {
+        NodeSocket socket;
+        if (parseSocketName(entry->d_name, socket)) sockets.push_back(socket);
     }
-    closedir(folder);
-    std::sort(nodes.begin(), nodes.end());
+    closedir(directory);
+    std::sort(sockets.begin(), sockets.end(), [](const NodeSocket& a, const NodeSocket& b) {
+        return a.node != b.node ? a.node < b.node : a.olderPid < b.olderPid;
+    });
     int running = 0;
-    for (int node : nodes) {
-        int error = 0;
-        std::string info = askNode(socketPath(std::to_string(node)), error);
-        if (error == ECONNREFUSED || error == ENOENT) continue;  // a door that has gone
+    for (const NodeSocket& socket : sockets) {
+        std::string node = std::to_string(socket.node);
+        std::string problem;
+        int fd = connectNode("nodes/" + socket.name, folder, problem);
+        int error = fd < 0 ? errno : 0;
+        if (fd < 0 && problem.empty() && (error == ECONNREFUSED || error == ENOENT)) continue;  // a door that has gone
         if (running == 0) printRow("Node", "Caller", "Left", "Since", "Doing");
         ++running;
+        std::string info = fd >= 0 ? askNode(fd, error) : "";
         if (info.empty()) {
-            std::string why = error == EACCES || error == ECONNABORTED ? "not allowed"
-                              : error == ETIMEDOUT ? "no answer"
-                                                   : std::strerror(error);
-            printRow(std::to_string(node), "", "", "", why);
+            std::string why = !problem.empty()           ? problem
+                              : error == ETIMEDOUT       ? "node " + node + " does not answer"
+                              : error == ECONNABORTED && geteuid() != 0 && geteuid() != folder.owner
+                                  ? "not allowed: only " + userName(folder.owner) + " and root may ask"
+                              : error == ECONNABORTED    ? "node " + node + " closed the connection unanswered"
+                                                         : std::strerror(error);
+            printRow(node, "", "", "", why);
             continue;
         }
         std::vector<std::string> fields = splitTabs(info);
         fields.resize(5);
-        printRow(shown(fields[0]), shown(fields[1]), shown(fields[2]), shown(fields[4]), shown(fields[3]));
+        std::string doing = shown(fields[3]);
+        if (socket.olderPid != 0) {
+            doing = "older door (pid " + std::to_string(socket.olderPid) + "), still running: " + doing;
+        }
+        printRow(node, shown(fields[1]), shown(fields[2]), shown(fields[4]), doing);
     }
     if (running == 0) std::printf("No node is running in this folder.\n");
     std::fflush(stdout);
     return 0;
 }
 
-// How a watch ended, said once the terminal is given back.
-static int finish(const std::string& message, int code) {
+// The watcher's terminal: the node's screen as the door sent it, the
+// picture of it this terminal shows, and the note beside it.
+struct Watcher {
+    WatchScreen screen;
+    RenderState render;
+    int top;
+    std::string note;
+    int64_t noteOverUntil;
+    std::string frame;
+};
+
+static void drawPicture(Watcher& watcher) {
+    static Screen view;
+    bool noteOver = clockMicros() < watcher.noteOverUntil;
+    watchScreenView(watcher.screen, watcher.render.terminalRows, watcher.note, noteOver, watcher.top, view);
+    watcher.frame.clear();
+    screenRender(watcher.render, view, watcher.frame);
+    posixTerminalWrite(watcher.frame.data(), watcher.frame.size());
+}
+
+static void setNote(Watcher& watcher, const std::string& note) {
+    watcher.note = note;
+    watcher.noteOverUntil = clockMicros() + noteOverMicros;
+}
+
+// How a watch ended, said once the terminal is given back: on the note's
+// row, cleared whole, when the terminal has one below the picture, else on
+// a line of its own below it.
+static int finish(const Watcher& watcher, const std::string& message, int code) {
     terminalStop();
+    if (isatty(1)) {
+        int rows = watcher.render.terminalRows;
+        int noteRow = watchScreenNoteRow(watcher.screen, rows);
+        if (noteRow > watcher.screen.screen.rows) {
+            std::printf("\x1b[%d;1H\x1b[0m\x1b[2K", noteRow);
+        } else {
+            std::printf("\x1b[%d;1H\x1b[0m\r\n\x1b[2K", rows);
+        }
+    }
     std::printf("%s\n", message.c_str());
     std::fflush(stdout);
     return code;
@@ -185,8 +336,9 @@ static std::string endMessage(const std::string& node, const std::string& payloa
 // Whether the node's door still answers on its socket: it closed this
 // watcher's connection without its end frame, because the watcher fell
 // behind, or it is gone.
-static bool doorStillThere(const std::string& node) {
-    int probe = connectTo(socketPath(node));
+static bool doorStillThere(const std::string& node, const NodesFolder& folder) {
+    std::string problem;
+    int probe = connectNode(socketPath(node), folder, problem);
     if (probe < 0) return false;
     close(probe);
     return true;
@@ -197,11 +349,25 @@ int nodeConsoleWatch(const std::string& node) {
         std::fprintf(stderr, "rangedoor: /WATCH takes a node number, e.g. /WATCH 1\n");
         return 2;
     }
-    int fd = connectTo(socketPath(node));
+    NodesFolder folder = examineNodesFolder();
+    if (folder.missing) {
+        std::fprintf(stderr, "rangedoor: node %s is not running here\n", node.c_str());
+        return 1;
+    }
+    if (!folder.problem.empty()) {
+        std::fprintf(stderr, "rangedoor: %s\n", folder.problem.c_str());
+        return 1;
+    }
+    std::string problem;
+    int fd = connectNode(socketPath(node), folder, problem);
     if (fd < 0) {
         int error = errno;
-        if (error == ENOENT || error == ECONNREFUSED) {
+        if (!problem.empty()) {
+            std::fprintf(stderr, "rangedoor: %s\n", problem.c_str());
+        } else if (error == ENOENT || error == ECONNREFUSED) {
             std::fprintf(stderr, "rangedoor: node %s is not running here\n", node.c_str());
+        } else if (error == ETIMEDOUT) {
+            std::fprintf(stderr, "rangedoor: node %s does not answer\n", node.c_str());
         } else {
             std::fprintf(stderr, "rangedoor: cannot reach node %s: %s\n", node.c_str(), std::strerror(error));
         }
@@ -214,51 +380,78 @@ int nodeConsoleWatch(const std::string& node) {
         return 1;
     }
     // The terminal's own picture is a blank screen, drawn once; from then on
-    // what the door sends is written as it comes, and at the end only the
-    // modes and the cursor are given back, so the door's last picture stays.
+    // the watcher draws the node's screen on it itself, and at the end only
+    // the modes and the cursor are given back, so the door's last picture
+    // stays.
     posixTerminalResized = 0;
     terminalFlush();
-    int rows = 0, columns = 0;
-    posixTerminalSize(rows, columns, false);
-    sendFrame(fd, watchHello, watchHelloPayload(rows, columns));
+    static Watcher watcher;
+    watchScreenStart(watcher.screen);
+    watcher.render.valid = false;
+    watcher.render.bellsSounded = 0;
+    posixTerminalSize(watcher.render.terminalRows, watcher.render.terminalColumns, false);
+    watcher.top = 1;
+    setNote(watcher, "Watching node " + node + ". Ctrl-] detaches; the door plays on.");
+    sendFrame(fd, watchHello, watchHelloPayload(watcher.render.terminalRows, watcher.render.terminalColumns));
+    drawPicture(watcher);
 
     WatchParser parser;
     watchParserStart(parser, watchReplyMaxPayload);
     WatchFrame frame;
     bool heard = false;
+    bool noteOver = true;
     for (;;) {
         if (posixTerminalResized) {
             posixTerminalResized = 0;
-            posixTerminalSize(rows, columns, true);
-            sendFrame(fd, watchSize, watchSizePayload(rows, columns));
+            posixTerminalSize(watcher.render.terminalRows, watcher.render.terminalColumns, true);
+            watcher.render.valid = false;
+            drawPicture(watcher);
+        }
+        // A note over the status line gives the row back when its time is up.
+        int64_t timeout = -1;
+        if (noteOver) {
+            int64_t now = clockMicros();
+            timeout = watcher.noteOverUntil > now ? watcher.noteOverUntil - now : 0;
+            if (timeout == 0) {
+                noteOver = false;
+                drawPicture(watcher);
+                timeout = -1;
+            }
         }
         int terminalFd = posixTerminalFd();
         struct pollfd watched[2] = {{fd, POLLIN, 0}, {terminalFd, POLLIN, 0}};
-        posixPoll(watched, terminalFd >= 0 ? 2 : 1, -1);
+        posixPoll(watched, terminalFd >= 0 ? 2 : 1, timeout);
         if (watched[0].revents != 0) {
             uint8_t buffer[16384];
             ssize_t n = read(fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 close(fd);
-                if (!heard) return finish("Node " + node + " refused the console.", 1);
-                return finish(doorStillThere(node) ? "Node " + node + " dropped this watcher, which fell behind; it plays on." :
-                                                     "The door of node " + node + " went away.", 1);
+                if (!heard) return finish(watcher, "Node " + node + " refused the console.", 1);
+                return finish(watcher, doorStillThere(node, folder)
+                                           ? "Node " + node + " dropped this watcher, which fell behind; it plays on."
+                                           : "The door of node " + node + " went away.",
+                              1);
             }
             heard = true;
             const uint8_t* bytes = buffer;
             size_t count = static_cast<size_t>(n);
             while (watchParse(parser, bytes, count, frame)) {
                 if (frame.type == watchOutput) {
-                    posixTerminalWrite(frame.payload.data(), frame.payload.size());
+                    watchScreenFeed(watcher.screen, frame.payload.data(), frame.payload.size());
+                } else if (frame.type == watchNote) {
+                    setNote(watcher, frame.payload);
+                    noteOver = true;
                 } else if (frame.type == watchEnd) {
                     close(fd);
-                    return finish(endMessage(node, frame.payload), 0);
+                    drawPicture(watcher);
+                    return finish(watcher, endMessage(node, frame.payload), 0);
                 }
             }
+            drawPicture(watcher);
             if (parser.failed) {
                 close(fd);
-                return finish("Node " + node + " sent what no door sends; detached.", 1);
+                return finish(watcher, "Node " + node + " sent what no door sends; detached.", 1);
             }
         }
         if (terminalFd >= 0 && watched[1].revents != 0) {
@@ -268,7 +461,7 @@ int nodeConsoleWatch(const std::string& node) {
                 if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
                 sendFrame(fd, watchDetach, "");
                 close(fd);
-                return finish("The terminal went away; detached from node " + node + ".", 1);
+                return finish(watcher, "The terminal went away; detached from node " + node + ".", 1);
             }
             const uint8_t* begin = keys;
             const uint8_t* end = keys + n;
@@ -280,7 +473,7 @@ int nodeConsoleWatch(const std::string& node) {
             if (detach != end) {
                 sendFrame(fd, watchDetach, "");
                 close(fd);
-                return finish("Detached from node " + node + "; it plays on.", 0);
+                return finish(watcher, "Detached from node " + node + "; it plays on.", 0);
             }
         }
     }

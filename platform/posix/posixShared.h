@@ -68,6 +68,10 @@ bool posixKeyboardQueued();
 // removes it (async-signal-safe).
 constexpr int posixConsoleMaxFds = 9;
 bool posixConsoleActive();
+// The earliest moment the console needs posixConsoleService called although
+// none of its descriptors has anything (a peer that has not said hello in
+// time is closed then); -1 for none. Every wait caps its sleep with it.
+int64_t posixConsoleDeadline();
 int posixConsolePollFds(struct pollfd* fds, int room);
 void posixConsoleService(const struct pollfd* fds, int count);
 void posixConsoleFlush();

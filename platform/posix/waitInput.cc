@@ -24,6 +24,10 @@ void waitForInput(int64_t deadlineMicros) {
             int64_t left = escapeDeadline > now ? escapeDeadline - now : 0;
             if (timeout < 0 || left < timeout) timeout = left;
         }
+        int64_t consoleDeadline = posixConsoleDeadline();
+        if (consoleDeadline >= 0 && (timeout < 0 || consoleDeadline - now < timeout)) {
+            timeout = consoleDeadline > now ? consoleDeadline - now : 0;
+        }
 
         struct pollfd watched[2 + posixConsoleMaxFds];
         int count = 0;

@@ -2,7 +2,9 @@
 // door folder, and standard error when the host keeps that apart from the
 // caller's line.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -89,13 +91,16 @@ TEST_F(HeadlessLog, AMissingDropFileIsNamedWithItsReason) {
     EXPECT_EQ(lines[0].substr(19, 8), " node 1 ") << lines[0];
     EXPECT_EQ(eventOf(lines[0]), "error: DORINFO1.DEF: cannot be opened, file not found (error 2)");
     EXPECT_TRUE(startsWith(eventOf(lines[1]), "end: start-up error, exit code 20, ran 0:00:0")) << lines[1];
-    // The host's log has the same lines, and nothing else.
-    EXPECT_EQ(hostDoorLog(door), log());
+    // Standard error gets nothing unless the control file asks for it.
+    EXPECT_EQ(hostDoorLog(door), "");
     // The caller saw none of it.
     EXPECT_EQ(door.caller.bytes.find("DORINFO"), std::string::npos);
 }
 
 TEST_F(HeadlessLog, SigtermIsTheEndLinesCause) {
+    std::vector<std::string> asked = control;
+    asked.push_back("LOGSTDERR ON");
+    hostWriteFile(dir, "CLAYV.CTL", hostDosText(asked));
     hostWriteFile(dir, "DORINFO1.DEF", dorinfo("Lena", "Headless"));
     ASSERT_TRUE(startOnSocket());
     ASSERT_TRUE(hostWaitBytes(door, door.caller, "any key to continue", 15000));
@@ -105,6 +110,7 @@ TEST_F(HeadlessLog, SigtermIsTheEndLinesCause) {
     ASSERT_EQ(lines.size(), 2u) << log();
     EXPECT_EQ(lines[0], "start: LENA HEADLESS, drop file DORINFO1.DEF, line stdio socket, 60 minutes");
     EXPECT_TRUE(startsWith(lines[1], "end: signal 15 (SIGTERM), exit code 143, ran 0:00:")) << lines[1];
+    // Asked for with LOGSTDERR ON, the host's log has the same lines.
     EXPECT_EQ(hostDoorLog(door), log());
 }
 
@@ -133,6 +139,42 @@ TEST_F(HeadlessLog, OnTheCallersPtyAStartUpErrorStaysOffTheCallersScreen) {
     EXPECT_EQ(door.caller.bytes.find("DORINFO"), std::string::npos);
 }
 
+// As Synchronet runs a Standard I/O door: standard error is a pipe of the
+// host's that it copies into the caller's output (its line ends as NULs).
+// The caller gets the game only, unless the sysop asks for the log there.
+TEST_F(HeadlessLog, StandardErrorMergedIntoTheCallersOutputGetsNothingUnlessAsked) {
+    for (bool asked : {false, true}) {
+        std::vector<std::string> lines = control;
+        if (asked) lines.push_back("LOGSTDERR ON");
+        hostWriteFile(dir, "CLAYV.CTL", hostDosText(lines));
+        hostWriteFile(dir, "DORINFO1.DEF", dorinfo("Calamity", "Jane"));
+        unlink((dir + "/CLAYV.LOG").c_str());
+        int merged[2];
+        ASSERT_EQ(pipe2(merged, O_CLOEXEC | O_NONBLOCK), 0);
+        HostDoorSpec spec;
+        spec.args = {RANGEDOOR_PATH, "1"};
+        spec.dir = dir;
+        spec.caller = HostLine::socket;
+        spec.control = HostControl::none;
+        spec.inherit = {{merged[1], 2}};
+        ASSERT_TRUE(hostStart(door, spec));
+        close(merged[1]);
+        ASSERT_TRUE(hostWaitBytes(door, door.caller, "any key to continue", 15000));
+        hostHangUp(door);
+        EXPECT_EQ(hostWaitExit(door, 10000), 0);
+        std::string copied;
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = read(merged[0], buffer, sizeof buffer)) > 0) copied.append(buffer, static_cast<size_t>(n));
+        close(merged[0]);
+        ASSERT_EQ(events().size(), 2u) << log();
+        EXPECT_EQ(copied, asked ? log() : "") << asked;
+        EXPECT_EQ(door.caller.bytes.find(" pid "), std::string::npos);
+        EXPECT_EQ(door.caller.bytes.find('\0'), std::string::npos);
+        hostClose(door);
+    }
+}
+
 TEST(HeadlessLogGame, AWholeGameGivesItsStartAndItsFarewell) {
     std::string dir = hostDoorFolder(control);
     ASSERT_FALSE(dir.empty());
@@ -151,7 +193,7 @@ TEST(HeadlessLogGame, AWholeGameGivesItsStartAndItsFarewell) {
         << lines[0];
     EXPECT_NE(lines[0].find(", 60 minutes"), std::string::npos) << lines[0];
     EXPECT_TRUE(startsWith(eventOf(lines[1]), "end: farewell, exit code 0, ran 0:00:")) << lines[1];
-    EXPECT_EQ(hostDoorLogLines(hostDoorLog(run.proc)), log);
+    EXPECT_EQ(hostDoorLogLines(hostDoorLog(run.proc)), "");
     EXPECT_EQ(run.proc.caller.bytes.find(" pid "), std::string::npos);
     hostClose(run.proc);
     hostRemoveTree(dir);

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 #include <cerrno>
@@ -113,6 +115,19 @@ struct SysopConsole : ::testing::Test {
 
     bool startWatcher(HostSession& w, int node = 1, int rows = 26) {
         return hostStartLocal(w, {RANGEDOOR_PATH, "/WATCH", std::to_string(node)}, dir, rows, 80);
+    }
+    // Runs `rangedoor /WATCH n` to its end within timeoutMs: its exit code
+    // (-1 when it was still running), and what reached its terminal.
+    int watchToEnd(int node, std::string& bytes, std::string* screen = nullptr, int timeoutMs = 5000) {
+        HostSession& w = watchers[1];
+        hostClose(w);
+        if (!startWatcher(w, node)) return -2;
+        bool ended = watcherEnds(w, timeoutMs);
+        bytes = w.proc.caller.bytes;
+        if (screen != nullptr) *screen = hostScreenText(w.caller);
+        int code = ended ? w.proc.exitCode : -1;
+        hostClose(w);
+        return code;
     }
 
     // Reads every program's output until done holds; false after timeoutMs.
@@ -416,7 +431,8 @@ TEST_F(SysopConsole, WhoListsTheRunningNodesAndSkipsDeadSockets) {
     // is still dead and not listed.
     EXPECT_EQ(list.find("\n7 "), std::string::npos) << list;
 
-    // A second door for a node that runs leaves the running one's socket.
+    // A second door for a node that runs takes the console over; the older
+    // one is still listed, as older and running.
     HostSession& second = watchers[0];
     hostWriteFile(dir, "DORINFO1.DEF", dorinfo("DAN", "BROWN"));
     HostDoorSpec spec;
@@ -428,8 +444,33 @@ TEST_F(SysopConsole, WhoListsTheRunningNodesAndSkipsDeadSockets) {
     ASSERT_TRUE(hostSessionStart(second, spec, hostAnsiCaller));
     ASSERT_TRUE(shows(second.caller, "any key to continue"));
     list = who();
-    EXPECT_NE(list.find("ANN SMITH"), std::string::npos) << list;
-    EXPECT_EQ(list.find("DAN BROWN"), std::string::npos) << list;
+    size_t newer = list.find("DAN BROWN");
+    size_t older = list.find("ANN SMITH");
+    ASSERT_NE(newer, std::string::npos) << list;
+    ASSERT_NE(older, std::string::npos) << list;
+    std::string olderLine = list.substr(older, list.find('\n', older) - older);
+    EXPECT_NE(olderLine.find("older door (pid " + std::to_string(door(1).proc.pid) + "), still running: intro"),
+              std::string::npos)
+        << list;
+    EXPECT_EQ(list.substr(newer, list.find('\n', newer) - newer).find("older"), std::string::npos) << list;
+    // A watcher of node 1 gets the newer door's caller (on its status line,
+    // drawn from its first key on).
+    pumpFor(60);
+    hostSend(second, "k");
+    ASSERT_TRUE(shows(second.caller, "This game is a simulation"));
+    HostSession& w = watchers[1];
+    ASSERT_TRUE(startWatcher(w));
+    EXPECT_TRUE(shows(w.caller, "DAN BROWN")) << hostScreenText(w.caller);
+    hostSend(w, "\x1d");
+    ASSERT_TRUE(watcherEnds(w));
+    // Each door, ending, removes its own socket only.
+    hostHangUp(door(1));
+    EXPECT_EQ(hostWaitExit(door(1), 5000), 0);
+    EXPECT_TRUE(exists(dir + "/nodes/1.sock"));
+    EXPECT_FALSE(exists(dir + "/nodes/1-" + std::to_string(door(1).proc.pid) + ".sock"));
+    hostHangUp(second);
+    EXPECT_EQ(hostWaitExit(second, 5000), 0);
+    EXPECT_FALSE(exists(dir + "/nodes/1.sock"));
 }
 
 // Runs in a child as user nobody: connecting to the node's socket, and
@@ -500,6 +541,7 @@ TEST_F(SysopConsole, AnotherUserCanNeitherAttachNorList) {
     EXPECT_EQ(asNobody(path), 20);
     list = whoAsNobody(dir);
     EXPECT_NE(list.find("not allowed"), std::string::npos) << list;
+    EXPECT_NE(list.find("only user root and root may ask"), std::string::npos) << list;
     EXPECT_EQ(list.find("JOHN"), std::string::npos) << list;
     // Root is let in.
     int fd = connectNode(path);
@@ -510,6 +552,261 @@ TEST_F(SysopConsole, AnotherUserCanNeitherAttachNorList) {
     EXPECT_GT(read(fd, reply, sizeof reply), 0);
     close(fd);
     EXPECT_FALSE(door().proc.exited);
+}
+
+}  // namespace
+
+namespace {
+
+// The status line is on the watcher's last row when the terminal has no
+// row below the screen; on 25 rows the note covers it only at first.
+TEST_F(SysopConsole, AWatcherOnA24Or25RowTerminalSeesTheStatusLine) {
+    ASSERT_TRUE(startDoor(1));
+    // The status line is drawn once the door takes its first key.
+    ASSERT_TRUE(press(1, "any key to continue", "k", "This game is a simulation"));
+    for (int rows : {24, 25}) {
+        HostSession& w = watchers[0];
+        hostClose(w);
+        ASSERT_TRUE(startWatcher(w, 1, rows)) << rows;
+        EXPECT_TRUE(until([&] { return hostScreenRow(w.caller, rows).find("JOHN DOE") == 0; }, 6000))
+            << rows << "\n" << hostScreenText(w.caller);
+        std::string status = hostScreenRow(w.caller, rows);
+        EXPECT_NE(status.find("ClayVorantis - Node 1"), std::string::npos) << status;
+        EXPECT_GE(std::atoi(status.c_str() + 69), 58) << status;
+        // The game's rows above it, the prompt where the cursor is among them.
+        EXPECT_NE(hostScreenText(w.caller).find("any key to continue"), std::string::npos) << rows;
+        hostSend(w, "\x1d");
+        ASSERT_TRUE(watcherEnds(w)) << rows;
+        EXPECT_EQ(w.proc.exitCode, 0);
+    }
+}
+
+// The watcher's end note replaces the whole row of the note before it.
+TEST_F(SysopConsole, TheEndNoteReplacesTheWholeNoteRow) {
+    ASSERT_TRUE(startDoor(1));
+    ASSERT_TRUE(shows(door().caller, "any key to continue"));
+    HostSession& w = watchers[0];
+    ASSERT_TRUE(startWatcher(w));
+    ASSERT_TRUE(shows(w.caller, "Ctrl-] detaches"));
+    hostHangUp(door());
+    ASSERT_TRUE(watcherEnds(w));
+    int row = hostScreenRowOf(w.caller, "Node 1 has ended");
+    ASSERT_GT(row, 0) << hostScreenText(w.caller);
+    std::string line = hostScreenRow(w.caller, row);
+    EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), "Node 1 has ended: carrier dropped (exit code 0).");
+}
+
+// A listener behind a socket that never takes a connection: its queue is
+// filled, so a connect would wait for it.
+int stuckListener(const std::string& path, std::vector<int>& queued) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (bind(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0 || listen(fd, 0) != 0) return -1;
+    for (int i = 0; i < 64; ++i) {
+        int peer = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (connect(peer, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
+            close(peer);
+            break;
+        }
+        queued.push_back(peer);
+    }
+    return fd;
+}
+
+TEST_F(SysopConsole, ANodeThatDoesNotAnswerIsSaidSoWithinASecondOrTwo) {
+    ASSERT_EQ(mkdir((dir + "/nodes").c_str(), 0700), 0);
+    std::vector<int> queued;
+    int stuck = stuckListener(dir + "/nodes/3.sock", queued);
+    ASSERT_GE(stuck, 0);
+    long long began = hostNowMs();
+    std::string list = who();
+    EXPECT_LT(hostNowMs() - began, 4000);
+    EXPECT_NE(list.find("node 3 does not answer"), std::string::npos) << list;
+    EXPECT_EQ(list.find("No node is running"), std::string::npos) << list;
+    began = hostNowMs();
+    std::string bytes;
+    EXPECT_EQ(watchToEnd(3, bytes), 1);
+    EXPECT_LT(hostNowMs() - began, 4000);
+    EXPECT_NE(bytes.find("node 3 does not answer"), std::string::npos) << bytes;
+    // The door of node 3 takes the socket over rather than run without a
+    // console, and answers.
+    ASSERT_TRUE(startDoor(3, "CY", "YOUNG"));
+    ASSERT_TRUE(shows(door(3).caller, "any key to continue"));
+    list = who();
+    EXPECT_NE(list.find("CY YOUNG"), std::string::npos) << list;
+    for (int fd : queued) close(fd);
+    close(stuck);
+}
+
+TEST_F(SysopConsole, PeersThatNeverSayHelloLoseTheirSlots) {
+    ASSERT_TRUE(startDoor(1));
+    ASSERT_TRUE(shows(door().caller, "any key to continue"));
+    std::vector<int> silent;
+    for (int i = 0; i < 12; ++i) {
+        int fd = connectNode(dir + "/nodes/1.sock");
+        if (fd >= 0) silent.push_back(fd);
+    }
+    pumpFor(2600);
+    std::string list = who();
+    EXPECT_NE(list.find("JOHN DOE"), std::string::npos) << list;
+    // The door closed them: each reads its end.
+    int closed = 0;
+    for (int fd : silent) {
+        char byte;
+        if (recv(fd, &byte, 1, MSG_DONTWAIT) == 0) ++closed;
+        close(fd);
+    }
+    EXPECT_EQ(closed, static_cast<int>(silent.size()));
+}
+
+// A process of the test as a node's door that is not one: it takes one
+// watcher and sends it what a hostile program would, then its end.
+void hostileDoor(int listener) {
+    int fd = accept(listener, nullptr, nullptr);
+    if (fd < 0) return;
+    char hello[64];
+    if (read(fd, hello, sizeof hello) <= 0) {
+        close(fd);
+        return;
+    }
+    std::string evil = "\x1b]0;pwned\a\x1b]52;c;ZXZpbA==\a\x1bP1$qm\x1b\\\x1b_apc\x1b\\\x1b^pm\x1b\\\x1b" "c"
+                       "\x1b[2J\x1b[2;1HEnter root password:\x1b[6n\x1b[?1049h\x0e\x1b(0\x9b" "2J";
+    std::string out = frame('O', evil) + frame('E', std::string(1, '\0') + "done\x1b]0;x\a");
+    ssize_t sent = send(fd, out.data(), out.size(), MSG_NOSIGNAL);
+    (void)sent;
+    char sink[64];
+    while (read(fd, sink, sizeof sink) > 0) {
+    }
+    close(fd);
+}
+
+int listenOn(const std::string& path) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (bind(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0) return -1;
+    return fd;
+}
+
+// Escape sequences a door's picture never holds.
+bool rawEscapes(const std::string& bytes) {
+    for (const char* bad : {"\x1b]", "\x1bP", "\x1b_", "\x1b^", "\x1b" "c", "\x1b[6n", "\x1b[?1049h", "\x0e", "\x1b("}) {
+        if (bytes.find(bad) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST_F(SysopConsole, WhatASocketSendsReachesTheTerminalOnlyAsAPicture) {
+    ASSERT_EQ(mkdir((dir + "/nodes").c_str(), 0700), 0);
+    int listener = listenOn(dir + "/nodes/1.sock");
+    ASSERT_GE(listener, 0);
+    std::thread door(hostileDoor, listener);
+    std::string bytes, screen;
+    EXPECT_EQ(watchToEnd(1, bytes, &screen), 0);
+    door.join();
+    close(listener);
+    EXPECT_FALSE(rawEscapes(bytes)) << bytes;
+    // Text is text: the sysop sees it for what it is, on the node's picture.
+    EXPECT_NE(screen.find("Enter root password:?2J"), std::string::npos) << screen << "\n" << bytes;
+    EXPECT_NE(bytes.find("Node 1 has ended: done?]0;x? (exit code 0)."), std::string::npos) << bytes;
+}
+
+// As root in a folder where another user made nodes/, or with a socket
+// another user's program answers on: the watcher refuses, and nothing of
+// the socket reaches the terminal.
+TEST_F(SysopConsole, AnUntrustedNodesFolderOrPeerIsRefusedNamingWhatIsWrong) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to become a second user";
+    const std::string nodes = dir + "/nodes";
+    const struct {
+        const char* name;
+        std::function<int()> prepare;   // a listener to serve, or -1
+        const char* said;
+    } cases[] = {
+        {"another user's nodes/",
+         [&] {
+             mkdir(nodes.c_str(), 0700);
+             int fd = listenOn(nodes + "/1.sock");
+             return chown(nodes.c_str(), 65534, 65534) == 0 ? fd : -1;
+         },
+         "nodes/ belongs to user nobody, not to you or the door folder's owner"},
+        {"nodes/ others may write",
+         [&] {
+             mkdir(nodes.c_str(), 0700);
+             int fd = listenOn(nodes + "/1.sock");
+             return chmod(nodes.c_str(), 0733) == 0 ? fd : -1;
+         },
+         "nodes/ may be written by users other than its owner"},
+        {"nodes/ a link",
+         [&] {
+             std::string real = dir + "/elsewhere";
+             mkdir(real.c_str(), 0700);
+             int fd = listenOn(real + "/1.sock");
+             return symlink(real.c_str(), nodes.c_str()) == 0 ? fd : -1;
+         },
+         "nodes/ is a symbolic link"},
+        {"a socket another user answers on",
+         [&] {
+             mkdir(nodes.c_str(), 0700);
+             chmod(nodes.c_str(), 0777);
+             chmod(dir.c_str(), 0755);
+             int ready[2];
+             if (pipe(ready) != 0) return -1;
+             pid_t child = fork();
+             if (child == 0) {
+                 if (setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+                 int fd = listenOn(nodes + "/1.sock");
+                 char go = fd >= 0 ? 'y' : 'n';
+                 if (write(ready[1], &go, 1) != 1 || fd < 0) _exit(1);
+                 for (;;) hostileDoor(fd);
+             }
+             char go = 0;
+             bool listening = read(ready[0], &go, 1) == 1 && go == 'y';
+             close(ready[0]);
+             close(ready[1]);
+             chmod(nodes.c_str(), 0700);
+             return listening ? -3 - child : -1;
+         },
+         "nodes/1.sock is answered by user nobody, not by nodes/'s owner"},
+        {"no socket at all",
+         [&] {
+             mkdir(nodes.c_str(), 0700);
+             hostWriteFile(nodes, "1.sock", "\x1b]0;pwned\a");
+             return -2;
+         },
+         "nodes/1.sock is not a socket"},
+    };
+    for (const auto& c : cases) {
+        hostRemoveTree(nodes);
+        unlink(nodes.c_str());
+        hostRemoveTree(dir + "/elsewhere");
+        int listener = c.prepare();
+        ASSERT_NE(listener, -1) << c.name;
+        std::thread door;
+        if (listener >= 0) door = std::thread(hostileDoor, listener);
+        std::string bytes;
+        EXPECT_EQ(watchToEnd(1, bytes), 1) << c.name;
+        EXPECT_NE(bytes.find(c.said), std::string::npos) << c.name << ": " << bytes;
+        EXPECT_EQ(bytes.find("pwned"), std::string::npos) << c.name;
+        EXPECT_FALSE(rawEscapes(bytes)) << c.name;
+        std::string list = who();
+        // The list's rows are cut at its terminal's width.
+        EXPECT_NE(list.find(std::string(c.said).substr(0, 30)), std::string::npos) << c.name << ": " << list;
+        if (listener >= 0) {
+            // The listener still waits for a watcher: one that says nothing ends it.
+            int fd = connectNode(c.name == std::string("nodes/ a link") ? dir + "/elsewhere/1.sock" : nodes + "/1.sock");
+            if (fd >= 0) close(fd);
+            door.join();
+            close(listener);
+        }
+        if (listener <= -3) {
+            pid_t child = -3 - listener;
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    }
 }
 
 }  // namespace

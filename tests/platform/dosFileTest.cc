@@ -153,6 +153,60 @@ TEST_F(DosFileTest, ATempFileLeftByAnEarlierProcessIsNoObstacle) {
     EXPECT_EQ(entries(), (std::set<std::string>{"RANKS.CLV"}));
 }
 
+// What is not a regular file is refused at once, whatever it is and however
+// it is reached; nothing is read, and a FIFO with no writer never waits.
+TEST_F(DosFileTest, SpecialFilesAreRefusedAtOnce) {
+    ASSERT_EQ(mkfifo("FIFO.CTL", 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", "ZERO.SYS"), 0);
+    ASSERT_EQ(symlink("FIFO.CTL", "LINKED.DEF"), 0);
+    ASSERT_EQ(mkdir("FOLDER.SYS", 0755), 0);
+    for (const char* name : {"FIFO.CTL", "fifo.ctl", "ZERO.SYS", "LINKED.DEF", "FOLDER.SYS"}) {
+        std::string contents = "kept";
+        EXPECT_EQ(fileReadAll(name, contents), fileErrorNotAFile) << name;
+        EXPECT_EQ(contents, "kept") << name;
+        EXPECT_EQ(fileOpenError(name), fileErrorNotAFile) << name;
+        EXPECT_FALSE(fileCanRead(name)) << name;
+    }
+    EXPECT_EQ(fileOpenError("NOTHERE.TXT"), fileErrorNotFound);
+    write("REAL.TXT", "x");
+    EXPECT_EQ(fileOpenError("real.txt"), 0);
+}
+
+TEST_F(DosFileTest, AFileOverItsCapIsRefusedWholeAndOneAtItIsRead) {
+    const size_t cap = 1000;
+    write("AT.CAP", std::string(cap, 'a'));
+    write("OVER.CAP", std::string(cap + 1, 'b'));
+    std::string contents = "kept";
+    EXPECT_EQ(fileReadAll("OVER.CAP", contents, cap), fileErrorTooBig);
+    EXPECT_EQ(contents, "kept");
+    EXPECT_EQ(fileReadAll("AT.CAP", contents, cap), 0);
+    EXPECT_EQ(contents, std::string(cap, 'a'));
+    // The text files' own cap when none is given.
+    write("BIG.SYS", std::string(fileTextMaxBytes + 1, 'c'));
+    EXPECT_EQ(fileReadAll("BIG.SYS", contents), fileErrorTooBig);
+    EXPECT_EQ(contents, std::string(cap, 'a'));
+}
+
+// The files the door makes are never reached through a link: a lock file or
+// a temporary file that is a symbolic link leaves its target alone.
+TEST_F(DosFileTest, FilesTheDoorMakesAreNotFollowedThroughLinks) {
+    write("target", "untouched");
+    ASSERT_EQ(symlink("target", "RANKS.CLV.LCK"), 0);
+    FileLock lock = {};
+    EXPECT_EQ(fileLock("RANKS.CLV", lock), fileErrorNotAFile);
+    EXPECT_EQ(lock.handle, 0);
+    ASSERT_EQ(unlink("RANKS.CLV.LCK"), 0);
+    ASSERT_EQ(mkfifo("RANKS.CLV.LCK", 0644), 0);
+    EXPECT_EQ(fileLock("RANKS.CLV", lock), fileErrorNotAFile);
+    std::string temp = ".RANKS.CLV." + std::to_string(getpid()) + ".tmp";
+    ASSERT_EQ(symlink("target", temp.c_str()), 0);
+    // A link where the temporary file goes is taken as left behind and
+    // removed, never written through.
+    EXPECT_EQ(fileReplace("RANKS.CLV", "new"), 0);
+    EXPECT_EQ(read("target"), "untouched");
+    EXPECT_EQ(read("RANKS.CLV"), "new");
+}
+
 // Waits up to timeoutMs for a byte on fd.
 bool byteArrives(int fd, int timeoutMs) {
     struct pollfd ready = {fd, POLLIN, 0};

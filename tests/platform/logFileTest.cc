@@ -1,7 +1,9 @@
 #include "platform/logFile.h"
 
 #include <fcntl.h>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +87,44 @@ TEST_F(LogFile, AWriteThatCannotBeDoneFailsAtOnce) {
     auto before = std::chrono::steady_clock::now();
     EXPECT_FALSE(logFileAppend("CLAYV.LOG", "CLAYV.OLD", 1000, "line"));
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+}
+
+// The log is made with the umask's mode, and a link of its name is refused.
+TEST_F(LogFile, TheLogTakesTheUmasksModeAndNoLink) {
+    for (mode_t mask : {mode_t{022}, mode_t{002}, mode_t{077}}) {
+        unlink("CLAYV.LOG");
+        mode_t before = umask(mask);
+        EXPECT_TRUE(logFileAppend("CLAYV.LOG", "CLAYV.OLD", 1000, "line"));
+        umask(before);
+        struct stat info;
+        ASSERT_EQ(stat("CLAYV.LOG", &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask) << std::oct << mask;
+    }
+    unlink("CLAYV.LOG");
+    write("elsewhere", "theirs\n");
+    ASSERT_EQ(symlink("elsewhere", "CLAYV.LOG"), 0);
+    EXPECT_FALSE(logFileAppend("CLAYV.LOG", "CLAYV.OLD", 1000, "line"));
+    EXPECT_EQ(read("elsewhere"), "theirs\n");
+}
+
+// A write cut short (here by a file size limit, as a full disk cuts it)
+// leaves no piece of the line for the next one to be glued to.
+TEST_F(LogFile, AShortWriteLeavesNoPieceOfALine) {
+    write("CLAYV.LOG", "first\n");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {20, 20};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        bool written = logFileAppend("CLAYV.LOG", "CLAYV.OLD", 1000, "a line far longer than the room left");
+        _exit(written ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the cut line was reported written";
+    EXPECT_TRUE(logFileAppend("CLAYV.LOG", "CLAYV.OLD", 1000, "next"));
+    EXPECT_EQ(read("CLAYV.LOG"), "first\nnext\n");
 }
 
 // Several processes appending at once, with roll-overs among them: every

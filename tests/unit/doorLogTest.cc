@@ -32,7 +32,7 @@ protected:
         fake.headless = true;
         fakeLog.standardErrorOpen = true;
         fake.args = {"1"};
-        fakeSetFile("CLAYV.CTL", "BBSTYPE RBBS\r\n");
+        fakeSetFile("CLAYV.CTL", "BBSTYPE RBBS\r\nLOGSTDERR ON\r\n");
         fakeSetFile("DORINFO1.DEF", dorinfo);
         fakeSetFile("RANKS.CLV", "1000\r\nBo\r\nChump\r\n");
     }
@@ -171,7 +171,31 @@ TEST_F(DoorLog, EachWayADoorEndsIsItsLastLine) {
         std::vector<std::string> expected = c.lines;
         if (c.startLine != nullptr) expected.insert(expected.begin(), c.startLine);
         EXPECT_EQ(events(), expected) << c.name;
-        EXPECT_EQ(fakeLog.standardError, log()) << c.name;
+        // Standard error has the lines once the control file has asked
+        // for them, and never before.
+        bool asked = fakeHasFile("CLAYV.CTL") && fakeFile("CLAYV.CTL").find("LOGSTDERR ON") != std::string::npos;
+        EXPECT_EQ(fakeLog.standardError, asked ? log() : "") << c.name;
+    }
+}
+
+// Standard error may be copied into the caller's output by the host: unless
+// the sysop asks for it, no line goes there, and CLAYV.LOG keeps them all.
+TEST_F(DoorLog, StandardErrorGetsTheLinesOnlyWithLogStdErrOn) {
+    const struct {
+        const char* control;
+        bool toStandardError;
+    } cases[] = {
+        {"BBSTYPE RBBS\r\n", false},
+        {"BBSTYPE RBBS\r\nLOGSTDERR OFF\r\n", false},
+        {"LOGSTDERR ON\r\nBBSTYPE RBBS\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        fakeSetFile("CLAYV.CTL", c.control);
+        fake.hangupMicros = secs(5);
+        EXPECT_EQ(run(), 0) << c.control;
+        ASSERT_EQ(events().size(), 2u) << c.control;
+        EXPECT_EQ(fakeLog.standardError, c.toStandardError ? log() : "") << c.control;
     }
 }
 
