@@ -176,7 +176,7 @@ void doorReadControlFile(const std::string& fileName) {
         doorLogError(fileName + ": " + doorLogFileError(kind));
         screenWriteText("\a\a\aConfiguration file, " + fileName + ", is not a regular file!\a\a\a");
         screenNewLine();
-        exitProgram(exitControlNotAFile);
+        doorStartupFails(fileName + " is not a regular file (the control file)", exitControlNotAFile);
     }
     if (!fileExists(fileName)) {
         doorLogCannotOpen(fileName);
@@ -191,7 +191,7 @@ void doorReadControlFile(const std::string& fileName) {
         doorLogError(fileName + ": " + doorLogFileError(error));
         screenWriteText("\a\a\aConfiguration file, " + fileName + ", is too big!\a\a\a");
         screenNewLine();
-        exitProgram(exitControlNotAFile);
+        doorStartupFails(fileName + " is too big (the control file: at most 64 KiB)", exitControlNotAFile);
     }
     if (error != 0) {
         // The file is there but cannot be read: start-up cannot go on.
