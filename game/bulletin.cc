@@ -165,19 +165,19 @@ void bulletinCommand(const std::string& folder) {
     FileLock lock{};
     int error = fileLock(rankingsFileName, lock);
     if (error != 0) fail("can't lock the door folder", error);
-    RankEntry entries[rankCapacity];
-    int16_t count = 0;
-    error = readRankingsFile(entries, count);
+    RankFile file;
+    rankFileRead(file, false);
+    error = file.error;
+    size_t held = file.entries.size();
+    int count = held < static_cast<size_t>(rankCapacity) ? static_cast<int>(held) : rankCapacity;
     std::string failedName;
-    if (error == 0) error = bulletinWrite(folder, entries, count, failedName);
+    if (error == 0) error = bulletinWrite(folder, file.entries.data(), count, failedName);
     fileUnlock(lock);
     if (error != 0 && failedName.empty()) {
-        fail(error == rankErrorBadScore ? std::string(rankingsFileName) + " holds a score that is not a whole number"
-                                        : "can't read " + std::string(rankingsFileName),
-             error);
+        fail(error == rankErrorBadScore ? rankFileReason(file) : "can't read " + std::string(rankingsFileName), error);
     }
     if (error != 0) fail("can't write " + failedName + "; the old file is unchanged", error);
     standardOutputWrite("Wrote " + pathIn(folder, bulletinPlainName) + " and " + pathIn(folder, bulletinAnsiName) +
-                        " (" + std::to_string(count) + (count == 1 ? " player" : " players") + ")\n");
+                        " (" + rankHoldsText(held) + ")\n");
     exitProgram(0);
 }

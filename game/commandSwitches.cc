@@ -2,6 +2,8 @@
 
 #include "console/textUtil.h"
 #include "game/bulletin.h"
+#include "game/rankingsEditor.h"
+#include "game/rankingsReset.h"
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
 #include "platform/programInfo.h"
@@ -11,6 +13,7 @@ const char* const rangedoorUsage =
     "Usage: rangedoor [NODE [DROPFILE] | /L | /S | /M | ? | /?]\n"
     "       rangedoor /WHO | /WATCH N\n"
     "       rangedoor /BULLETIN [FOLDER]\n"
+    "       rangedoor /RANKS | /RESET [YES]\n"
     "       rangedoor --help | --version\n"
     "Clayvorantis, a BBS door game. Run it in its door folder, which holds\n"
     "CLAYV.CTL and RANKS.CLV.\n"
@@ -31,6 +34,10 @@ const char* const rangedoorUsage =
     "  /BULLETIN [FOLDER]  writes the rankings as RANKS.ASC (plain text) and\n"
     "                      RANKS.ANS (ANSI colours) into FOLDER, or the door folder;\n"
     "                      each game's save refreshes the door folder's copies\n"
+    "  /RANKS              the sysop's rankings editor: list, delete, rename, set a\n"
+    "                      score; safe while nodes play\n"
+    "  /RESET [YES]        moves the rankings into the hall of fame (FAME.CLV) and\n"
+    "                      starts an empty RANKS.CLV; asks first unless YES\n"
     "  --help              this text\n"
     "  --version           the version\n"
     "\n"
@@ -46,4 +53,6 @@ void answerCommandSwitches() {
         exitProgram(0);
     }
     if (upperCase(first) == "/BULLETIN") bulletinCommand(commandLineParameter(2));
+    if (upperCase(first) == "/RANKS") rankingsEditorCommand();
+    if (upperCase(first) == "/RESET") rankingsResetCommand(commandLineParameter(2));
 }

@@ -1,5 +1,5 @@
 // What rangedoor answers on its command line before the door starts:
-// "--version", "--help" and "/BULLETIN [folder]".
+// "--version", "--help", "/BULLETIN [folder]", "/RANKS" and "/RESET [YES]".
 #pragma once
 
 #include <string>
