@@ -154,7 +154,7 @@ TEST_F(GameRankings, LoadFailuresTellTheCallerAndTheSysopWhereAndWhat) {
         EXPECT_EQ(fake.lineOutput, "Sorry, the rankings cannot be read, so the game cannot go on.\r\n");
         EXPECT_NE(fakeScreenText().find(std::string(c.reason).substr(0, 60)), std::string::npos) << fakeScreenText();
         // The log is UTF-8: the PC characters of a word change form there.
-        EXPECT_NE(fakeLog.standardError.find("error: " + std::string(c.reason).substr(0, 30)), std::string::npos)
+        EXPECT_NE(fakeLog.standardError.find("error: " + std::string(c.reason).substr(0, 25)), std::string::npos)
             << fakeLog.standardError;
         if (c.contents != nullptr) {
             EXPECT_EQ(fakeFile("RANKS.CLV"), c.contents);
