@@ -1,6 +1,7 @@
 #include "game/rankings.h"
 
 #include "gameFixture.h"
+#include "platform/dosFile.h"
 #include "platform/fake/fakeLog.h"
 
 // Three file lines per entry, as the game writes them.
@@ -297,15 +298,63 @@ TEST_F(GameRankings, AFileRemovedSinceTheLoadIsWrittenAnew) {
     EXPECT_EQ(fakeFile("RANKS.CLV"), "100\r\nJane Doe\r\nChump\r\n");
 }
 
-TEST_F(GameRankings, AFailedSaveEndsWithItsCodeAndLeavesTheOldFile) {
+struct SaveFailureCase {
+    int replaceError;
+    int lockError;
+    int exitCode;
+    const char* sysopReason;
+};
+
+TEST_F(GameRankings, AFailedSaveTellsTheCallerAndTheSysopAndLeavesTheOldFile) {
+    const SaveFailureCase cases[] = {
+        {fileErrorAccessDenied, 0, 5, "RANKS.CLV cannot be written: access denied (error 5); the score was not saved"},
+        {fileErrorWrite, 0, 101, "RANKS.CLV cannot be written: write error or disk full (error 101); the score was"},
+        {0, fileErrorWrite, 33, "RANKS.CLV: the lock cannot be had, write error or disk full (error 101); the score"},
+    };
     std::string old = rankFile({{5000, "Bo", "Novice"}});
-    start(old);
-    finishGame(6000, "Novice");
-    fake.failNextReplace = 101;
-    EXPECT_EQ(exitCodeOf([] { saveRankings(); }), 101);
-    EXPECT_EQ(fakeFile("RANKS.CLV"), old);
-    EXPECT_EQ(fake.locksHeld, 0);
+    for (const SaveFailureCase& c : cases) {
+        resetGame();
+        fakeLogReset();
+        gameState.playerName = "Jane Doe";
+        start(old);
+        finishGame(6000, "Novice");
+        fake.headless = true;
+        fakeLog.standardErrorOpen = true;
+        fakeLog.failWrites = true;  // a read-only folder takes no log either
+        fake.lineOutput.clear();
+        fake.failNextReplace = c.replaceError;
+        fake.failNextLock = c.lockError;
+        EXPECT_EQ(exitCodeOf([] { saveRankings(); }), c.exitCode) << c.sysopReason;
+        EXPECT_EQ(fake.lineOutput, "Sorry, your score could not be saved.\r\n");
+        EXPECT_NE(fakeScreenText().find(std::string(c.sysopReason).substr(0, 60)), std::string::npos) << fakeScreenText();
+        EXPECT_NE(fakeLog.standardError.find(std::string("error: ") + c.sysopReason), std::string::npos)
+            << fakeLog.standardError;
+        EXPECT_EQ(fakeFile("RANKS.CLV"), old);
+        EXPECT_EQ(fake.locksHeld, 0);
+    }
+    // A file that went bad since the load is reported as at the load and
+    // never written over.
     fakeSetFile("RANKS.CLV", "x\r\n");
+    fake.lineOutput.clear();
     EXPECT_EQ(exitCodeOf([] { saveRankings(); }), 106);
+    EXPECT_EQ(fake.lineOutput, "Sorry, the rankings cannot be read, so the game cannot go on.\r\n");
     EXPECT_EQ(fakeFile("RANKS.CLV"), "x\r\n");
 }
+
+TEST_F(GameRankings, APlayerTheSysopRemovedMeanwhileIsNotPutBackButOneAResetRemovedIs) {
+    start(rankFile({{5000, "Bo", "Novice"}, {4000, "Jane Doe", "Novice"}}));
+    finishGame(6000, "Novice");
+    // The sysop deleted Jane in the editor while she played.
+    fakeSetFile("RANKS.CLV", rankFile({{5000, "Bo", "Novice"}}));
+    saveRankings();
+    EXPECT_EQ(fakeFile("RANKS.CLV"), rankFile({{5000, "Bo", "Novice"}}));
+
+    start(rankFile({{5000, "Bo", "Novice"}, {4000, "Jane Doe", "Novice"}}));
+    finishGame(3500, "Novice");
+    // A reset began a new period meanwhile: her game counts in the new one.
+    fakeSetFile("FAME.CLV", "2026-12-22\r\n");
+    fakeSetFile("RANKS.CLV", "");
+    saveRankings();
+    EXPECT_EQ(fakeFile("RANKS.CLV"), rankFile({{3500, "Jane Doe", "Novice"}}));
+}
+
