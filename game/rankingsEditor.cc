@@ -88,7 +88,8 @@ static void readFile(EditorState& state) {
 static void draw(const EditorState& state) {
     screenClearWindow();
     writeAt(1, "  Clayvorantis Rankings Editor");
-    writeAt(2, "  " + std::string(rankingsFileName) + ": " + rankHoldsText(state.entries.size()).substr(0, 40) +
+    size_t count = state.entries.size();
+    writeAt(2, "  " + std::string(rankingsFileName) + ": " + std::to_string(count) + (count == 1 ? " player" : " players") +
                    ", page " + std::to_string(state.page + 1) + " of " + std::to_string(pageCount(state)));
     writeAt(4, "  Place      Score  Name                            Title");
     size_t first = static_cast<size_t>(state.page) * rankEditorPageRows;
