@@ -131,6 +131,12 @@ void rankPlaceEntry(std::vector<RankEntry>& entries, size_t i) {
     }
 }
 
+int rankLockFailureCode(int lockError) {
+    bool folderRefuses = lockError == fileErrorAccessDenied || lockError == fileErrorPathNotFound ||
+                         lockError == fileErrorTooManyOpen;
+    return folderRefuses ? lockError : exitRankingsLocked;
+}
+
 int rankFind(const std::vector<RankEntry>& entries, const std::string& name) {
     for (size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].name == name) return static_cast<int>(i);
@@ -280,7 +286,7 @@ void saveRankings() {
     int error = fileLock(rankingsFileName, lock);
     if (error != 0) {
         saveFailed(std::string(rankingsFileName) + ": the lock cannot be had, " + doorLogFileError(error),
-                   exitRankingsLocked);
+                   rankLockFailureCode(error));
     }
     // A node killed in the middle of its save left its temporary file.
     fileRemoveLeftovers(rankingsFileName);

@@ -51,6 +51,12 @@ std::string rankFileReason(const RankFile& file);
 // with a strictly lower score and below every one with a strictly higher,
 // so among equal scores the one that was there first stays ahead.
 void rankPlaceEntry(std::vector<RankEntry>& entries, size_t i);
+// The exit code for a rankings lock that could not be had: the file error
+// code when the folder refuses the lock file (access denied, as in a
+// read-only folder; path not found; too many open files), else
+// exitRankingsLocked (the lock itself refused, as by a shared folder
+// without a lock manager).
+int rankLockFailureCode(int lockError);
 // The index of the entry with exactly this name, -1 when there is none.
 int rankFind(const std::vector<RankEntry>& entries, const std::string& name);
 // "50 players", or "10000 players (the rankings show the first 50; the

@@ -33,7 +33,7 @@ RankEditOutcome rankingsApplyEdit(const RankEdit& edit, std::vector<RankEntry>& 
     FileLock lock{};
     int lockError = fileLock(rankingsFileName, lock);
     if (lockError != 0) {
-        error = exitRankingsLocked;
+        error = rankLockFailureCode(lockError);
         reason = std::string(rankingsFileName) + ": the lock cannot be had, " + doorLogFileError(lockError);
         return RankEditOutcome::failed;
     }

@@ -110,7 +110,7 @@ void rankingsReset(const LogDateTime& today, const std::string& periodStart, boo
     FileLock lock{};
     int error = fileLock(rankingsFileName, lock);
     if (error != 0) {
-        outcome.error = exitRankingsLocked;
+        outcome.error = rankLockFailureCode(error);
         outcome.reason = std::string(rankingsFileName) + ": the lock cannot be had, " + doorLogFileError(error);
         return;
     }

@@ -310,6 +310,8 @@ TEST_F(GameRankings, AFailedSaveTellsTheCallerAndTheSysopAndLeavesTheOldFile) {
         {fileErrorAccessDenied, 0, 5, "RANKS.CLV cannot be written: access denied (error 5); the score was not saved"},
         {fileErrorWrite, 0, 101, "RANKS.CLV cannot be written: write error or disk full (error 101); the score was"},
         {0, fileErrorWrite, 33, "RANKS.CLV: the lock cannot be had, write error or disk full (error 101); the score"},
+        // A read-only folder before the first save: no lock file can be made.
+        {0, fileErrorAccessDenied, 5, "RANKS.CLV: the lock cannot be had, access denied (error 5); the score was not"},
     };
     std::string old = rankFile({{5000, "Bo", "Novice"}});
     for (const SaveFailureCase& c : cases) {
