@@ -4,6 +4,7 @@
 
 #include "console/textUtil.h"
 #include "door/doorLog.h"
+#include "game/hallOfFame.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/standardOutput.h"
@@ -64,6 +65,31 @@ static BulletinLine rankLine(int place, const RankEntry& entry) {
     return line;
 }
 
+// The hall of fame's periods, newest first, by their winners; nothing when
+// no period has closed.
+static const size_t fameShownPeriods = 10;
+
+static void addHallOfFame(std::vector<BulletinLine>& lines) {
+    std::vector<HallOfFamePeriod> periods = hallOfFameRead();
+    if (periods.empty()) return;
+    lines.push_back({});
+    lines.push_back(centred(colourSubheading, "Hall of Fame"));
+    lines.push_back({});
+    lines.push_back({{colourColumns, "  Closed        Winner                            Score  Title"}});
+    lines.push_back({{colourRule, "  ------        ------                            -----  -----"}});
+    for (size_t i = 0; i < periods.size() && i < fameShownPeriods; ++i) {
+        if (periods[i].top.empty()) continue;
+        const RankEntry& winner = periods[i].top.front();
+        BulletinLine line{{colourPlace, "  " + padRight(printable(periods[i].closedOn.substr(0, 10)), 14)},
+                          {colourName, padRight(printable(winner.name.substr(0, nameWidth)), nameWidth)},
+                          {colourScore, padLeft(numberText(winner.score), 9)},
+                          {colourTitle, "  " + printable(winner.title)}};
+        std::string& title = line.back().text;
+        title = title.substr(0, lineWidth - (2 + 14 + nameWidth + 9));
+        lines.push_back(line);
+    }
+}
+
 static std::vector<BulletinLine> bulletinLines(const RankEntry* entries, int count) {
     std::vector<BulletinLine> lines;
     lines.push_back({});
@@ -74,6 +100,7 @@ static std::vector<BulletinLine> bulletinLines(const RankEntry* entries, int cou
     lines.push_back({{colourRule, "  -----    -----     ----                          -----"}});
     for (int i = 0; i < count; ++i) lines.push_back(rankLine(i + 1, entries[i]));
     if (count == 0) lines.push_back({{colourPlace, "  No one has played yet."}});
+    addHallOfFame(lines);
     lines.push_back({});
     return lines;
 }

@@ -7,6 +7,7 @@
 #include "door/doorLog.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
+#include "game/bulletin.h"
 #include "game/hallOfFame.h"
 #include "game/rankings.h"
 #include "platform/dosFile.h"
@@ -103,6 +104,10 @@ static void resetLocked(const LogDateTime& today, const std::string& periodStart
         return;
     }
     outcome.moved = true;
+    // The bulletin's files that exist show the empty table and the new
+    // period's place in the hall of fame; one that cannot be written keeps
+    // its old contents.
+    bulletinRefresh(nullptr, 0);
 }
 
 void rankingsReset(const LogDateTime& today, const std::string& periodStart, bool onlyWhenDue, ResetOutcome& outcome) {

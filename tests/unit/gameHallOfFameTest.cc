@@ -104,9 +104,13 @@ TEST_F(GameHallOfFame, APeriodBeginsOnItsMondayOrTheFirstOfItsMonth) {
 TEST_F(GameHallOfFame, AResetMovesTheBestTenAndStartsEmptyRankings) {
     fakeSetFile("RANKS.CLV", rankFile(numberedPlayers(12)));
     fakeSetFile("FAME.CLV", twoPeriodsText);
+    fakeSetFile("RANKS.ASC", "old");
     ResetOutcome outcome;
     rankingsReset(LogDateTime{2026, 12, 25, 9, 0, 0}, "2026-12-25", false, outcome);
     EXPECT_EQ(outcome.error, 0);
+    // The bulletin follows: an empty table and the new winner.
+    EXPECT_NE(fakeFile("RANKS.ASC").find("No one has played yet."), std::string::npos);
+    EXPECT_NE(fakeFile("RANKS.ASC").find("  2026-12-25    Player 1 "), std::string::npos) << fakeFile("RANKS.ASC");
     EXPECT_TRUE(outcome.moved);
     EXPECT_EQ(outcome.players, 12u);
     EXPECT_EQ(fakeFile("RANKS.CLV"), "");
