@@ -30,7 +30,11 @@ static const size_t shownWordWidth = 24;
 static bool playerWasInFile;
 static std::string loadedPeriodStart;
 
-void clearRankings() { rankTable.clear(); }
+void clearRankings() {
+    rankTable.clear();
+    playerWasInFile = false;
+    loadedPeriodStart.clear();
+}
 
 // The line (from 1) on which position `at` of the text lies: CR, LF and
 // CR LF each end one line.

@@ -63,6 +63,7 @@ int rankFind(const std::vector<RankEntry>& entries, const std::string& name);
 // other 9950 are kept in RANKS.CLV as they are)".
 std::string rankHoldsText(size_t count);
 
+// An empty table, no player of this run loaded yet.
 void clearRankings();
 // Reads RANKS.CLV into the table; a failure ends the program with its error
 // code (2 for a missing file), telling the caller that the game cannot go
