@@ -39,6 +39,8 @@ static void setDefaults() {
     d.idleEndMinutes = 5;
     for (int i = 0; i < 16; ++i) d.foregroundRemap[i] = static_cast<uint8_t>(i);
     for (int i = 0; i < 8; ++i) d.backgroundRemap[i] = static_cast<uint8_t>(i);
+    d.rankingsReset = resetOff;
+    d.hallOfFameShown = hallOfFameOff;
 }
 
 std::string controlFileWord(const std::string& line, int n) {
@@ -165,6 +167,16 @@ static void applyLine(const std::string& line) {
             uint8_t* table = keyword == "REMAPFORE" ? d.foregroundRemap : d.backgroundRemap;
             table[index] = static_cast<uint8_t>(colour);
         }
+    } else if (keyword == "RESET") {
+        if (value == "OFF") d.rankingsReset = resetOff;
+        else if (value == "WEEKLY") d.rankingsReset = resetWeekly;
+        else if (value == "MONTHLY") d.rankingsReset = resetMonthly;
+        else invalidValue(line);
+    } else if (keyword == "HALLOFFAME") {
+        if (value == "OFF") d.hallOfFameShown = hallOfFameOff;
+        else if (value == "RANKINGS") d.hallOfFameShown = hallOfFameAfterRankings;
+        else if (value == "INTRO") d.hallOfFameShown = hallOfFameInIntro;
+        else invalidValue(line);
     }
 }
 

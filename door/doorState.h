@@ -27,6 +27,13 @@ enum DoorBbsType : uint8_t {
     bbsTypeDoorSys = 12,    // DOOR.SYS
 };
 
+// How often the first game of a new period moves the rankings into the hall
+// of fame (the control file's RESET).
+enum DoorResetPeriod : uint8_t { resetOff = 0, resetWeekly = 1, resetMonthly = 2 };
+// Where the game shows the hall of fame (HALLOFFAME): nowhere, after the
+// rankings screen, or as a line of the intro.
+enum DoorHallOfFameShown : uint8_t { hallOfFameOff = 0, hallOfFameAfterRankings = 1, hallOfFameInIntro = 2 };
+
 struct DoorState {
     // Caller and connection.
     std::string userFirstName;     // text[30]
@@ -62,6 +69,8 @@ struct DoorState {
     // before the warning (0: none) and before the caller is put out.
     int16_t idleWarnMinutes = 3;
     int16_t idleEndMinutes = 5;
+    uint8_t rankingsReset;         // RESET: a DoorResetPeriod
+    uint8_t hallOfFameShown;       // HALLOFFAME: a DoorHallOfFameShown
 
     // Runtime state.
     int16_t screenRows;

@@ -1,8 +1,8 @@
 // The rankings loader on any RANKS.CLV. The file is read a second time here,
 // plainly, to know what the loader must make of it: a score word that is not
-// a whole number within 32 bits among the first 50 entries ends the program
-// with the bad-score code; otherwise the table holds those entries with the
-// scores their words say.
+// a whole number within 32 bits ends the program with the bad-score code;
+// otherwise the table holds every entry with the score its word says, and
+// no name or title holds a control byte.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +46,7 @@ static ExpectedRanks expectedRanks(std::string text) {
     size_t end = text.find('\x1a');
     if (end != std::string::npos) text.resize(end);
     size_t p = 0;
-    while (expected.scores.size() < rankCapacity) {
+    for (;;) {
         while (p < text.size() && isBlank(text[p])) ++p;
         if (p == text.size()) break;
         size_t wordEnd = p;
@@ -67,7 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzSetInput(data, size);
     fuzzStartRemoteDoor();
     clearRankings();
-    rankCount = 0;
     const std::string contents = fuzzText(data, size);
     fakeSetFile("RANKS.CLV", contents);
     int exitCode = -1;
@@ -76,19 +75,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const FakeProgramExit& exit) {
         exitCode = exit.code;
     }
-    fuzzCheck(rankCount >= 0 && rankCount <= rankCapacity, "rankCount within 0..50");
     ExpectedRanks expected = expectedRanks(contents);
     if (expected.badScore) {
         fuzzCheck(exitCode == rankErrorBadScore, "a bad score word ends the program with its code");
         return 0;
     }
     fuzzCheck(exitCode == -1, "a file of whole-number scores loads");
-    fuzzCheck(static_cast<size_t>(rankCount) == expected.scores.size(), "one entry per score word");
-    for (int i = 0; i < rankCount; ++i) {
-        fuzzCheck(rankTable[i].score == expected.scores[static_cast<size_t>(i)],
+    fuzzCheck(rankTable.size() == expected.scores.size(), "one entry per score word, every one kept");
+    for (size_t i = 0; i < rankTable.size(); ++i) {
+        fuzzCheck(rankTable[i].score == expected.scores[i],
                   "each score equals the decimal text it came from");
         fuzzCheck(rankTable[i].name.size() <= 255, "names at most 255");
         fuzzCheck(rankTable[i].title.size() <= 255, "titles at most 255");
+        for (const std::string* text : {&rankTable[i].name, &rankTable[i].title}) {
+            for (char ch : *text) {
+                fuzzCheck(static_cast<unsigned char>(ch) >= 32 && ch != 127, "no control byte in a name or title");
+            }
+        }
     }
     return 0;
 }

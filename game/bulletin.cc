@@ -4,6 +4,7 @@
 
 #include "console/textUtil.h"
 #include "door/doorLog.h"
+#include "game/hallOfFame.h"
 #include "game/rankingsJson.h"
 #include "game/rankingsPage.h"
 #include "platform/dosFile.h"
@@ -68,6 +69,31 @@ static BulletinLine rankLine(int place, const RankEntry& entry) {
     return line;
 }
 
+// The hall of fame's periods, newest first, by their winners; nothing when
+// no period has closed.
+static const size_t fameShownPeriods = 10;
+
+static void addHallOfFame(std::vector<BulletinLine>& lines) {
+    std::vector<HallOfFamePeriod> periods = hallOfFameRead();
+    if (periods.empty()) return;
+    lines.push_back({});
+    lines.push_back(centred(colourSubheading, "Hall of Fame"));
+    lines.push_back({});
+    lines.push_back({{colourColumns, "  Closed        Winner                            Score  Title"}});
+    lines.push_back({{colourRule, "  ------        ------                            -----  -----"}});
+    for (size_t i = 0; i < periods.size() && i < fameShownPeriods; ++i) {
+        if (periods[i].top.empty()) continue;
+        const RankEntry& winner = periods[i].top.front();
+        BulletinLine line{{colourPlace, "  " + padRight(printable(periods[i].closedOn.substr(0, 10)), 14)},
+                          {colourName, padRight(printable(winner.name.substr(0, nameWidth)), nameWidth)},
+                          {colourScore, padLeft(numberText(winner.score), 9)},
+                          {colourTitle, "  " + printable(winner.title)}};
+        std::string& title = line.back().text;
+        title = title.substr(0, lineWidth - (2 + 14 + nameWidth + 9));
+        lines.push_back(line);
+    }
+}
+
 static std::vector<BulletinLine> bulletinLines(const RankEntry* entries, int count) {
     std::vector<BulletinLine> lines;
     lines.push_back({});
@@ -78,6 +104,7 @@ static std::vector<BulletinLine> bulletinLines(const RankEntry* entries, int cou
     lines.push_back({{colourRule, "  -----    -----     ----                          -----"}});
     for (int i = 0; i < count; ++i) lines.push_back(rankLine(i + 1, entries[i]));
     if (count == 0) lines.push_back({{colourPlace, "  No one has played yet."}});
+    addHallOfFame(lines);
     lines.push_back({});
     return lines;
 }
@@ -162,7 +189,7 @@ static int refreshOne(const char* name, const std::string& contents) {
 }
 
 int bulletinRefresh(const RankEntry* entries, int count) {
-    const std::vector<HallOfFamePeriod> hallOfFame{};  // the hall of fame file's reader plugs in here
+    const std::vector<HallOfFamePeriod> hallOfFame = hallOfFameRead();
     int error = 0;
     for (const BulletinFile& file : bulletinFiles(entries, count, hallOfFame)) {
         // Replacements that a killed save interrupted; the caller holds the lock.
@@ -185,21 +212,22 @@ void bulletinCommand(const std::string& folder) {
     FileLock lock{};
     int error = fileLock(rankingsFileName, lock);
     if (error != 0) fail("can't lock the door folder", error);
-    RankEntry entries[rankCapacity];
-    int16_t count = 0;
-    error = readRankingsFile(entries, count);
-    const std::vector<HallOfFamePeriod> hallOfFame{};  // the hall of fame file's reader plugs in here
+    RankFile file;
+    rankFileRead(file, false);
+    error = file.error;
+    size_t held = file.entries.size();
+    int count = held < static_cast<size_t>(rankCapacity) ? static_cast<int>(held) : rankCapacity;
     std::string failedName;
-    if (error == 0) error = bulletinWrite(folder, entries, count, hallOfFame, failedName);
+    const std::vector<HallOfFamePeriod> hallOfFame = hallOfFameRead();
+    if (error == 0) error = bulletinWrite(folder, file.entries.data(), count, hallOfFame, failedName);
     fileUnlock(lock);
     if (error != 0 && failedName.empty()) {
-        fail(error == rankErrorBadScore ? std::string(rankingsFileName) + " holds a score that is not a whole number"
-                                        : "can't read " + std::string(rankingsFileName),
-             error);
+        fail(error == rankErrorBadScore ? rankFileReason(file) : "can't read " + std::string(rankingsFileName), error);
     }
     if (error != 0) fail("can't write " + failedName + "; the old file is unchanged", error);
     standardOutputWrite("Wrote " + pathIn(folder, bulletinPlainName) + ", " + pathIn(folder, bulletinAnsiName) + ", " +
                         pathIn(folder, rankingsPageName) + " and " + pathIn(folder, rankingsJsonName) + " (" +
-                        std::to_string(count) + (count == 1 ? " player" : " players") + ")\n");
+                        rankHoldsText(held) + ")
+");
     exitProgram(0);
 }

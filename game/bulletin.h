@@ -16,6 +16,8 @@
 constexpr const char* bulletinPlainName = "RANKS.ASC";
 constexpr const char* bulletinAnsiName = "RANKS.ANS";
 
+// The table, and below it the hall of fame's latest winners when FAME.CLV
+// holds a closed period.
 std::string bulletinPlainText(const RankEntry* entries, int count);
 std::string bulletinAnsiText(const RankEntry* entries, int count);
 

@@ -3,6 +3,8 @@
 #include "console/textUtil.h"
 #include "door/doorExitCodes.h"
 #include "game/bulletin.h"
+#include "game/rankingsEditor.h"
+#include "game/rankingsReset.h"
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
 #include "platform/programInfo.h"
@@ -12,6 +14,7 @@ const char* const rangedoorUsage =
     "Usage: rangedoor [NODE [DROPFILE] | /L | /S | /M | ? | /?]\n"
     "       rangedoor /WHO | /WATCH N\n"
     "       rangedoor /BULLETIN [FOLDER]\n"
+    "       rangedoor /RANKS | /RESET [YES]\n"
     "       rangedoor --help | --version\n"
     "Clayvorantis, a BBS door game. Run it in its door folder, which holds\n"
     "CLAYV.CTL and RANKS.CLV.\n"
@@ -33,6 +36,10 @@ const char* const rangedoorUsage =
     "  /BULLETIN [FOLDER]  writes the rankings as RANKS.ASC (plain text) and\n"
     "                      RANKS.ANS (ANSI colours) into FOLDER, or the door folder;\n"
     "                      each game's save refreshes the door folder's copies\n"
+    "  /RANKS              the sysop's rankings editor: list, delete, rename, set a\n"
+    "                      score; safe while nodes play\n"
+    "  /RESET [YES]        moves the rankings into the hall of fame (FAME.CLV) and\n"
+    "                      starts an empty RANKS.CLV; asks first unless YES\n"
     "  --help              this text\n"
     "  --version           the version\n"
     "\n"
@@ -44,7 +51,7 @@ const char* const rangedoorUsage =
 // like a switch is a mistake on the command line, not a node.
 static const char* const knownSwitches[] = {
     "/L",   "/S",    "/M",   "/LIST",    "/SCAN",       "/DUMP",  "/SIZEGRAPH", "/UTILGRAPH", "/POLL",
-    "/SEND", "/GET", "/REQLIST", "/ATTACHLIST", "/HELP", "/WHO", "/WATCH",     "/BULLETIN",  "/?"};
+    "/SEND", "/GET", "/REQLIST", "/ATTACHLIST", "/HELP", "/WHO", "/WATCH", "/BULLETIN", "/RANKS", "/RESET", "/?"};
 
 static bool knownSwitch(const std::string& word) {
     for (const char* known : knownSwitches) {
@@ -70,4 +77,6 @@ void answerCommandSwitches() {
     if (looksLikeSwitch && !knownSwitch(word)) usageError("unknown option " + first);
     if (word == "/WATCH" && commandLineParameter(2).empty()) usageError("/WATCH needs a node number");
     if (word == "/BULLETIN") bulletinCommand(commandLineParameter(2));
+    if (word == "/RANKS") rankingsEditorCommand();
+    if (word == "/RESET") rankingsResetCommand(commandLineParameter(2));
 }

@@ -1,8 +1,8 @@
 // What rangedoor answers on its command line before the door starts:
-// "--version", "--help" and "/BULLETIN [folder]"; and what it refuses: a
-// word that starts like a switch ("-" or "/") but is none of the door's,
-// and /WATCH without its node, each with the usage on standard error and
-// exit code 2.
+// "--version", "--help", "/BULLETIN [folder]", "/RANKS" and "/RESET [YES]";
+// and what it refuses: a word that starts like a switch ("-" or "/") but is
+// none of the door's, and /WATCH without its node, each with the usage on
+// standard error and exit code 2.
 #pragma once
 
 #include <string>

@@ -5,11 +5,14 @@
 #include "door/doorLog.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
+#include "game/hallOfFame.h"
 #include "game/levels.h"
 #include "game/rankings.h"
+#include "game/rankingsReset.h"
 #include "game/screenText.h"
 #include "platform/clock.h"
 #include "platform/exitChain.h"
+#include "platform/outsideText.h"
 
 GameState gameState;
 
@@ -55,7 +58,14 @@ static void showWelcome() {
     writeCentred("V A Z A D O D A D E D U");
     writeBlankLines(3);
     writeCentred("Test your speed >>------>");
-    writeBlankLines(4);
+    if (doorState.hallOfFameShown == hallOfFameInIntro) {
+        // The line takes the place of a blank one: the screen keeps its length.
+        writeBlankLines(1);
+        writeHallOfFameIntroLine();
+        writeBlankLines(2);
+    } else {
+        writeBlankLines(4);
+    }
     continuePrompt();
 }
 
@@ -134,13 +144,21 @@ static char playAgainAnswer() {
     }
 }
 
+// The rankings, and the hall of fame on the next key when the control file
+// asks for it there.
+static void showRankingsScreens() {
+    showRankings();
+    if (doorState.hallOfFameShown == hallOfFameAfterRankings) showHallOfFame();
+}
+
 void runGame() {
-    gameState.playerName = capitaliseName(doorState.userFirstName + " " + doorState.userLastName);
+    gameState.playerName = capitaliseName(outsideTextClean(doorState.userFirstName + " " + doorState.userLastName));
     showIntroScreens();
+    rankingsResetIfDue();
     clearRankings();
     loadRankings();
     addPlayerIfNew();
-    showRankings();
+    showRankingsScreens();
     chooseStartLevel();
     for (;;) {
         doorClearScreen();
@@ -150,7 +168,7 @@ void runGame() {
         recordBestScore();
         hitAnyKey();
         refreshRankings();
-        showRankings();
+        showRankingsScreens();
         saveRankings();
         if (playAgainAnswer() == 'N') sayGoodbye();
         chooseStartLevel();

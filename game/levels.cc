@@ -89,14 +89,15 @@ void playLevels() {
     }
 }
 
-void assignTitle(int32_t score) {
-    const char* title = "Chump";
+const char* titleForScore(int32_t score) {
     for (const TitleStep& step : titles) {
-        if (score > step.above) {
-            title = step.title;
-            break;
-        }
+        if (score > step.above) return step.title;
     }
+    return "Chump";
+}
+
+void assignTitle(int32_t score) {
+    const char* title = titleForScore(score);
     gameState.playerTitle = title;
     writeBlankLines(1);
     doorWriteLine(std::string("Your title: ") + title);

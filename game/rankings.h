@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct RankEntry {
     int32_t score;
@@ -12,24 +13,65 @@ struct RankEntry {
     std::string title;
 };
 
+// The players the rankings screen and the bulletin show, and the most the
+// game lets in: a new player is refused once the file holds this many. A
+// file with more (a merge of two boards, a hand-made file) keeps them all:
+// the ones past the table stay in the file in their order, and one of them
+// who plays again is known and climbs as anyone would.
 constexpr int rankCapacity = 50;
 constexpr const char* rankingsFileName = "RANKS.CLV";
 // The most of RANKS.CLV that is read: room for tens of thousands of players
 // (a merge of boards, a hand-made file); a bigger file is refused whole.
 constexpr size_t rankingsFileMaxBytes = 4 * 1024 * 1024;
-// A score line that is not a decimal integer.
+// A score line that is not a whole number, or one outside 32 bits.
 constexpr int rankErrorBadScore = 106;
+// Where a name or title is shown in a row of the rankings screen.
+constexpr size_t rankShownNameWidth = 30;
+constexpr size_t rankShownTitleWidth = 35;
 
-// Entries 1 to rankCount are rankTable[0] to rankTable[rankCount - 1].
-extern RankEntry rankTable[rankCapacity];
-extern int16_t rankCount;
+// Every player of the file, best first; the table is the first rankCapacity
+// of them.
+extern std::vector<RankEntry> rankTable;
 
+// What reading RANKS.CLV found. Names and titles come cleaned of control
+// bytes, so an old file's escape sequences never reach a screen.
+struct RankFile {
+    std::vector<RankEntry> entries;  // every player, in the file's order
+    int error;                       // 0, the file's error code, or rankErrorBadScore
+    int badLine;                     // the bad score's line, from 1
+    std::string problem;             // what is wrong with it, for the sysop
+};
+
+// Reads RANKS.CLV. A missing file is error 2, or an empty list when
+// missingIsEmpty (a save after the sysop removed the file).
+void rankFileRead(RankFile& file, bool missingIsEmpty);
+// The entries as the file holds them: score, name and title lines, CR LF.
+// Names and titles are written cleaned, so no record can hold a line end.
+std::string rankFileText(const std::vector<RankEntry>& entries);
+// Why the file failed, for the log and the sysop: "RANKS.CLV line 4: the
+// score "12a" is not a whole number", "RANKS.CLV: access denied (error 5)".
+std::string rankFileReason(const RankFile& file);
+// The entry at i moved to its place by the game's order: above every entry
+// with a strictly lower score and below every one with a strictly higher,
+// so among equal scores the one that was there first stays ahead.
+void rankPlaceEntry(std::vector<RankEntry>& entries, size_t i);
+// The exit code for a rankings lock that could not be had: the file error
+// code when the folder refuses the lock file (access denied, as in a
+// read-only folder; path not found; too many open files), else
+// exitRankingsLocked (the lock itself refused, as by a shared folder
+// without a lock manager).
+int rankLockFailureCode(int lockError);
+// The index of the entry with exactly this name, -1 when there is none.
+int rankFind(const std::vector<RankEntry>& entries, const std::string& name);
+// "50 players", or "10000 players (the rankings show the first 50; the
+// other 9950 are kept in RANKS.CLV as they are)".
+std::string rankHoldsText(size_t count);
+
+// An empty table, no player of this run loaded yet.
 void clearRankings();
-// Reads RANKS.CLV into entries (at most rankCapacity of them). Returns 0 or
-// an error code: the file's (2 when it is missing) or rankErrorBadScore.
-int readRankingsFile(RankEntry* entries, int16_t& count);
 // Reads RANKS.CLV into the table; a failure ends the program with its error
-// code (2 for a missing file).
+// code (2 for a missing file), telling the caller that the game cannot go
+// on and the sysop why.
 void loadRankings();
 // Adds playerName with score 0 and "Chump" when no entry has it; a full table
 // ends the program.
@@ -44,5 +86,9 @@ void showRankings();
 // Under the file lock: reads the file again, merges this run's player into
 // it and replaces it; the table becomes what was written. The scores
 // bulletin's files in the door folder, where they exist, are rewritten from
-// it too.
+// it too. A save that fails tells the caller that the score could not be
+// kept, the sysop why, and ends with the error's code (exitRankingsLocked
+// when the lock cannot be had). A player the sysop removed from the file
+// (/RANKS) while this run played is not put back by the merge; one removed
+// by a reset is, as a new player of the new period.
 void saveRankings();

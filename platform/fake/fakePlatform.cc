@@ -360,6 +360,12 @@ int fileReplace(const std::string& name, const std::string& contents) {
 void fileRemoveLeftovers(const std::string&) { ++fake.leftoverSweeps; }
 
 int fileLock(const std::string&, FileLock& lock) {
+    if (fake.failNextLock != 0) {
+        int error = fake.failNextLock;
+        fake.failNextLock = 0;
+        lock.handle = 0;
+        return error;
+    }
     ++fake.locksHeld;
     lock.handle = fake.locksHeld;
     return 0;

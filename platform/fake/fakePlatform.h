@@ -28,6 +28,7 @@ struct FakePlatform {
     std::map<std::string, std::string> fileNames;  // upper-cased name -> name as created
     int failNextReplace;               // error code the next fileReplace returns, 0 for none
     int failNextRead;                  // error code the next fileReadAll returns, 0 for none
+    int failNextLock;                  // error code the next fileLock returns, 0 for none
     std::vector<int> sleeps;           // every clockSleepMs, in milliseconds
     int waits;                         // blocking waits made
     // What time costs: writing to the caller's line and drawing the local

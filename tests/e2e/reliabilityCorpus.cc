@@ -53,6 +53,7 @@ std::string row(int score, const std::string& name, const std::string& title) {
 const std::string fastLogon = "\n";
 const std::string timeUp = "(*** Time limit exceeded ***)";
 const std::string welcome = "any key to continue";
+const std::string cannotGoOn = "Sorry, the rankings cannot be read, so the game cannot go on.\r\n";
 
 const std::vector<CorpusCase> cases = {
     {"control/empty.CTL", "CLAYV.CTL", Start::sysop, "", {fastLogon + "ORVEL VARNE"}, {}, {}, 143},
@@ -93,7 +94,8 @@ const std::vector<CorpusCase> cases = {
 
     {"rankings/empty.CLV", "RANKS.CLV", Start::rankings, "RBBS", {},
      {"Adding new player to rankings...", row(0, "Corpus Caller", "Chump")}, {}, 143},
-    {"rankings/binary.CLV", "RANKS.CLV", Start::rankings, "RBBS", {}, {}, {"Rankings"}, 106},
+    {"rankings/binary.CLV", "RANKS.CLV", Start::rankings, "RBBS", {"RANKS.CLV line 1: the score"}, {cannotGoOn},
+     {"Rankings"}, 106},
     {"rankings/truncated.CLV", "RANKS.CLV", Start::rankings, "RBBS", {}, {row(5000, "Ada Lovelace", "Nov")}, {},
      143},
     {"rankings/truncated-score.CLV", "RANKS.CLV", Start::rankings, "RBBS", {},
@@ -106,11 +108,14 @@ const std::vector<CorpusCase> cases = {
      {row(500, "Alpha", "Novice"), row(300, "Beta", "Chump")}, {}, 143},
     {"rankings/no-final-line-end.CLV", "RANKS.CLV", Start::rankings, "RBBS", {}, {row(500, "Alpha", "Novice")},
      {}, 143},
-    {"rankings/bad-score.CLV", "RANKS.CLV", Start::rankings, "RBBS", {}, {}, {"Rankings"}, 106},
-    {"rankings/score-too-large.CLV", "RANKS.CLV", Start::rankings, "RBBS", {}, {}, {"Rankings"}, 106},
+    {"rankings/bad-score.CLV", "RANKS.CLV", Start::rankings, "RBBS",
+     {"RANKS.CLV line 1: the score \"12a\" is not a whole number"}, {cannotGoOn}, {"Rankings"}, 106},
+    {"rankings/score-too-large.CLV", "RANKS.CLV", Start::rankings, "RBBS",
+     {"RANKS.CLV line 1: the score \"99999999999\" is out of range"}, {cannotGoOn}, {"Rankings"}, 106},
     {"rankings/51-players.CLV", "RANKS.CLV", Start::rankings, "RBBS", {},
      {"  Sorry, this game is too full to add more players.\r\n"}, {"Rankings"}, 0},
-    {nullptr, "RANKS.CLV", Start::rankings, "RBBS", {}, {}, {"Rankings"}, 2},
+    {nullptr, "RANKS.CLV", Start::rankings, "RBBS", {"RANKS.CLV: file not found (error 2)"}, {cannotGoOn},
+     {"Rankings"}, 2},
 };
 
 std::string readCorpus(const char* file) {

@@ -201,8 +201,10 @@ TEST(ReliabilitySave, AKilledSaverNeverHoldsUpTheOtherNodesSave) {
 
 // A door in dir played up to the key before its save; then spoil() spoils
 // the save, the key is pressed, and the door must end with expectedExit and
-// leave RANKS.CLV as it was, with no temporary file.
-void saveFails(const std::string& dir, void (*spoil)(const std::string&), int expectedExit) {
+// leave RANKS.CLV as it was, with no temporary file, telling the caller
+// and the sysop (expectedReason).
+void saveFails(const std::string& dir, void (*spoil)(const std::string&), int expectedExit,
+               const std::string& expectedReason) {
     writeControlFile(dir);
     writeDorinfo(dir, "1", "FAILING", "SAVE");
     const std::string before = rankFileText(largeTable());
@@ -221,9 +223,11 @@ void saveFails(const std::string& dir, void (*spoil)(const std::string&), int ex
     EXPECT_EQ(runWaitExit(run, 10000), expectedExit);
     EXPECT_EQ(hostReadFile(dir, "RANKS.CLV"), before);
     EXPECT_EQ(saveTempFiles(dir), std::vector<std::string>());
-    // The caller is told nothing of the failure: after the key only the
-    // blank line that precedes the save.
-    EXPECT_EQ(run.proc.caller.bytes.substr(seen), " \r\n");
+    // The caller is told in one line after the blank line that precedes the
+    // save; the sysop of a headless door reads why on standard error.
+    EXPECT_EQ(run.proc.caller.bytes.substr(seen), " \r\nSorry, your score could not be saved.\r\n");
+    EXPECT_NE(hostDoorLogLines(hostDoorLog(run.proc)).find(expectedReason), std::string::npos)
+        << hostDoorLog(run.proc);
     EXPECT_EQ(hostWithoutDoorLogLines(hostDoorLog(run.proc)), "");
     hostClose(run.proc);
 }
@@ -256,7 +260,7 @@ TEST_F(ReliabilityFolder, FullDiskEndsWithTheWriteErrorAndKeepsTheOldFile) {
     if (mount("tmpfs", door.c_str(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root): " << std::strerror(errno);
     mounted = true;
-    saveFails(door, fillDisk, 101);
+    saveFails(door, fillDisk, 101, "error: RANKS.CLV cannot be written: write error or disk full (error 101)");
 }
 
 // The door's folder is made read-only under it: a bind mount remounted
@@ -275,7 +279,8 @@ TEST_F(ReliabilityFolder, ReadOnlyFolderEndsWithAccessDeniedAndKeepsTheOldFile) 
             GTEST_SKIP() << "the folder cannot be bind-mounted here: " << std::strerror(errno);
         mounted = true;
     }
-    saveFails(door, makeReadOnly, 5);
+    // No save has made the lock file yet, and the folder refuses it.
+    saveFails(door, makeReadOnly, 5, "error: RANKS.CLV: the lock cannot be had, access denied (error 5)");
 }
 
 }  // namespace

@@ -152,3 +152,23 @@ TEST_F(ControlFile, RealNamesAndTelnet) {
     read("TELNET OFF\r\nTELNET ON\r\n");
     EXPECT_TRUE(doorState.telnetOn);
 }
+
+TEST_F(ControlFile, TheRankingsPeriodAndWhereTheHallOfFameIsShown) {
+    read("QUIET\r\n");
+    EXPECT_EQ(doorState.rankingsReset, resetOff);
+    EXPECT_EQ(doorState.hallOfFameShown, hallOfFameOff);
+    read("reset weekly\r\nHALLOFFAME RANKINGS\r\n");
+    EXPECT_EQ(doorState.rankingsReset, resetWeekly);
+    EXPECT_EQ(doorState.hallOfFameShown, hallOfFameAfterRankings);
+    read("RESET MONTHLY\r\nHALLOFFAME INTRO\r\n");
+    EXPECT_EQ(doorState.rankingsReset, resetMonthly);
+    EXPECT_EQ(doorState.hallOfFameShown, hallOfFameInIntro);
+    read("RESET MONTHLY\r\nRESET OFF\r\nHALLOFFAME INTRO\r\nHALLOFFAME OFF\r\n");
+    EXPECT_EQ(doorState.rankingsReset, resetOff);
+    EXPECT_EQ(doorState.hallOfFameShown, hallOfFameOff);
+    for (const char* line : {"RESET DAILY", "RESET", "HALLOFFAME ON", "HALLOFFAME"}) {
+        fakeReset();
+        EXPECT_NE(readFailing(std::string(line) + "\r\n"), -1) << line;
+        EXPECT_EQ(screenRowText(2).substr(0, 19 + strlen(line)), "Invalid Parameter, " + std::string(line));
+    }
+}

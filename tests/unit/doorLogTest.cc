@@ -143,7 +143,7 @@ TEST_F(DoorLog, EachWayADoorEndsIsItsLastLine) {
              for (char key : std::string("abc")) fakeKeyAt(secs(10) * (key - 'a' + 1), static_cast<uint8_t>(key));
          },
          106,
-         {"error: RANKS.CLV: a score is not a number (error 106)", "end: error, exit code 106, ran 0:00:30"},
+         {"error: RANKS.CLV line 1: the score \"lots\" is not a whole number", "end: error, exit code 106, ran 0:00:30"},
          startLine},
         {"rankings save on a full disk",
          [] {
@@ -151,7 +151,7 @@ TEST_F(DoorLog, EachWayADoorEndsIsItsLastLine) {
              fake.failNextReplace = fileErrorWrite;
          },
          101,
-         {"error: RANKS.CLV: write error or disk full (error 101)", "end: error, exit code 101, ran 0:02:20"},
+         {"error: RANKS.CLV cannot be written: write error or disk full (error 101); the score was not saved", "end: error, exit code 101, ran 0:02:20"},
          startLine},
         {"rankings full",
          [] {

@@ -201,7 +201,7 @@ TEST_F(GameBulletinFiles, TheSwitchFailsWithTheFileErrorCodeAndAMessage) {
         const char* message;
     } cases[] = {
         {nullptr, 0, 2, "rangedoor: can't read RANKS.CLV (error 2)\n"},
-        {"x\r\n", 0, 106, "rangedoor: RANKS.CLV holds a score that is not a whole number (error 106)\n"},
+        {"x\r\n", 0, 106, "rangedoor: RANKS.CLV line 1: the score \"x\" is not a whole number (error 106)\n"},
         {"", 101, 101, "rangedoor: can't write out/RANKS.ASC; the old file is unchanged (error 101)\n"},
     };
     for (const Case& c : cases) {
@@ -241,4 +241,30 @@ TEST_F(GameBulletinFiles, VersionAndHelpAnswerOnStandardOutputAndEveryOtherStart
     }
     EXPECT_EQ(fakeStandardOutput, "");
     EXPECT_TRUE(fake.files.empty());
+}
+
+TEST_F(GameBulletinFiles, TheHallOfFamesWinnersFollowTheTableAndALargeFileIsCounted) {
+    fakeSetFile("FAME.CLV",
+                "2026-12-01\r\n2026-12-01\r\n2\r\n61000\r\nAnn\x1b[2J Smith\r\nRinger\r\n500\r\nBo\r\nChump\r\n"
+                "2026-11-01\r\n0\r\n2026-10-01\r\n1\r\n-3\r\n" + std::string(40, 'N') + "\r\n" + std::string(40, 'T') +
+                "\r\n");
+    // The names come cleaned from the file; a long title stops at column 79.
+    std::string plain = bulletinPlainText(threePlayers, 3);
+    std::string fame = "\r\n" + blanks(34) + "Hall of Fame\r\n\r\n"
+                       "  Closed        Winner                            Score  Title\r\n"
+                       "  ------        ------                            -----  -----\r\n"
+                       "  2026-12-01    Ann[2J Smith" + blanks(18) + "    61000  Ringer\r\n"
+                       "  2026-10-01    " + std::string(30, 'N') + "       -3  " + std::string(22, 'T') + "\r\n"
+                       "\r\n";
+    EXPECT_EQ(plain, plainOfThree.substr(0, plainOfThree.size() - 2) + fame);
+    EXPECT_NE(bulletinAnsiText(threePlayers, 3).find("\x1b[0;36m" + blanks(34) + "Hall of Fame\r\n"), std::string::npos);
+
+    std::string sixty;
+    for (int i = 0; i < 60; ++i) sixty += std::to_string(1000 - i) + "\r\nPlayer " + std::to_string(i) + "\r\nNovice\r\n";
+    fakeSetFile("RANKS.CLV", sixty);
+    EXPECT_EQ(run({"/BULLETIN"}), 0);
+    EXPECT_EQ(fakeStandardOutput, "Wrote RANKS.ASC and RANKS.ANS (60 players (the rankings show the first 50; the "
+                                  "other 10 are kept in RANKS.CLV as they are))\n");
+    EXPECT_NE(fakeFile("RANKS.ASC").find("Player 49 "), std::string::npos);
+    EXPECT_EQ(fakeFile("RANKS.ASC").find("Player 50 "), std::string::npos);
 }

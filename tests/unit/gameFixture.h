@@ -17,7 +17,6 @@ inline void resetGame() {
     doorState.morePromptOn = false;
     gameState = GameState{};
     clearRankings();
-    rankCount = 0;
 }
 
 // The exit code when the operation ended the program, -1 when it returned.

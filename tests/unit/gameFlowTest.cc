@@ -1,5 +1,7 @@
 #include "game/gameFlow.h"
 
+#include <algorithm>
+
 #include "door/doorOutput.h"
 #include "door/doorStartup.h"
 #include "gameFixture.h"
@@ -131,4 +133,41 @@ TEST(GameEndToEnd, ALocalGameFromStartToFarewell) {
     const std::vector<std::string> last(fakeConsole.activities.end() - 4, fakeConsole.activities.end());
     EXPECT_EQ(last, (std::vector<std::string>{"level 1, round 5", "rankings", "play again?", "farewell"}));
     EXPECT_EQ(fakeConsole.ending, "farewell");
+}
+
+TEST(GameEndToEnd, TheFirstGameOfAMonthResetsAndTheHallOfFameFollowsTheRankings) {
+    fakeReset();
+    doorState = DoorState{};
+    gameState = GameState{};
+    fake.args = {"/S"};
+    fakeSetFile("CLAYV.CTL", "BBSTYPE RBBS\r\nRESET MONTHLY\r\nHALLOFFAME RANKINGS\r\n");
+    fakeSetFile("RANKS.CLV", "20000\r\nAnn Smith\r\nGood Shot\r\n1000\r\nBo\r\nChump\r\n");
+    // November's period is still open on the test double's 22 December.
+    fakeSetFile("FAME.CLV", "2026-11-01\r\n");
+    fake.captureScreens = true;
+
+    KeyScript script{secs(10)};
+    script.keys("abc");   // introduction
+    script.key('k');      // rankings
+    script.key('h');      // hall of fame
+    script.keys("1\r");   // start level
+    script.level(false, 42);
+    script.keys("kkk");   // end of level, final score, rankings
+    script.key('h');      // hall of fame
+    script.key('n');
+
+    int code = exitCodeOf([] {
+        doorInit("CLAYV.CTL");
+        doorState.morePromptOn = false;
+        runGame();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(fake.localKeys.empty());
+    EXPECT_EQ(fakeFile("FAME.CLV"),
+              "2026-12-01\r\n2026-12-22\r\n2\r\n20000\r\nAnn Smith\r\nGood Shot\r\n1000\r\nBo\r\nChump\r\n");
+    EXPECT_EQ(fakeFile("RANKS.CLV"), "0\r\nOrvel Varne\r\nChump\r\n");
+    EXPECT_EQ(std::count(fakeConsole.activities.begin(), fakeConsole.activities.end(), "hall of fame"), 2);
+    int shown = 0;
+    for (const std::string& screen : fake.screensAtKeyReads) shown += screen.find("  Closed 2026-12-22 ") != std::string::npos;
+    EXPECT_GE(shown, 2) << "a key read or more while each of the two screens waited";
 }

@@ -1,0 +1,137 @@
+#include "game/hallOfFame.h"
+
+#include "console/textUtil.h"
+#include "door/doorConsole.h"
+#include "door/doorOutput.h"
+#include "door/doorState.h"
+#include "game/screenText.h"
+#include "platform/dosFile.h"
+#include "platform/dosText.h"
+#include "platform/outsideText.h"
+
+// A line that holds a whole number and nothing else (blanks around it
+// allowed); false for anything else or a value outside 32 bits.
+static bool wholeNumberLine(const std::string& line, int32_t& value) {
+    size_t from = line.find_first_not_of(' ');
+    size_t to = line.find_last_not_of(' ');
+    if (from == std::string::npos) return false;
+    std::string word = line.substr(from, to - from + 1);
+    size_t i = (word[0] == '-' || word[0] == '+') ? 1 : 0;
+    if (i == word.size() || word.size() > 11) return false;
+    int64_t number = 0;
+    for (; i < word.size(); ++i) {
+        if (word[i] < '0' || word[i] > '9') return false;
+        number = number * 10 + (word[i] - '0');
+    }
+    if (word[0] == '-') number = -number;
+    if (number < INT32_MIN || number > INT32_MAX) return false;
+    value = static_cast<int32_t>(number);
+    return true;
+}
+
+int hallOfFameReadFile(HallOfFame& fame, std::string& problem) {
+    fame = HallOfFame{};
+    std::string contents;
+    int error = fileReadAll(hallOfFameFileName, contents, rankingsFileMaxBytes);
+    if (error == fileErrorNotFound) return 0;
+    if (error != 0) return error;
+    std::vector<std::string> lines = dosTextAllLines(contents);
+    while (!lines.empty() && lines.back().find_first_not_of(" \t") == std::string::npos) lines.pop_back();
+    size_t at = 0;
+    auto bad = [&](const std::string& what) {
+        problem = std::string(hallOfFameFileName) + " line " + std::to_string(at + 1) + ": " + what;
+        fame = HallOfFame{};
+        return rankErrorBadScore;
+    };
+    if (at < lines.size()) fame.periodStart = outsideTextClean(lines[at++]);
+    while (at < lines.size()) {
+        HallOfFamePeriod period;
+        period.closedOn = outsideTextClean(lines[at++]);
+        int32_t count = 0;
+        if (at >= lines.size() || !wholeNumberLine(lines[at], count) || count < 0 || count > hallOfFameTopCount) {
+            return bad("the count of players is not a whole number from 0 to 10");
+        }
+        ++at;
+        for (int32_t i = 0; i < count; ++i) {
+            RankEntry entry{0, "", ""};
+            if (at >= lines.size() || !wholeNumberLine(lines[at], entry.score)) return bad("the score is not a whole number");
+            ++at;
+            entry.name = at < lines.size() ? outsideTextClean(lines[at]) : "";
+            ++at;
+            entry.title = at < lines.size() ? outsideTextClean(lines[at]) : "";
+            ++at;
+            period.top.push_back(entry);
+        }
+        fame.periods.push_back(period);
+    }
+    return 0;
+}
+
+std::string hallOfFameText(const HallOfFame& fame) {
+    std::vector<std::string> lines{outsideTextClean(fame.periodStart)};
+    for (const HallOfFamePeriod& period : fame.periods) {
+        lines.push_back(outsideTextClean(period.closedOn));
+        size_t count = period.top.size() < static_cast<size_t>(hallOfFameTopCount) ? period.top.size()
+                                                                                   : hallOfFameTopCount;
+        lines.push_back(std::to_string(count));
+        for (size_t i = 0; i < count; ++i) {
+            lines.push_back(numberText(period.top[i].score));
+            lines.push_back(outsideTextClean(period.top[i].name));
+            lines.push_back(outsideTextClean(period.top[i].title));
+        }
+    }
+    return dosTextJoin(lines);
+}
+
+int hallOfFameWriteFile(const HallOfFame& fame) { return fileReplace(hallOfFameFileName, hallOfFameText(fame)); }
+
+std::vector<HallOfFamePeriod> hallOfFameRead() {
+    HallOfFame fame;
+    std::string problem;
+    if (hallOfFameReadFile(fame, problem) != 0) return {};
+    return fame.periods;
+}
+
+std::string hallOfFamePeriodStart() {
+    HallOfFame fame;
+    std::string problem;
+    if (hallOfFameReadFile(fame, problem) != 0) return "";
+    return fame.periodStart;
+}
+
+// A row as the rankings screen shows one: score in 9, 5 blanks, the name in
+// 30 columns, the title.
+static std::string fameRow(const RankEntry& entry) {
+    std::string score = numberText(entry.score);
+    if (score.size() < 9) score.insert(0, 9 - score.size(), ' ');
+    return score + "     " + outsideTextFit(entry.name, rankShownNameWidth) +
+           outsideTextClean(entry.title, rankShownTitleWidth);
+}
+
+void showHallOfFame() {
+    std::vector<HallOfFamePeriod> periods = hallOfFameRead();
+    if (periods.empty()) return;
+    doorSetActivity("hall of fame");
+    doorState.morePromptOn = true;
+    doorClearScreen();
+    writeBlankLines(1);
+    writeCentred("V A Z A D O D A D E D U     Hall of Fame");
+    for (const HallOfFamePeriod& period : periods) {
+        writeBlankLines(1);
+        doorWriteLine("  Closed " + period.closedOn);
+        for (const RankEntry& entry : period.top) doorWriteLine(fameRow(entry));
+    }
+    hitAnyKey();
+    doorState.morePromptOn = false;
+}
+
+void writeHallOfFameIntroLine() {
+    std::vector<HallOfFamePeriod> periods = hallOfFameRead();
+    if (periods.empty() || periods.front().top.empty()) {
+        writeBlankLines(1);
+        return;
+    }
+    const RankEntry& winner = periods.front().top.front();
+    writeCentred("Last champion: " + outsideTextClean(winner.name, rankShownNameWidth) + ", " +
+                 numberText(winner.score) + " points (" + periods.front().closedOn + ")");
+}
