@@ -227,7 +227,6 @@ void bulletinCommand(const std::string& folder) {
     if (error != 0) fail("can't write " + failedName + "; the old file is unchanged", error);
     standardOutputWrite("Wrote " + pathIn(folder, bulletinPlainName) + ", " + pathIn(folder, bulletinAnsiName) + ", " +
                         pathIn(folder, rankingsPageName) + " and " + pathIn(folder, rankingsJsonName) + " (" +
-                        rankHoldsText(held) + ")
-");
+                        rankHoldsText(held) + ")\n");
     exitProgram(0);
 }
