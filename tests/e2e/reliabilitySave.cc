@@ -206,6 +206,9 @@ TEST(ReliabilitySave, AKilledSaverNeverHoldsUpTheOtherNodesSave) {
 void saveFails(const std::string& dir, void (*spoil)(const std::string&), int expectedExit,
                const std::string& expectedReason) {
     writeControlFile(dir);
+    // LOGSTDERR ON: a folder that refuses the save refuses the log too, so
+    // the sysop of this headless door reads why on standard error.
+    hostWriteFile(dir, "CLAYV.CTL", hostReadFile(dir, "CLAYV.CTL") + "LOGSTDERR ON\r\n");
     writeDorinfo(dir, "1", "FAILING", "SAVE");
     const std::string before = rankFileText(largeTable());
     hostWriteFile(dir, "RANKS.CLV", before);

@@ -263,8 +263,8 @@ TEST_F(GameBulletinFiles, TheHallOfFamesWinnersFollowTheTableAndALargeFileIsCoun
     for (int i = 0; i < 60; ++i) sixty += std::to_string(1000 - i) + "\r\nPlayer " + std::to_string(i) + "\r\nNovice\r\n";
     fakeSetFile("RANKS.CLV", sixty);
     EXPECT_EQ(run({"/BULLETIN"}), 0);
-    EXPECT_EQ(fakeStandardOutput, "Wrote RANKS.ASC and RANKS.ANS (60 players (the rankings show the first 50; the "
-                                  "other 10 are kept in RANKS.CLV as they are))\n");
+    EXPECT_EQ(fakeStandardOutput, "Wrote RANKS.ASC, RANKS.ANS, RANKS.HTM and RANKS.JSON (60 players (the rankings "
+                                  "show the first 50; the other 10 are kept in RANKS.CLV as they are))\n");
     EXPECT_NE(fakeFile("RANKS.ASC").find("Player 49 "), std::string::npos);
     EXPECT_EQ(fakeFile("RANKS.ASC").find("Player 50 "), std::string::npos);
 }

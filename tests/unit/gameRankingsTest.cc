@@ -78,6 +78,7 @@ TEST_F(GameRankings, AFileOfTenThousandPlayersKeepsThemAllAndSaysSo) {
     gameState.playerName = "Player 9000";
     fake.headless = true;
     fakeLog.standardErrorOpen = true;
+    doorState.logStandardError = true;  // LOGSTDERR ON: the log on standard error too
     start(big);
     EXPECT_EQ(rankTable.size(), 10000u);
     EXPECT_EQ(fake.lineOutput, "");
@@ -149,6 +150,7 @@ TEST_F(GameRankings, LoadFailuresTellTheCallerAndTheSysopWhereAndWhat) {
         fakeLogReset();
         fake.headless = true;
         fakeLog.standardErrorOpen = true;
+        doorState.logStandardError = true;  // LOGSTDERR ON: the log on standard error too
         if (c.contents != nullptr) fakeSetFile("RANKS.CLV", c.contents);
         fake.failNextRead = c.readError;
         EXPECT_EQ(exitCodeOf([] { loadRankings(); }), c.exitCode) << c.reason;
@@ -322,6 +324,7 @@ TEST_F(GameRankings, AFailedSaveTellsTheCallerAndTheSysopAndLeavesTheOldFile) {
         finishGame(6000, "Novice");
         fake.headless = true;
         fakeLog.standardErrorOpen = true;
+        doorState.logStandardError = true;  // LOGSTDERR ON: the log on standard error too
         fakeLog.failWrites = true;  // a read-only folder takes no log either
         fake.lineOutput.clear();
         fake.failNextReplace = c.replaceError;
