@@ -23,6 +23,7 @@ static void setDefaults() {
     d.bbsType = bbsTypeNone;
     d.realNames = false;
     d.telnetOn = true;
+    d.stallSeconds = 60;
     d.textForeground = 7;
     d.textBackground = 0;
     d.statusForeground = 0;
@@ -78,6 +79,14 @@ static bool onOffValue(const std::string& line, const std::string& value) {
     return false;
 }
 
+// A number of seconds, 0 to a day; any other value stops start-up.
+static int32_t secondsValue(const std::string& line, const std::string& value) {
+    int errorPosition = 0;
+    int32_t seconds = numberFromText(value, errorPosition);
+    if (value.empty() || errorPosition != 0 || seconds < 0 || seconds > 86400) invalidValue(line);
+    return seconds;
+}
+
 static bool setBbsType(const std::string& value) {
     static const struct {
         const char* word;
@@ -119,6 +128,8 @@ static void applyLine(const std::string& line) {
         d.statusLineOn = onOffValue(line, value);
     } else if (keyword == "TELNET") {
         d.telnetOn = onOffValue(line, value);
+    } else if (keyword == "STALL") {
+        d.stallSeconds = secondsValue(line, value);
     } else if (keyword == "REALNAMES") {
         d.realNames = true;
     } else if (keyword == "STARFORE") {

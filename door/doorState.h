@@ -47,6 +47,7 @@ struct DoorState {
     uint8_t bbsType;               // a DoorBbsType
     bool realNames;                // REALNAMES: the real name, not the alias
     bool telnetOn;                 // TELNET: telnet handling on a socket line
+    int32_t stallSeconds;          // STALL: how long a caller may take no output (0 off)
     bool quietMode;
     bool colorMonitor;
     bool statusLineOn;
@@ -61,7 +62,8 @@ struct DoorState {
     // Runtime state.
     int16_t screenRows;
     std::string programName;       // text[60]
-    DoorStartTime startTime;
+    DoorStartTime startTime;       // the time of day at the start: shown and logged only
+    int64_t startMicros;           // the start on the monotonic clock: every limit counts from it
     int16_t timeCredit;
     uint8_t timeLimitMargin;
     bool timeCheckOn;

@@ -429,3 +429,5 @@ void posixConsoleEnd(int code) {
 void posixConsoleCrash() {
     if (console.listenFd >= 0) unlink(console.path);
 }
+
+int64_t posixConsoleDeadline() { return -1; }
