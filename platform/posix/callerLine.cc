@@ -69,6 +69,10 @@ static bool writtenSinceDrain = false;
 // bytes (bounded like every drain).
 static const int64_t ptySettleMicros = 250000;
 static const int64_t drainMicros = 2000000;
+// When the one wait last found nothing to read on the line (-1: not since
+// the last read); a look for a byte within freshLookMicros of it believes it.
+static int64_t lookedEmptyAt = -1;
+static const int64_t freshLookMicros = 1000;
 
 // What the drop file said of the connection; CLAYV_LINE rules over it.
 static LineSource droppedSource = LineSource::standardIo;
@@ -284,6 +288,7 @@ bool lineOpen() {
     outputStart = outputEnd = 0;
     stalledSince = -1;
     if (!posixLineHungUp) stoppedReading = false;
+    lookedEmptyAt = -1;
     if (line.telnet && line.telnetFd != line.inFd) {
         telnetReset(line.telnetState);
         line.telnetFd = line.inFd;
@@ -299,6 +304,7 @@ static void dropOutput() {
     outputStart = outputEnd = 0;
     stalledSince = -1;
     if (!posixLineHungUp) stoppedReading = false;
+    lookedEmptyAt = -1;
 }
 
 static void hangUp() {
@@ -400,6 +406,10 @@ void lineWriteByte(uint8_t byte) { lineWrite(&byte, 1); }
 // buffer holds only the caller's bytes; an end of file is seen all the same.
 static void fill() {
     if (!line.open || line.bufferStart < line.bufferEnd || posixLineHungUp) return;
+    // The wait has just seen that nothing is there: a byte that comes now
+    // wakes the next wait, so the look costs no read of its own.
+    if (lookedEmptyAt >= 0 && clockMicros() - lookedEmptyAt < freshLookMicros) return;
+    lookedEmptyAt = -1;
     ssize_t n = ::read(line.inFd, line.buffer, sizeof line.buffer);
     if (n > 0) {
         line.bufferStart = 0;
@@ -434,6 +444,7 @@ int posixLinePollFds(struct pollfd* fds, int room) {
 void posixLineService(const struct pollfd* fds, int count) {
     for (int i = 0; i < count && !posixLineHungUp; ++i) {
         short events = fds[i].revents;
+        if ((fds[i].events & POLLIN) && !(events & POLLIN)) lookedEmptyAt = clockMicros();
         if (events & POLLOUT) pushOutput();
         if (events & POLLIN) {
             fill();

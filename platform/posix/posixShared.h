@@ -21,7 +21,8 @@ void posixCheckSignals();
 // The caller's line in the one wait, in the console's shape:
 // posixLinePollFds fills at most posixLineMaxFds entries (reading while its
 // buffer has room, writing while output is queued) and returns how many;
-// posixLineService takes what they reported; posixLineDeadline is the
+// posixLineService takes what they reported (after every poll, a look
+// that found nothing included); posixLineDeadline is the
 // moment the caller's stall limit runs out (-1 while none runs) and
 // posixLineCheckStall takes a stall that has run out as a hang-up.
 // posixLineBuffered: the caller's bytes wait in the buffer; posixLineHasRoom:

@@ -69,6 +69,8 @@ bool posixWait(int64_t deadlineMicros, unsigned wanted) {
             timeout.tv_nsec = static_cast<long>(left % 1000000 * 1000);
         }
         int ready = ppoll(watched, static_cast<nfds_t>(count), wake >= 0 ? &timeout : nullptr, nullptr);
+        // The line hears of a look that found nothing too.
+        if (ready == 0 && lineCount > 0) posixLineService(watched + lineSlot, lineCount);
         if (ready <= 0) continue;
         if (signalSlot >= 0 && watched[signalSlot].revents != 0) posixSignalsTaken();
         if (keyboardSlot >= 0 && watched[keyboardSlot].revents != 0) posixKeyboardTake();
