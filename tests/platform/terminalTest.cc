@@ -23,6 +23,7 @@
 #include "platform/keyboard.h"
 #include "platform/posix/posixShared.h"
 #include "platform/screen.h"
+#include "platform/shell.h"
 #include "platform/terminal.h"
 #include "platform/waitInput.h"
 
@@ -37,6 +38,7 @@ enum class Ending {
     crash,           // SIGSEGV
     uncaught,        // std::terminate
     hangUpWithLine,  // SIGHUP with a line: noted, then an orderly end
+    shellTerminate,  // SIGTERM while the sysop's shell runs
     keys,            // reports keys until 'q'
     readLine,        // reports one line read with echo
     idleWait,        // waits 300 ms for input that does not come
@@ -123,6 +125,21 @@ void waitForGo(int goFd) {
         waitForInput(-1);
         report(posixLineHungUp ? "H" : "-");
         exitProgram(0);
+    }
+    case Ending::shellTerminate: {
+        // The shell (cat on the terminal) would run for ever: SIGTERM comes
+        // while the door waits for it, which passes it on as a hang-up,
+        // waits for the shell's end and then ends in order.
+        pid_t door = getpid();
+        if (fork() == 0) {
+            usleep(300000);
+            kill(door, SIGTERM);
+            _exit(0);
+        }
+        shellRun("/bin/cat");
+        report("R");
+        keyboardReadKey();
+        break;
     }
     case Ending::keys:
         for (;;) {
@@ -281,6 +298,7 @@ const EndingCase endingCases[] = {
     {"SIGHUP without a line", Ending::hangUp, "", false, 128 + SIGHUP, "S21"},
     {"Ctrl-C", Ending::interrupt, "\x03", false, 128 + SIGINT, "S21"},
     {"SIGHUP with a line", Ending::hangUpWithLine, "", false, 0, "SH21"},
+    {"SIGTERM in the sysop's shell", Ending::shellTerminate, "", false, 128 + SIGTERM, "SR21"},
     // A crash runs no handler (they are not safe in a signal handler) but
     // still gives the terminal back.
     {"crash", Ending::crash, "", true, SIGSEGV, "S"},
