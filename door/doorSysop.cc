@@ -68,7 +68,7 @@ uint8_t doorLocalKey() {
             return key;
         }
         if (!doorState.localMode && commCarrierLost()) doorCarrierLost();
-        waitForInput(-1);
+        waitForLocalInput(-1);
     }
 }
 

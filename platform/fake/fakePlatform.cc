@@ -206,6 +206,18 @@ void waitForInput(int64_t deadlineMicros) {
     wakeAt(next);
 }
 
+void waitForLocalInput(int64_t deadlineMicros) {
+    ++fake.waits;
+    ++fake.wakeUps;
+    if (keyDue() || (fake.lineOpened && hungUp())) return;
+    terminalFlush();
+    int64_t next = fake.localKeys.empty() ? -1 : fake.localKeys.front().dueMicros;
+    if (fake.lineOpened) next = earlier(next, fake.hangupMicros);
+    next = earlier(next, deadlineMicros);
+    if (next < 0) throw FakeStall{};
+    wakeAt(next);
+}
+
 // The caller's line.
 
 void lineExpected(bool expected) { fake.lineExpected = expected; }

@@ -82,3 +82,5 @@ bool posixWait(int64_t deadlineMicros, unsigned wanted) {
 void waitForInput(int64_t deadlineMicros) {
     posixWait(deadlineMicros, posixWaitKey | posixWaitCallerByte | posixWaitHangUp);
 }
+
+void waitForLocalInput(int64_t deadlineMicros) { posixWait(deadlineMicros, posixWaitKey | posixWaitHangUp); }

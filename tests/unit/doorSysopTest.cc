@@ -210,6 +210,17 @@ TEST_F(DoorSysop, HangUpDuringALocalScreenEndsTheDoorAtOnce) {
     EXPECT_LT(fake.nowMicros, ms(3000));
 }
 
+// The caller types while the help box waits for the sysop's key: the door
+// sleeps on (no spin) and the caller's key is kept for the game.
+TEST_F(DoorSysop, ACallersKeyDuringALocalScreenWaitsForTheGame) {
+    fakeLineAt(ms(10), 'c');
+    fakeKeyAt(secs(60), 'x');
+    doorSysopHelp();
+    EXPECT_GE(fake.nowMicros, secs(60));
+    EXPECT_LE(fake.wakeUps, 5);
+    EXPECT_EQ(doorGetKey(), 'c');
+}
+
 TEST_F(DoorSysop, AnExtendedKeyAtTheHelpBoxIsTakenWhole) {
     fakeType(std::string("\0;", 2));
     fakeLineAt(ms(100), 'k');
