@@ -447,6 +447,7 @@ void posixLineService(const struct pollfd* fds, int count) {
         if ((fds[i].events & POLLIN) && !(events & POLLIN)) lookedEmptyAt = clockMicros();
         if (events & POLLOUT) pushOutput();
         if (events & POLLIN) {
+            lookedEmptyAt = -1;
             fill();
         } else if (events & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) {
             hangUp();

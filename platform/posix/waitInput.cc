@@ -38,8 +38,10 @@ bool posixWait(int64_t deadlineMicros, unsigned wanted) {
         wake = earlier(wake, posixLineDeadline());
         wake = earlier(wake, posixConsoleDeadline());
         if (!flushed) {
+            // Drawing takes its time: the sleep is measured from after it.
             terminalFlush();
             flushed = true;
+            now = clockMicros();
         }
 
         struct pollfd watched[maxFds];
