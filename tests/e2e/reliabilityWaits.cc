@@ -50,9 +50,10 @@ int unreadByCaller(const DoorRun& run) {
 }
 
 // The caller types bytes and reads nothing, until the door ends, all is
-// sent, or ms milliseconds pass. Returns the last moment the line took more
-// of the door's output (when the bytes unread by the caller last grew).
-int64_t typeWithoutReading(DoorRun& run, const std::string& bytes, int ms) {
+// sent, ms milliseconds pass or (unless typeOn) the line is full. Returns
+// the last moment the line took more of the door's output (when the bytes
+// unread by the caller last grew).
+int64_t typeWithoutReading(DoorRun& run, const std::string& bytes, int ms, bool typeOn = false) {
     size_t sent = 0;
     int64_t start = hostNowUs();
     int64_t lastGrowth = start;
@@ -69,6 +70,8 @@ int64_t typeWithoutReading(DoorRun& run, const std::string& bytes, int ms) {
         int now = unreadByCaller(run);
         if (now > unread) lastGrowth = hostNowUs();
         unread = now;
+        // The line is full: the door has handed it nothing for half a second.
+        if (unread > 0 && hostNowUs() - lastGrowth > 500000 && !typeOn) break;
     }
     return lastGrowth;
 }
@@ -87,6 +90,17 @@ int64_t waitUntilTheLineIsFull(DoorRun& run) {
         before = now;
     }
     return lastGrowth;
+}
+
+// Waits up to ms for the door's end without reading the caller's line;
+// the exit code, -1 when it had not ended (it is then killed).
+int exitWithoutReading(DoorRun& run, int ms) {
+    int64_t giveUp = hostNowUs() + ms * 1000LL;
+    while (!run.proc.exited && hostNowUs() < giveUp) {
+        hostReap(run.proc, false);
+        if (!run.proc.exited) usleep(1000);
+    }
+    return run.proc.exited ? run.proc.exitCode : runWaitExit(run, 0);
 }
 
 // The caller's level prompt ("-->"), with the intro answered.
@@ -108,9 +122,9 @@ TEST(ReliabilityWaits, ACallerWhoStopsReadingIsAHangUpAfterTheStallLimit) {
     options.sysopTerminal = false;
     ASSERT_TRUE(runStart(run, dir, options));
     ASSERT_TRUE(reachLevelPrompt(run));
-    int64_t lastTaken = typeWithoutReading(run, std::string(1500000, 'a'), 20000);
+    int64_t lastTaken = typeWithoutReading(run, std::string(1500000, 'a'), 20000, true);
     if (!run.proc.exited) lastTaken = std::max(lastTaken, waitUntilTheLineIsFull(run));
-    EXPECT_EQ(runWaitExit(run, 6000), 0);
+    EXPECT_EQ(exitWithoutReading(run, 6000), 0);
     // Within the stall limit and a second of the last byte the line took.
     EXPECT_LT(run.proc.exitedUs - lastTaken, 3000000);
     std::string log = hostReadFile(dir, "CLAYV.LOG");
@@ -186,8 +200,10 @@ TEST(ReliabilityWaits, SigtermEndsTheDoorInOrderWhereverItWaits) {
         ASSERT_TRUE(c.reach(run));
         int64_t sent = hostNowUs();
         hostSignal(run.proc, SIGTERM);
-        EXPECT_EQ(runWaitExit(run, 5000), 143);
-        EXPECT_LT(hostNowUs() - sent, 1000000);
+        // The host still reads nothing: a door that needs the caller to
+        // read before it hears the signal never ends.
+        EXPECT_EQ(exitWithoutReading(run, 5000), 143);
+        EXPECT_LT(run.proc.exitedUs - sent, 1000000);
         std::string log = hostReadFile(dir, "CLAYV.LOG");
         EXPECT_NE(log.find("end: signal 15 (SIGTERM), exit code 143"), std::string::npos) << log;
         EXPECT_FALSE(hostFileExists(dir, "nodes/1.sock"));
