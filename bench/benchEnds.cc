@@ -109,6 +109,22 @@ int64_t fillTheLine(HostDoor& door) {
     return lastGrowth;
 }
 
+// Waits up to ms for the door's end, looking every 0.2 ms (the harness's
+// own waits go in slices of a few milliseconds) and reading nothing: the
+// caller who stopped reading still reads nothing. The exit code, -1 when the
+// door had not ended (it is then killed).
+int exitWithoutReading(HostDoor& door, int ms) {
+    int64_t giveUp = hostNowUs() + ms * 1000LL;
+    while (!door.exited && hostNowUs() < giveUp) {
+        hostReap(door, false);
+        if (!door.exited) usleep(200);
+    }
+    if (door.exited) return door.exitCode;
+    kill(door.pid, SIGKILL);
+    hostReap(door, true);
+    return -1;
+}
+
 enum class Place { prompt, numberLine, fullWrite, lockWait };
 
 const char* placeName(Place p) {
@@ -158,13 +174,7 @@ double terminateOnce(const std::string& program, Place place) {
     if (there && !door.exited) {
         int64_t sent = hostNowUs();
         hostSignal(door, SIGTERM);
-        // Looked for every 0.2 ms: the harness's own waits go in slices of
-        // a few milliseconds.
-        while (!door.exited && hostNowUs() - sent < patienceMs * 1000LL) {
-            hostReap(door, false);
-            if (!door.exited) usleep(200);
-        }
-        if (door.exited && door.exitCode == 128 + SIGTERM) us = double(door.exitedUs - sent);
+        if (exitWithoutReading(door, patienceMs) == 128 + SIGTERM) us = double(door.exitedUs - sent);
     }
     if (lockFd >= 0) close(lockFd);
     hostClose(door);
@@ -202,7 +212,7 @@ void measureStall(const std::string& program, int count, StallFigures& f) {
             hostClose(reading);
             int64_t last = fillTheLine(door);
             if (!door.exited) f.peakKiB.push_back(double(hostPeakKiB(door.pid)));
-            if (hostWaitExit(door, stallSeconds * 1000 + patienceMs) == 0) {
+            if (exitWithoutReading(door, stallSeconds * 1000 + patienceMs) == 0) {
                 f.afterLastByteUs.push_back(double(door.exitedUs - last));
             }
         }
