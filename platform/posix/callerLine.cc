@@ -303,8 +303,6 @@ bool lineIsOpen() { return line.open; }
 static void dropOutput() {
     outputStart = outputEnd = 0;
     stalledSince = -1;
-    if (!posixLineHungUp) stoppedReading = false;
-    lookedEmptyAt = -1;
 }
 
 static void hangUp() {
