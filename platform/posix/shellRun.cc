@@ -3,12 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/syscall.h>
-#include <time.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 
@@ -27,6 +27,7 @@ static const int64_t shellEndMicros = 2000000;
 static void waitForShell(pid_t child) {
     int childFd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     int64_t giveUp = -1;
+    bool killed = false;
     int status = 0;
     for (;;) {
         pid_t ended = waitpid(child, &status, WNOHANG);
@@ -36,13 +37,17 @@ static void waitForShell(pid_t child) {
             kill(child, SIGHUP);
             kill(child, SIGCONT);
             giveUp = now + shellEndMicros;
-        } else if (giveUp >= 0 && now >= giveUp) {
+        } else if (giveUp >= 0 && now >= giveUp && !killed) {
             kill(child, SIGKILL);
+            killed = true;
         }
-        // Without a descriptor for the child, its end is looked for every
-        // 50 ms.
+        // The child's descriptor wakes the wait at its end; without one (an
+        // older kernel) its end is looked for every 50 ms.
         int64_t timeout = childFd < 0 ? 50000 : -1;
-        if (giveUp >= 0) timeout = timeout < 0 ? std::max<int64_t>(0, giveUp - now) : std::min(timeout, std::max<int64_t>(0, giveUp - now));
+        if (giveUp >= 0 && !killed) {
+            int64_t left = giveUp > now ? giveUp - now : 0;
+            timeout = timeout < 0 ? left : std::min(timeout, left);
+        }
         struct pollfd watched[2] = {{posixSignalFd(), POLLIN, 0}, {childFd, POLLIN, 0}};
         struct timespec pause = {static_cast<time_t>(timeout / 1000000), static_cast<long>(timeout % 1000000 * 1000)};
         int count = childFd < 0 ? 1 : 2;
