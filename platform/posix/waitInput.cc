@@ -37,7 +37,8 @@ bool posixWait(int64_t deadlineMicros, unsigned wanted) {
         int64_t wake = earlier(deadlineMicros, posixKeyboardEscapeDeadline());
         wake = earlier(wake, posixLineDeadline());
         wake = earlier(wake, posixConsoleDeadline());
-        if (!flushed) {
+        // A resized terminal is drawn again at once, not at the next wait.
+        if (!flushed || posixTerminalResized) {
             // Drawing takes its time: the sleep is measured from after it.
             terminalFlush();
             flushed = true;
