@@ -5,7 +5,7 @@
 //
 //   bench_door RANGEDOOR [PARTS]
 //
-// PARTS, a comma-separated choice of wait, start, pace, scale, worst and console, runs
+// PARTS, a comma-separated choice of wait, start, pace, scale, worst, console and ends, runs
 // only those (all of them by default); gate is the quick pass. While working on the benchmark:
 // CLAYV_BENCH_QUICK=1 plays one short pace case, CLAYV_BENCH_DEBUG=1 tells
 // on standard error where each caller stood at the end and which lines
@@ -28,6 +28,7 @@
 
 #include "bench/benchCaller.h"
 #include "bench/benchConsole.h"
+#include "bench/benchEnds.h"
 #include "bench/benchReference.h"
 #include "tests/host/hostFiles.h"
 
@@ -827,7 +828,7 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--pace-writer")
         referencePaceWriter(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
     if (argc < 2) {
-        fprintf(stderr, "usage: %s RANGEDOOR [wait,start,pace,scale,worst,console | gate]\n", argv[0]);
+        fprintf(stderr, "usage: %s RANGEDOOR [wait,start,pace,scale,worst,console,ends | gate]\n", argv[0]);
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
@@ -852,7 +853,7 @@ int main(int argc, char** argv) {
     printf("%s\n", std::string(150, '-').c_str());
     fflush(stdout);
     int64_t began = hostNowUs();
-    std::string parts = argc > 2 ? std::string(",") + argv[2] + "," : ",wait,start,pace,scale,worst,console,";
+    std::string parts = argc > 2 ? std::string(",") + argv[2] + "," : ",wait,start,pace,scale,worst,console,ends,";
 
     // 1. Waiting.
     const int waitRepetitions = 3;
@@ -1085,6 +1086,13 @@ int main(int argc, char** argv) {
     if (partChosen(parts, "console")) benchConsolePart(setup.program, setup.self, verdicts);
     partEnds("console");
     if (partChosen(parts, "console")) loadRow("console");
+
+    // 9. Ends.
+    partBegins("ends");
+    const char* before = getenv("CLAYV_BENCH_BEFORE");
+    if (partChosen(parts, "ends")) benchEndsPart(setup.program, before == nullptr ? "" : before, verdicts);
+    partEnds("ends");
+    if (partChosen(parts, "ends")) loadRow("ends");
 
     printf("\nTimes are those of the caller's reads on its end of the line (bytes of one read share its time).\n"
            "Keyed rounds send the key at a moment spread evenly over a pause; the other rounds run to the end.\n"

@@ -26,6 +26,7 @@ static void setDefaults() {
     d.realNames = false;
     d.telnetOn = true;
     d.logStandardError = false;
+    d.stallSeconds = 60;
     d.textForeground = 7;
     d.textBackground = 0;
     d.statusForeground = 0;
@@ -94,6 +95,14 @@ static int16_t idleMinutesValue(const std::string& line, const std::string& valu
     return static_cast<int16_t>(minutes);
 }
 
+// A number of seconds, 0 to a day; any other value stops start-up.
+static int32_t secondsValue(const std::string& line, const std::string& value) {
+    int errorPosition = 0;
+    int32_t seconds = numberFromText(value, errorPosition);
+    if (value.empty() || errorPosition != 0 || seconds < 0 || seconds > 86400) invalidValue(line);
+    return seconds;
+}
+
 static bool setBbsType(const std::string& value) {
     static const struct {
         const char* word;
@@ -137,6 +146,8 @@ static void applyLine(const std::string& line) {
         d.telnetOn = onOffValue(line, value);
     } else if (keyword == "LOGSTDERR") {
         d.logStandardError = onOffValue(line, value);
+    } else if (keyword == "STALL") {
+        d.stallSeconds = secondsValue(line, value);
     } else if (keyword == "REALNAMES") {
         d.realNames = true;
     } else if (keyword == "STARFORE") {

@@ -5,10 +5,12 @@
 #include "door/doorState.h"
 #include "door/doorSysop.h"
 #include "door/doorTelnet.h"
+#include "platform/callerLine.h"
 #include "platform/clock.h"
 #include "platform/keyDecode.h"
 #include "platform/keyboard.h"
 #include "platform/outsideText.h"
+#include "platform/terminal.h"
 #include "platform/waitInput.h"
 
 // The status line is drawn on the first poll of every wait and then once a
@@ -37,35 +39,57 @@ static void dropRestOfEnter() {
     callerByteWaiting();
 }
 
+// The earlier of two moments, -1 standing for never.
+static int64_t earlier(int64_t a, int64_t b) {
+    if (a < 0) return b;
+    if (b < 0) return a;
+    return a < b ? a : b;
+}
+
+// The door's part of every wait, at each wake-up: a caller who has gone ends
+// the door, the status line is drawn when due (from the first look of a wait
+// on, once a second) and the time limit is checked. Returns the next moment
+// it must look again.
+static int64_t doorWaitTick(int64_t& nextStatus, bool statusShown) {
+    if (!doorState.localMode && commCarrierLost()) doorCarrierLost();
+    if (doorState.statusLineOn && statusShown) {
+        int64_t now = clockMicros();
+        if (nextStatus < 0 || now >= nextStatus) {
+            doorUpdateStatus();
+            nextStatus = now + statusIntervalMicros;
+        }
+    }
+    doorCheckTimeLimit();
+    return earlier(doorState.statusLineOn && statusShown ? nextStatus : -1, doorTimeLimitMoment());
+}
+
+// A key from either side, in the order they came: the caller's byte and the
+// local (or watcher's) key each carry the moment they were read, and the
+// earlier goes first; the other stays waiting for the next call.
 uint8_t doorWaitChar() {
     doorState.remoteKeySeen = false;
     int64_t nextStatus = -1;
     for (;;) {
-        if (!doorState.localMode && commCarrierLost()) doorCarrierLost();
-        uint8_t candidate = 0;
+        int64_t wake = doorWaitTick(nextStatus, true);
+        bool callerKey = !doorState.localMode && callerByteWaiting();
+        int64_t callerAt = callerKey ? lineByteArrivedMicros() : -1;
+        int64_t localAt = keyboardKeyArrivedMicros();
         uint8_t ch = 0;
-        if (!doorState.localMode && callerByteWaiting() && commReadChar(ch)) {
-            candidate = ch;
+        if (callerKey && (localAt < 0 || callerAt <= localAt) && commReadChar(ch)) {
             doorState.remoteKeySeen = true;
+            return ch;
         }
-        if (keyboardKeyWaiting()) {
-            // A local key replaces the caller's character of this poll.
-            candidate = keyboardReadKey();
-            if (candidate == 0) {
-                candidate = keyboardKeyWaiting() ? doorSysopKey(keyboardReadKey()) : 0;
-            }
+        if (localAt >= 0) {
+            uint8_t key = keyboardReadKey();
+            // An extended key: a sysop's key is carried out (0), any other
+            // gives its scan code.
+            if (key == 0) key = keyboardKeyWaiting() ? doorSysopKey(keyboardReadKey()) : 0;
+            if (key != 0) return key;
+            continue;
         }
-        if (doorState.statusLineOn) {
-            int64_t now = clockMicros();
-            if (nextStatus < 0 || now >= nextStatus) {
-                doorUpdateStatus();
-                nextStatus = now + statusIntervalMicros;
-            }
-        }
-        if (candidate != 0) return candidate;
         // Nothing yet: sleep until a key or a byte arrives, the line hangs
-        // up, or the status line falls due.
-        waitForInput(doorState.statusLineOn ? nextStatus : -1);
+        // up, or the status line or the time limit falls due.
+        waitForInput(wake);
     }
 }
 
@@ -224,7 +248,12 @@ std::string doorReadLine() {
 }
 
 void doorSleepUntilInput(int64_t deadlineMicros) {
-    if (!doorState.localMode && commCarrierLost()) doorCarrierLost();
-    waitForInput(deadlineMicros);
-    if (!doorState.localMode && commCarrierLost()) doorCarrierLost();
+    int64_t nextStatus = -1;
+    for (;;) {
+        // The status line moves here only where someone sees the local screen.
+        int64_t wake = doorWaitTick(nextStatus, terminalPresent());
+        if (doorKeyPressed()) return;
+        if (deadlineMicros >= 0 && clockMicros() >= deadlineMicros) return;
+        waitForInput(earlier(deadlineMicros, wake));
+    }
 }

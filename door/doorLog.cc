@@ -7,6 +7,7 @@
 #include "platform/commandLine.h"
 #include "platform/cp437.h"
 #include "platform/dosFile.h"
+#include "platform/exitChain.h"
 #include "platform/nodeConsole.h"
 #include "platform/terminal.h"
 
@@ -72,6 +73,24 @@ static void writeLine(const std::string& text) {
     if (doorState.logStandardError && !terminalPresent()) logStandardError(line);
 }
 
+static std::string signalName(int number);
+
+// A crash cannot format a line (its handler may only call what is safe in
+// a signal handler): the end line for each crash signal is made here, once
+// the node is known, and the handler only puts the moment in front of it.
+static void prepareCrashLines() {
+    static const int crashSignals[] = {4, 6, 7, 8, 11};
+    LogDateTime now;
+    logDateTimeNow(now);
+    exitPrepareCrashLog(doorLogName);
+    for (int number : crashSignals) {
+        exitPrepareCrashLine(number, doorLogFormat(now, doorState.nodeNumber, logProcessId(),
+                                                   "end: crash, signal " + std::to_string(number) +
+                                                       signalName(number) + ", exit code " +
+                                                       std::to_string(128 + number)));
+    }
+}
+
 void doorLogBegin() { doorLog = DoorLogRun{clockMicros(), false, false, "", ""}; }
 
 void doorLogDropFile(const std::string& name) { doorLog.dropFile = name; }
@@ -88,6 +107,7 @@ void doorLogStart() {
     text += ", " + std::to_string(d.timeLimitMinutes) + " minutes";
     doorLog.started = true;
     writeLine(text);
+    prepareCrashLines();
 }
 
 void doorLogEvent(const std::string& text) { writeLine(cleaned(text)); }

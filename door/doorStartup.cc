@@ -124,6 +124,7 @@ static void recordStartTime() {
     doorState.startTime = DoorStartTime{static_cast<uint16_t>(now.hour), static_cast<uint16_t>(now.minute),
                                         static_cast<uint16_t>(now.second),
                                         static_cast<uint16_t>(now.hundredths)};
+    doorState.startMicros = clockMicros();
 }
 
 void doorInit(const std::string& controlFileName) {
@@ -178,6 +179,7 @@ void doorInit(const std::string& controlFileName) {
     d.ansiColors = d.graphicsLevel >= 3;
     if (!d.localMode) {
         lineSetTelnet(d.telnetOn);
+        lineSetStallLimit(d.stallSeconds);
         if (commFossilInit()) {
             d.fossilActive = true;
             doorLocalLine("Fossil initialized, setting baud rate.");

@@ -55,6 +55,7 @@ struct DoorState {
     bool realNames;                // REALNAMES: the real name, not the alias
     bool telnetOn;                 // TELNET: telnet handling on a socket line
     bool logStandardError;         // LOGSTDERR: the log's lines on standard error too
+    int32_t stallSeconds;          // STALL: how long a caller may take no output (0 off)
     bool quietMode;
     bool colorMonitor;
     bool statusLineOn;
@@ -75,7 +76,8 @@ struct DoorState {
     // Runtime state.
     int16_t screenRows;
     std::string programName;       // text[60]
-    DoorStartTime startTime;
+    DoorStartTime startTime;       // the time of day at the start: shown and logged only
+    int64_t startMicros;           // the start on the monotonic clock: every limit counts from it
     int16_t timeCredit;
     uint8_t timeLimitMargin;
     bool timeCheckOn;

@@ -15,6 +15,7 @@
 #include "door/doorShell.h"
 #include "door/doorState.h"
 #include "door/doorSystemInfo.h"
+#include "platform/callerLine.h"
 #include "platform/clock.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
@@ -78,7 +79,7 @@ uint8_t doorLocalKey() {
             return key;
         }
         if (!doorState.localMode && commCarrierLost()) doorCarrierLost();
-        waitForInput(-1);
+        waitForLocalInput(-1);
     }
 }
 
@@ -103,7 +104,7 @@ void doorSysopHelp() {
 }
 
 void doorCarrierLost() {
-    doorLogEndsBy("carrier dropped");
+    doorLogEndsBy(lineCallerStoppedReading() ? "caller stopped reading" : "carrier dropped");
     screenNewLine();
     screenWriteText("Carrier Dropped, returning to BBS.");
     screenNewLine();
@@ -124,16 +125,46 @@ ElapsedTime timeSinceStart(int hour, int minute, int second) {
     return elapsed;
 }
 
+static const int64_t microsPerSecond = 1000000;
+static const int64_t microsPerMinute = 60 * microsPerSecond;
+
 static ElapsedTime elapsedNow() {
-    TimeOfDay now;
-    clockTimeOfDay(now);
-    return timeSinceStart(now.hour, now.minute, now.second);
+    int64_t micros = clockMicros() - doorState.startMicros;
+    int64_t seconds = micros > 0 ? micros / microsPerSecond : 0;
+    return ElapsedTime{static_cast<int16_t>(seconds / 3600), static_cast<int16_t>(seconds / 60 % 60),
+                       static_cast<int16_t>(seconds % 60)};
 }
 
 int16_t doorMinutesLeft() {
     ElapsedTime elapsed = elapsedNow();
     return static_cast<int16_t>(doorState.timeLimitMinutes - (60 * elapsed.hours + elapsed.minutes) +
                                 doorState.timeCredit);
+}
+
+// The time limit runs with the status line (STATUS OFF turns both off).
+static bool timeLimitOn() { return doorState.statusLineOn && doorState.timeCheckOn; }
+
+static bool timeLimitReached() { return timeLimitOn() && doorMinutesLeft() < doorState.timeLimitMargin; }
+
+[[noreturn]] static void endForTimeLimit() {
+    showCursor();
+    doorLogEndsBy("time limit");
+    doorWriteLine("(*** Time limit exceeded ***)");
+    doorWriteLine("");
+    exitProgram(0);
+}
+
+void doorCheckTimeLimit() {
+    if (timeLimitReached()) endForTimeLimit();
+}
+
+// The minutes left fall below the margin once the whole minutes passed
+// exceed the limit and credit less the margin.
+int64_t doorTimeLimitMoment() {
+    const DoorState& d = doorState;
+    if (!timeLimitOn()) return -1;
+    int64_t minutes = int64_t{d.timeLimitMinutes} + d.timeCredit - d.timeLimitMargin + 1;
+    return d.startMicros + (minutes > 0 ? minutes : 0) * microsPerMinute;
 }
 
 // The status line's fields: the caller's name from column 1, the program
@@ -183,13 +214,7 @@ void doorUpdateStatus() {
     ElapsedTime elapsed = elapsedNow();
     int minutes = d.timeLimitMinutes + d.timeCredit - 1 - (60 * elapsed.hours + elapsed.minutes);
     writeAt(70, numberText(minutes) + ":" + numberText(60 - elapsed.seconds) + "   ");
-    if (doorMinutesLeft() < d.timeLimitMargin && d.timeCheckOn) {
-        showCursor();
-        doorLogEndsBy("time limit");
-        doorWriteLine("(*** Time limit exceeded ***)");
-        doorWriteLine("");
-        exitProgram(0);
-    }
+    if (timeLimitReached()) endForTimeLimit();
     setLocalForeground(foreground);
     setLocalBackground(background);
     screenSetWindow(1, 1, screenColumns, d.screenRows - 1);

@@ -10,8 +10,11 @@
 // handed over by number, from the drop file or CLAYV_LINE, carries a raw
 // telnet connection: its telnet commands are taken out and answered (see
 // platform/telnet.h) unless lineSetTelnet(false); the standard input and
-// output and a tcp: connection carry the caller's bytes alone. Every byte
-// goes out when it is written.
+// output and a tcp: connection carry the caller's bytes alone. Writes never
+// block the door: bytes go out as the line takes them, through a bounded
+// output queue (64 KiB); a writer that finds it full waits with signals and
+// the console heard. A caller who takes nothing of the queue for the stall
+// limit has hung up as far as the door is concerned.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +32,8 @@ bool lineOpen();
 // first. Safe to call when not open.
 void lineRelease();
 bool lineIsOpen();
-// Sends one byte, waiting for room; a line that has gone drops it silently.
+// Sends one byte, waiting for room in the output queue; a line that has gone
+// drops it silently.
 void lineWriteByte(uint8_t byte);
 void lineWrite(const uint8_t* bytes, int count);
 // True when a byte from the caller is waiting; never waits.
@@ -38,11 +42,22 @@ bool lineByteReady();
 bool lineReadByte(uint8_t& byte);
 // The waiting byte, left waiting; false (and byte 0) when none is waiting.
 bool linePeekByte(uint8_t& byte);
+// The moment the first waiting byte was read from the line, on the
+// monotonic clock (-1 when none waits); never waits, consumes nothing.
+int64_t lineByteArrivedMicros();
 // True when the caller has gone: no carrier on a serial device; hang-up, end
-// of file or reset connection on the others; or SIGHUP.
+// of file or reset connection on the others; SIGHUP; or a caller who took
+// none of the queued output for the stall limit.
 bool lineCarrierLost();
-// Waits until everything written has been sent (bounded, so a dead line
-// cannot hold the door).
+// True when the line was given up because the caller stopped reading.
+bool lineCallerStoppedReading();
+// The stall limit in seconds (60 by default); 0 turns it off.
+void lineSetStallLimit(int seconds);
+// Waits until the caller's side has taken everything written: the output
+// queue empty and nothing left unread in the kernel's buffers (a socket's or
+// a pipe's; a pseudo-terminal shows its slave no such count, so the host is
+// given a quarter of a second to read). Bounded at two seconds, so a dead
+// line cannot hold the door; an end by SIGTERM or SIGINT does not wait.
 void lineDrain();
 // Sets the rate of a serial line (8N1), taken whole (115200, 230400 ... up
 // to 1000000); does nothing on the other lines or for a rate it cannot set.

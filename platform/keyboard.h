@@ -9,6 +9,10 @@
 
 // True when a key is waiting; never waits and consumes nothing.
 bool keyboardKeyWaiting();
+// The moment the first waiting key came in, on the monotonic clock (-1 when
+// none waits); never waits and consumes nothing. With the caller's
+// lineByteArrivedMicros it puts keys from both sides in the order they came.
+int64_t keyboardKeyArrivedMicros();
 // Waits for one key and returns it, without echo. Without a keyboard (no
 // terminal) it never returns a key: the program ends on a signal instead.
 uint8_t keyboardReadKey();

@@ -8,3 +8,7 @@
 #include <cstdint>
 
 void waitForInput(int64_t deadlineMicros);
+
+// The same wait for the sysop's own screens: a local (or watcher's) key or
+// the caller's hang-up ends it; bytes from the caller wait in the line.
+void waitForLocalInput(int64_t deadlineMicros);

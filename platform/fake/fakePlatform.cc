@@ -41,6 +41,7 @@ void fakeReset() {
     fake.terminal.terminalRows = 25;
     fake.terminal.terminalColumns = 80;
     fake.pollMoment = -1;
+    fake.stallSeconds = -1;
     exitSetHandler(nullptr);
     exitChainRearm();
     screenReset(25);
@@ -86,7 +87,12 @@ bool fakeHasFile(const std::string& name) { return fake.files.count(upper(name))
 void clockTimeOfDay(TimeOfDay& time) {
     int64_t start = ((fake.dayStart.hour * 60LL + fake.dayStart.minute) * 60 +
                      fake.dayStart.second) * 100 + fake.dayStart.hundredths;
-    int64_t now = (start + fake.nowMicros / 10000) % 8640000;
+    int64_t stepped = 0;
+    for (const FakeDayStep& step : fake.daySteps) {
+        if (fake.nowMicros >= step.atMicros) stepped += step.byMicros;
+    }
+    const int64_t day = 8640000;
+    int64_t now = ((start + (fake.nowMicros + stepped) / 10000) % day + day) % day;
     time.hundredths = static_cast<int>(now % 100);
     time.second = static_cast<int>(now / 100 % 60);
     time.minute = static_cast<int>(now / 6000 % 60);
@@ -142,6 +148,8 @@ bool keyboardKeyWaiting() {
     countPoll();
     return keyDue();
 }
+
+int64_t keyboardKeyArrivedMicros() { return keyDue() ? fake.localKeys.front().dueMicros : -1; }
 
 std::string fakeScreenText() {
     std::string text;
@@ -202,6 +210,18 @@ void waitForInput(int64_t deadlineMicros) {
     wakeAt(next);
 }
 
+void waitForLocalInput(int64_t deadlineMicros) {
+    ++fake.waits;
+    ++fake.wakeUps;
+    if (keyDue() || (fake.lineOpened && hungUp())) return;
+    terminalFlush();
+    int64_t next = fake.localKeys.empty() ? -1 : fake.localKeys.front().dueMicros;
+    if (fake.lineOpened) next = earlier(next, fake.hangupMicros);
+    next = earlier(next, deadlineMicros);
+    if (next < 0) throw FakeStall{};
+    wakeAt(next);
+}
+
 // The caller's line.
 
 void lineExpected(bool expected) { fake.lineExpected = expected; }
@@ -251,7 +271,13 @@ bool linePeekByte(uint8_t& byte) {
     return lineDue();
 }
 
+int64_t lineByteArrivedMicros() { return lineDue() ? fake.lineInput.front().dueMicros : -1; }
+
 bool lineCarrierLost() { return !fake.lineOpened || hungUp(); }
+
+bool lineCallerStoppedReading() { return fake.lineStoppedReading && hungUp(); }
+
+void lineSetStallLimit(int seconds) { fake.stallSeconds = seconds; }
 
 void lineDrain() { ++fake.drains; }
 
@@ -293,6 +319,10 @@ void exitProgram(int code) {
 }
 
 void exitChainStart() {}
+
+void exitPrepareCrashLog(const std::string& path) { fake.crashLogPath = path; }
+
+void exitPrepareCrashLine(int signalNumber, const std::string& line) { fake.crashLines[signalNumber] = line; }
 
 // Terminal.
 

@@ -20,9 +20,18 @@ struct FakeInput {
     uint8_t byte;
 };
 
+// A step of the time of day (a DST change, an NTP correction): from the
+// moment atMicros on the monotonic clock, the time of day reads byMicros
+// later (earlier when negative) than before.
+struct FakeDayStep {
+    int64_t atMicros;
+    int64_t byMicros;
+};
+
 struct FakePlatform {
     int64_t nowMicros;                 // the fake monotonic clock
     TimeOfDay dayStart;                // the time of day at nowMicros = 0
+    std::vector<FakeDayStep> daySteps; // the time of day's jumps; the monotonic clock runs on
     std::deque<FakeInput> localKeys;   // the sysop's keyboard, PC form (0 + scan code)
     std::map<std::string, std::string> files;  // keyed by upper-cased name
     std::map<std::string, std::string> fileNames;  // upper-cased name -> name as created
@@ -70,6 +79,11 @@ struct FakePlatform {
     std::vector<int> usableSockets;    // handles lineHandleUsable accepts as sockets
     std::vector<int> usableTerminals;  // handles it accepts as terminals
     int drains;
+    bool lineStoppedReading;           // what lineCallerStoppedReading answers
+    int stallSeconds;                  // as last set by lineSetStallLimit (-1 never set)
+    // What a crash would write, as last prepared.
+    std::string crashLogPath;
+    std::map<int, std::string> crashLines;
     std::map<std::string, std::string> environment;
     std::vector<std::string> shellRuns; // programs run by shellRun
     // With captureScreens set, the local screen's rows (joined by newlines)

@@ -1,9 +1,6 @@
 #include "platform/clock.h"
 
-#include <poll.h>
 #include <time.h>
-
-#include <cerrno>
 
 #include "platform/posix/posixShared.h"
 #include "platform/terminal.h"
@@ -26,50 +23,19 @@ int64_t clockMicros() {
     return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
-// With a caller's line open, a pause also ends when the caller hangs up, so
-// the door reaches its next carrier check at once instead of finishing a
-// round for nobody. Only the hang-up wakes it: bytes the caller sends wait.
-// The sysop's console, when the door has one, is served meanwhile (peers
-// attach, keys are queued for the next read) and the pause goes on.
-static void sleepWatchingLine(int64_t micros) {
-    for (;;) {
-        int64_t now = clockMicros();
-        if (now >= micros || posixLineHungUp) return;
-        struct pollfd watched[1 + posixConsoleMaxFds];
-        bool lineWatched = posixLineFd >= 0;
-        int count = 0;
-        if (lineWatched) watched[count++] = {posixLineFd, POLLRDHUP, 0};
-        int consoleSlot = count;
-        count += posixConsolePollFds(watched + count, posixConsoleMaxFds);
-        int64_t consoleDeadline = posixConsoleDeadline();
-        int64_t until = consoleDeadline >= 0 && consoleDeadline < micros ? consoleDeadline : micros;
-        posixPoll(watched, count, until > now ? until - now : 0);
-        if (lineWatched && (watched[0].revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL))) {
-            posixLineHungUp = 1;
-            return;
-        }
-        if (count > consoleSlot) posixConsoleService(watched + consoleSlot, count - consoleSlot);
-    }
-}
-
 // Sleeping to an absolute moment: an interruption or a late wake-up does not
-// push the following pauses later.
+// push the following pauses later. The pause is the one wait's: the console
+// is served, keys and the caller's bytes are taken into their buffers for
+// the next read and queued output goes out meanwhile; only a hang-up (or a
+// caller who stopped reading) ends it early, so the door reaches its next
+// carrier check at once instead of finishing a round for nobody.
 void clockSleepUntil(int64_t micros) {
-    terminalFlush();
-    posixCheckSignals();
-    if (posixLineFd >= 0 || posixConsoleActive()) {
-        sleepWatchingLine(micros);
+    if (micros <= clockMicros()) {
+        terminalFlush();
+        posixCheckSignals();
         return;
     }
-    struct timespec deadline;
-    deadline.tv_sec = static_cast<time_t>(micros / 1000000);
-    deadline.tv_nsec = static_cast<long>(micros % 1000000 * 1000);
-    while (clockMicros() < micros) {
-        int result = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
-        if (result == 0) break;
-        if (result != EINTR) return;
-        posixCheckSignals();
-    }
+    posixWait(micros, posixWaitHangUp);
 }
 
 void clockSleepMs(int milliseconds) {

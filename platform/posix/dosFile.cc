@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/clock.h"
 #include "platform/posix/posixShared.h"
 
 // The DOS error code for an errno; otherwise is the code for anything else
@@ -188,6 +189,7 @@ int fileReplace(const std::string& name, const std::string& contents) {
 // that share the folder (through its lock manager), and the operating system
 // releases it when the holder dies, however it dies.
 static std::string fileLockName(const std::string& name) { return name + ".LCK"; }
+static const int64_t lockRetryMicros = 10000;
 
 int fileLock(const std::string& name, FileLock& lock) {
     lock.handle = 0;
@@ -213,9 +215,12 @@ int fileLock(const std::string& name, FileLock& lock) {
     whole.l_whence = SEEK_SET;
     whole.l_start = 0;
     whole.l_len = 0;  // the whole file
-    while (fcntl(fd, F_SETLKW, &whole) != 0) {
-        if (errno == EINTR) {
-            posixCheckSignals();
+    // Another node holds it: tried again every few milliseconds in the one
+    // wait, so signals and the console are heard while the door waits.
+    while (fcntl(fd, F_SETLK, &whole) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EACCES || errno == EAGAIN) {
+            posixWait(clockMicros() + lockRetryMicros, 0);
             continue;
         }
         // ENOLCK: a shared folder without a lock manager; no save is made

@@ -1,6 +1,5 @@
 #include "platform/keyboard.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +9,6 @@
 #include "platform/clock.h"
 #include "platform/keyDecode.h"
 #include "platform/posix/posixShared.h"
-#include "platform/terminal.h"
 
 // How long the start of an escape sequence waits for the rest before it is
 // taken as it stands (a lone ESC is the ESC key).
@@ -21,11 +19,12 @@ struct Keyboard {
     size_t pendingCount;
     int64_t pendingSince;   // when the first of them arrived
     uint8_t queue[64];      // decoded keys in the PC's form
+    int64_t arrived[64];    // when each of them came in
     size_t queueCount;
     bool hungUp;            // the terminal gave end of file or an error
 };
 
-static Keyboard keyboard = {{}, 0, 0, {}, 0, false};
+static Keyboard keyboard = {{}, 0, 0, {}, {}, 0, false};
 
 static void readAvailable() {
     int fd = posixTerminalFd();
@@ -53,7 +52,10 @@ static void decode() {
             return;
         }
         used = std::clamp<size_t>(used, 1, keyboard.pendingCount);
-        for (int i = 0; i < key.count; ++i) keyboard.queue[keyboard.queueCount++] = key.bytes[i];
+        for (int i = 0; i < key.count; ++i) {
+            keyboard.arrived[keyboard.queueCount] = keyboard.pendingSince;
+            keyboard.queue[keyboard.queueCount++] = key.bytes[i];
+        }
         keyboard.pendingCount -= used;
         std::memmove(keyboard.pending, keyboard.pending + used, keyboard.pendingCount);
     }
@@ -61,8 +63,23 @@ static void decode() {
 
 void posixKeyboardQueue(const uint8_t* key, int count) {
     if (count < 1 || keyboard.queueCount + static_cast<size_t>(count) > sizeof keyboard.queue) return;
-    for (int i = 0; i < count; ++i) keyboard.queue[keyboard.queueCount++] = key[i];
+    int64_t now = clockMicros();
+    for (int i = 0; i < count; ++i) {
+        keyboard.arrived[keyboard.queueCount] = now;
+        keyboard.queue[keyboard.queueCount++] = key[i];
+    }
 }
+
+void posixKeyboardTake() {
+    readAvailable();
+    decode();
+}
+
+void posixKeyboardDecode() {
+    if (keyboard.pendingCount > 0) decode();
+}
+
+bool posixKeyboardHasRoom() { return keyboard.pendingCount < sizeof keyboard.pending; }
 
 bool posixKeyboardQueued() { return keyboard.queueCount > 0; }
 
@@ -73,23 +90,19 @@ int64_t posixKeyboardEscapeDeadline() {
 }
 
 bool keyboardKeyWaiting() {
-    readAvailable();
-    decode();
+    posixKeyboardTake();
     return keyboard.queueCount > 0;
 }
 
+int64_t keyboardKeyArrivedMicros() { return keyboardKeyWaiting() ? keyboard.arrived[0] : -1; }
+
 uint8_t keyboardReadKey() {
-    while (!keyboardKeyWaiting()) {
-        terminalFlush();
-        int fd = posixKeyboardFd();
-        int64_t escapeDeadline = posixKeyboardEscapeDeadline();
-        int64_t timeout = escapeDeadline < 0 ? -1 : std::max<int64_t>(0, escapeDeadline - clockMicros());
-        // Without a keyboard this sleeps until a signal ends the program.
-        struct pollfd input = {fd, POLLIN, 0};
-        posixPoll(&input, fd >= 0 ? 1 : 0, timeout);
-    }
+    // Without a keyboard the wait sleeps until a signal ends the program;
+    // the caller's line, the console and the signals are served meanwhile.
+    while (!keyboardKeyWaiting()) posixWait(-1, posixWaitKey);
     uint8_t key = keyboard.queue[0];
     --keyboard.queueCount;
     std::memmove(keyboard.queue, keyboard.queue + 1, keyboard.queueCount);
+    std::memmove(keyboard.arrived, keyboard.arrived + 1, keyboard.queueCount * sizeof keyboard.arrived[0]);
     return key;
 }

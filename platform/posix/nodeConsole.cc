@@ -475,3 +475,4 @@ void posixConsoleEnd(int code) {
 void posixConsoleCrash() {
     if (console.listenFd >= 0) removeOwnSocket();
 }
+

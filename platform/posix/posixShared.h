@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct pollfd;
+
 // The caller's line, when one is open: its descriptor (-1 for none) and
 // whether it has hung up (end of file, reset, POLLHUP, a lost carrier or
 // SIGHUP). waitForInput watches it beside the keyboard.
@@ -16,6 +18,25 @@ extern volatile sig_atomic_t posixLineHungUp;
 // with no caller's line) has arrived; every blocking call checks it.
 void posixCheckSignals();
 
+// The caller's line in the one wait, in the console's shape:
+// posixLinePollFds fills at most posixLineMaxFds entries (reading while its
+// buffer has room, writing while output is queued) and returns how many;
+// posixLineService takes what they reported (after every poll, a look
+// that found nothing included); posixLineDeadline is the
+// moment the caller's stall limit runs out (-1 while none runs) and
+// posixLineCheckStall takes a stall that has run out as a hang-up.
+// posixLineBuffered: the caller's bytes wait in the buffer; posixLineHasRoom:
+// the output queue can take more. posixLineCrash gives the line's modes
+// back from the crash handler (async-signal-safe).
+constexpr int posixLineMaxFds = 2;
+int posixLinePollFds(struct pollfd* fds, int room);
+void posixLineService(const struct pollfd* fds, int count);
+int64_t posixLineDeadline();
+void posixLineCheckStall(int64_t now);
+bool posixLineBuffered();
+bool posixLineHasRoom();
+void posixLineCrash();
+
 // True while the door expects to use a caller's line (see lineExpected): the
 // terminal then stays off a controlling terminal that is the line's device.
 extern bool posixLineExpected;
@@ -23,12 +44,38 @@ extern bool posixLineExpected;
 // (CLAYV_LINE names no socket or device).
 bool posixLineOnStdio();
 
-// Every blocking call sleeps through this: ppoll on the descriptors with the
-// timeout (microseconds, negative for none), free of the race with a signal
-// that arrives just before the sleep. Signals are checked on the way out.
-// Returns what ppoll returned (0 on timeout or when a signal woke it).
-struct pollfd;
+// The one wait of the door (waitInput.cc). It owns every descriptor the door
+// waits on (the signals' self-pipe, the keyboard, the caller's line in both
+// directions, the console's listener and watchers) and every deadline (the
+// one given, a key sequence's escape time, the caller's stall, the
+// console's own). Whatever comes meanwhile is served: keys and the caller's
+// bytes are read into their buffers, queued output goes out, the console is
+// answered, and a signal ends the program through the exit chain. It
+// returns when one of the wanted events holds (true) or at the deadline
+// (false; a negative deadline means none). What has been written to the
+// local screen is on the terminal before it sleeps.
+enum PosixWaitFor : unsigned {
+    posixWaitKey = 1,         // a local or watcher's key is queued
+    posixWaitCallerByte = 2,  // a byte from the caller is buffered
+    posixWaitHangUp = 4,      // the caller's line has hung up (or stopped reading)
+    posixWaitRoom = 8,        // the line's output queue has room
+};
+bool posixWait(int64_t deadlineMicros, unsigned wanted);
+
+// For the platform's other short waits (a connect, a terminal's answer):
+// ppoll on the descriptors and the signals' self-pipe with the timeout
+// (microseconds, negative for none); signals are acted on before and after.
+// Returns how many of the given descriptors have events.
 int posixPoll(struct pollfd* fds, int count, int64_t timeoutMicros);
+// The self-pipe's read end, and emptying it once its signals are noted.
+int posixSignalFd();
+void posixSignalsTaken();
+// SIGTERM or SIGINT has come: the end under way is the host's or the
+// sysop's, and nothing waits for a caller to read a farewell.
+bool posixEndRequested();
+// Besides, SIGHUP has come (or the caller's line has hung up): what a child
+// program the door waits for is told to end by.
+bool posixSignalEndPending();
 
 // Set by SIGWINCH: the terminal's size is read again and the screen redrawn
 // at the next flush.
@@ -52,6 +99,13 @@ int64_t posixKeyboardEscapeDeadline();
 // terminal's size: read again first when reread is set.
 void posixTerminalWrite(const char* data, size_t size);
 void posixTerminalSize(int& rows, int& columns, bool reread);
+
+// Reads what the keyboard has (never waits) and decodes what is complete or
+// has waited out its escape time; whether the keyboard's buffer has room for
+// more (else it is left out of the wait until keys are taken).
+void posixKeyboardTake();
+void posixKeyboardDecode();
+bool posixKeyboardHasRoom();
 
 // Puts one key in the PC's form (1 or 2 bytes) behind the keys waiting; a
 // key that does not fit is dropped. posixKeyboardQueued: keys wait in the

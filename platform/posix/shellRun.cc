@@ -1,13 +1,63 @@
 #include "platform/shell.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 
+#include "platform/clock.h"
+#include "platform/posix/posixShared.h"
 #include "platform/terminal.h"
+
+// How long a shell told to end (SIGTERM or SIGHUP for the door) has before
+// it is killed.
+static const int64_t shellEndMicros = 2000000;
+
+// Waits for the shell's end with the signals heard: SIGTERM, or SIGHUP (the
+// caller gone or the host's end), is passed on to the shell as a hang-up of
+// its terminal and its end waited for, as a host expects of a door that
+// ends, then the door goes on to its own end.
+static void waitForShell(pid_t child) {
+    int childFd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    int64_t giveUp = -1;
+    bool killed = false;
+    int status = 0;
+    for (;;) {
+        pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child || (ended < 0 && errno != EINTR)) break;
+        int64_t now = clockMicros();
+        if (giveUp < 0 && posixSignalEndPending()) {
+            kill(child, SIGHUP);
+            kill(child, SIGCONT);
+            giveUp = now + shellEndMicros;
+        } else if (giveUp >= 0 && now >= giveUp && !killed) {
+            kill(child, SIGKILL);
+            killed = true;
+        }
+        // The child's descriptor wakes the wait at its end; without one (an
+        // older kernel) its end is looked for every 50 ms.
+        int64_t timeout = childFd < 0 ? 50000 : -1;
+        if (giveUp >= 0 && !killed) {
+            int64_t left = giveUp > now ? giveUp - now : 0;
+            timeout = timeout < 0 ? left : std::min(timeout, left);
+        }
+        struct pollfd watched[2] = {{posixSignalFd(), POLLIN, 0}, {childFd, POLLIN, 0}};
+        struct timespec pause = {static_cast<time_t>(timeout / 1000000), static_cast<long>(timeout % 1000000 * 1000)};
+        int count = childFd < 0 ? 1 : 2;
+        if (ppoll(watched, static_cast<nfds_t>(count), timeout < 0 ? nullptr : &pause, nullptr) > 0 &&
+            watched[0].revents != 0) {
+            posixSignalsTaken();
+        }
+    }
+    if (childFd >= 0) ::close(childFd);
+}
 
 void shellRun(const std::string& program) {
     if (!terminalPresent()) return;
@@ -33,13 +83,11 @@ void shellRun(const std::string& program) {
     }
     if (child > 0) {
         // The door's own SIGINT must not end the door while the sysop's
-        // shell has the terminal.
+        // shell has the terminal: Ctrl-C there is the shell's.
         struct sigaction ignore = {}, previous = {};
         ignore.sa_handler = SIG_IGN;
         sigaction(SIGINT, &ignore, &previous);
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        waitForShell(child);
         sigaction(SIGINT, &previous, nullptr);
     }
     terminalResume();

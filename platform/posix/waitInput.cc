@@ -1,57 +1,89 @@
 #include "platform/waitInput.h"
 
 #include <poll.h>
+#include <time.h>
 
-#include "platform/callerLine.h"
 #include "platform/clock.h"
-#include "platform/keyboard.h"
 #include "platform/posix/posixShared.h"
 #include "platform/terminal.h"
 
-void waitForInput(int64_t deadlineMicros) {
+// The earlier of two moments, -1 standing for never.
+static int64_t earlier(int64_t a, int64_t b) {
+    if (a < 0) return b;
+    if (b < 0) return a;
+    return a < b ? a : b;
+}
+
+static bool wantedHolds(unsigned wanted) {
+    if ((wanted & posixWaitHangUp) && posixLineHungUp) return true;
+    if ((wanted & posixWaitKey) && posixKeyboardQueued()) return true;
+    if ((wanted & posixWaitCallerByte) && posixLineBuffered()) return true;
+    if ((wanted & posixWaitRoom) && posixLineHasRoom()) return true;
+    return false;
+}
+
+bool posixWait(int64_t deadlineMicros, unsigned wanted) {
+    constexpr int maxFds = 2 + posixLineMaxFds + posixConsoleMaxFds;
+    bool flushed = false;
     for (;;) {
-        if (posixLineHungUp) return;
-        if (keyboardKeyWaiting()) return;
-        if (lineIsOpen() && lineByteReady()) return;
-        terminalFlush();
+        posixCheckSignals();
         int64_t now = clockMicros();
-        if (deadlineMicros >= 0 && now >= deadlineMicros) return;
-        int64_t timeout = deadlineMicros < 0 ? -1 : deadlineMicros - now;
-        // The start of a key sequence is taken as it stands once the escape
-        // time is over, so the sleep ends then at the latest.
-        int64_t escapeDeadline = posixKeyboardEscapeDeadline();
-        if (escapeDeadline >= 0) {
-            int64_t left = escapeDeadline > now ? escapeDeadline - now : 0;
-            if (timeout < 0 || left < timeout) timeout = left;
-        }
-        int64_t consoleDeadline = posixConsoleDeadline();
-        if (consoleDeadline >= 0 && (timeout < 0 || consoleDeadline - now < timeout)) {
-            timeout = consoleDeadline > now ? consoleDeadline - now : 0;
+        posixLineCheckStall(now);
+        // A key sequence whose escape time is over is taken as it stands.
+        posixKeyboardDecode();
+        if (wantedHolds(wanted)) return true;
+        if (deadlineMicros >= 0 && now >= deadlineMicros) return false;
+
+        int64_t wake = earlier(deadlineMicros, posixKeyboardEscapeDeadline());
+        wake = earlier(wake, posixLineDeadline());
+        wake = earlier(wake, posixConsoleDeadline());
+        // A resized terminal is drawn again at once, not at the next wait.
+        if (!flushed || posixTerminalResized) {
+            // Drawing takes its time: the sleep is measured from after it.
+            terminalFlush();
+            flushed = true;
+            now = clockMicros();
         }
 
-        struct pollfd watched[2 + posixConsoleMaxFds];
+        struct pollfd watched[maxFds];
         int count = 0;
-        int keyboardFd = posixKeyboardFd();
-        if (keyboardFd >= 0) watched[count++] = {keyboardFd, POLLIN, 0};
-        int lineSlot = -1;
-        if (posixLineFd >= 0) {
-            lineSlot = count;
-            watched[count++] = {posixLineFd, POLLIN, 0};
+        int signalFd = posixSignalFd();
+        int signalSlot = -1;
+        if (signalFd >= 0) {
+            signalSlot = count;
+            watched[count++] = {signalFd, POLLIN, 0};
         }
-        // The sysop's console, when the door has one: peers coming and
-        // going and their frames are taken here, and the wait goes on
-        // unless they gave a key.
+        int keyboardSlot = -1;
+        int keyboardFd = posixKeyboardFd();
+        if (keyboardFd >= 0 && posixKeyboardHasRoom()) {
+            keyboardSlot = count;
+            watched[count++] = {keyboardFd, POLLIN, 0};
+        }
+        int lineSlot = count;
+        int lineCount = posixLinePollFds(watched + count, posixLineMaxFds);
+        count += lineCount;
         int consoleSlot = count;
         count += posixConsolePollFds(watched + count, posixConsoleMaxFds);
-        posixPoll(watched, count, timeout);
-        if (posixLineHungUp) return;
-        if (lineSlot >= 0 && (watched[lineSlot].revents & (POLLHUP | POLLERR | POLLNVAL))) {
-            posixLineHungUp = 1;
-            return;
+
+        struct timespec timeout = {};
+        if (wake >= 0) {
+            int64_t left = wake > now ? wake - now : 0;
+            timeout.tv_sec = static_cast<time_t>(left / 1000000);
+            timeout.tv_nsec = static_cast<long>(left % 1000000 * 1000);
         }
-        bool ownReady = false;
-        for (int i = 0; i < consoleSlot; ++i) ownReady = ownReady || watched[i].revents != 0;
+        int ready = ppoll(watched, static_cast<nfds_t>(count), wake >= 0 ? &timeout : nullptr, nullptr);
+        // The line hears of a look that found nothing too.
+        if (ready == 0 && lineCount > 0) posixLineService(watched + lineSlot, lineCount);
+        if (ready <= 0) continue;
+        if (signalSlot >= 0 && watched[signalSlot].revents != 0) posixSignalsTaken();
+        if (keyboardSlot >= 0 && watched[keyboardSlot].revents != 0) posixKeyboardTake();
+        if (lineCount > 0) posixLineService(watched + lineSlot, lineCount);
         if (count > consoleSlot) posixConsoleService(watched + consoleSlot, count - consoleSlot);
-        if (ownReady) return;
     }
 }
+
+void waitForInput(int64_t deadlineMicros) {
+    posixWait(deadlineMicros, posixWaitKey | posixWaitCallerByte | posixWaitHangUp);
+}
+
+void waitForLocalInput(int64_t deadlineMicros) { posixWait(deadlineMicros, posixWaitKey | posixWaitHangUp); }

@@ -1,13 +1,19 @@
-// The clock, the command line and the blocking wait, in this process: no
-// terminal is started here, so the wait watches only the caller's line.
+// The clock, the command line, the one wait and the caller's line's output
+// queue, in this process: no terminal is started here, so the wait watches
+// only the caller's line.
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <ctime>
 
+#include "platform/callerLine.h"
 #include "platform/clock.h"
 #include "platform/commandLine.h"
 #include "platform/posix/posixShared.h"
@@ -90,21 +96,30 @@ TEST(CommandLine, KeepsTheParametersAfterTheProgramName) {
     EXPECT_EQ(commandLineParameter(3), "");
 }
 
-// A pipe standing in for the caller's line.
+// A socket pair standing in for the caller's line, opened as the door opens
+// it (CLAYV_LINE=socket:N, telnet off); peer is the caller's end.
 struct WaitForInputTest : ::testing::Test {
-    int line[2] = {-1, -1};
+    int peer = -1;
+    int door = -1;
 
     void SetUp() override {
-        ASSERT_EQ(pipe(line), 0);
-        posixLineFd = line[0];
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        door = pair[0];
+        peer = pair[1];
+        setenv("CLAYV_LINE", ("socket:" + std::to_string(door)).c_str(), 1);
+        lineSetTelnet(false);
         posixLineHungUp = 0;
+        ASSERT_TRUE(lineOpen());
     }
 
     void TearDown() override {
-        posixLineFd = -1;
+        lineRelease();
+        unsetenv("CLAYV_LINE");
         posixLineHungUp = 0;
-        close(line[0]);
-        if (line[1] >= 0) close(line[1]);
+        lineSetStallLimit(60);
+        close(door);
+        if (peer >= 0) close(peer);
     }
 };
 
@@ -116,22 +131,92 @@ TEST_F(WaitForInputTest, SleepsUntilTheDeadline) {
 }
 
 TEST_F(WaitForInputTest, ReturnsWhenTheCallerSendsAByte) {
-    ASSERT_EQ(write(line[1], "x", 1), 1);
+    ASSERT_EQ(write(peer, "x", 1), 1);
     int64_t deadline = clockMicros() + 5000000;
     waitForInput(deadline);
     EXPECT_LT(clockMicros(), deadline);
     EXPECT_EQ(posixLineHungUp, 0);
+    EXPECT_TRUE(lineByteReady());
 }
 
 TEST_F(WaitForInputTest, NotesTheHangUpOfTheLine) {
-    close(line[1]);
-    line[1] = -1;
+    close(peer);
+    peer = -1;
     int64_t deadline = clockMicros() + 5000000;
     waitForInput(deadline);
     EXPECT_LT(clockMicros(), deadline);
     EXPECT_EQ(posixLineHungUp, 1);
     // Once hung up, every wait returns at once.
     waitForInput(-1);
+    clockSleepMs(5000);
+    EXPECT_LT(clockMicros(), deadline);
+}
+
+// A pause takes the caller's bytes in as they come (with the moment they
+// came) but only a hang-up ends it early.
+TEST_F(WaitForInputTest, APauseTakesTheCallersBytesAndGoesOn) {
+    ASSERT_EQ(write(peer, "k", 1), 1);
+    int64_t sent = clockMicros();
+    int64_t deadline = sent + 30000;
+    clockSleepUntil(deadline);
+    EXPECT_GE(clockMicros(), deadline);
+    ASSERT_TRUE(lineByteReady());
+    EXPECT_GE(lineByteArrivedMicros(), sent);
+    EXPECT_LT(lineByteArrivedMicros(), deadline);
+}
+
+// The caller reads nothing while the door writes far more than the line
+// and the queue hold: the writes never block past the stall limit, the
+// line then counts as hung up for that reason, and what the door writes
+// afterwards is dropped at once.
+TEST_F(WaitForInputTest, ACallerWhoStopsReadingIsAHangUpAfterTheStallLimit) {
+    int small = 4096;
+    ASSERT_EQ(setsockopt(door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    lineSetStallLimit(1);
+    std::string screen(1000, 'x');
+    int64_t start = clockMicros();
+    for (int i = 0; i < 200 && !lineCarrierLost(); ++i) {
+        lineWrite(reinterpret_cast<const uint8_t*>(screen.data()), static_cast<int>(screen.size()));
+    }
+    int64_t took = clockMicros() - start;
+    EXPECT_TRUE(lineCarrierLost());
+    EXPECT_TRUE(lineCallerStoppedReading());
+    EXPECT_GE(took, 1000000);
+    EXPECT_LT(took, 2000000);
+    start = clockMicros();
+    lineWrite(reinterpret_cast<const uint8_t*>(screen.data()), static_cast<int>(screen.size()));
+    lineDrain();
+    EXPECT_LT(clockMicros() - start, 100000);
+}
+
+// A caller who reads slowly is no stall: the queue moves, so the limit
+// never runs out however long the whole output takes.
+TEST_F(WaitForInputTest, ASlowReaderIsNoStall) {
+    int small = 4096;
+    ASSERT_EQ(setsockopt(door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    lineSetStallLimit(1);
+    std::string screen(100000, 'y');
+    pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        // Reads 4 KiB every 100 ms: the whole takes about 2.5 s.
+        char sink[4096];
+        size_t total = 0;
+        while (total < screen.size()) {
+            ssize_t n = read(peer, sink, sizeof sink);
+            if (n <= 0) _exit(1);
+            total += static_cast<size_t>(n);
+            usleep(100000);
+        }
+        _exit(0);
+    }
+    lineWrite(reinterpret_cast<const uint8_t*>(screen.data()), static_cast<int>(screen.size()));
+    lineDrain();
+    EXPECT_FALSE(lineCarrierLost());
+    EXPECT_FALSE(lineCallerStoppedReading());
+    int status = 0;
+    waitpid(reader, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

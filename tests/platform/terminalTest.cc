@@ -23,6 +23,7 @@
 #include "platform/keyboard.h"
 #include "platform/posix/posixShared.h"
 #include "platform/screen.h"
+#include "platform/shell.h"
 #include "platform/terminal.h"
 #include "platform/waitInput.h"
 
@@ -37,6 +38,7 @@ enum class Ending {
     crash,           // SIGSEGV
     uncaught,        // std::terminate
     hangUpWithLine,  // SIGHUP with a line: noted, then an orderly end
+    shellTerminate,  // SIGTERM while the sysop's shell runs
     keys,            // reports keys until 'q'
     readLine,        // reports one line read with echo
     idleWait,        // waits 300 ms for input that does not come
@@ -123,6 +125,21 @@ void waitForGo(int goFd) {
         waitForInput(-1);
         report(posixLineHungUp ? "H" : "-");
         exitProgram(0);
+    }
+    case Ending::shellTerminate: {
+        // The shell (cat on the terminal) would run for ever: SIGTERM comes
+        // while the door waits for it, which passes it on as a hang-up,
+        // waits for the shell's end and then ends in order.
+        pid_t door = getpid();
+        if (fork() == 0) {
+            usleep(300000);
+            kill(door, SIGTERM);
+            _exit(0);
+        }
+        shellRun("/bin/cat");
+        report("R");
+        keyboardReadKey();
+        break;
     }
     case Ending::keys:
         for (;;) {
@@ -281,11 +298,14 @@ const EndingCase endingCases[] = {
     {"SIGHUP without a line", Ending::hangUp, "", false, 128 + SIGHUP, "S21"},
     {"Ctrl-C", Ending::interrupt, "\x03", false, 128 + SIGINT, "S21"},
     {"SIGHUP with a line", Ending::hangUpWithLine, "", false, 0, "SH21"},
-    {"crash", Ending::crash, "", true, SIGSEGV, "S21"},
+    {"SIGTERM in the sysop's shell", Ending::shellTerminate, "", false, 128 + SIGTERM, "SR21"},
+    // A crash runs no handler (they are not safe in a signal handler) but
+    // still gives the terminal back.
+    {"crash", Ending::crash, "", true, SIGSEGV, "S"},
     {"uncaught error", Ending::uncaught, "", true, SIGABRT, "S21"},
 };
 
-TEST(ExitChain, EveryEndingRunsTheChainNewestFirstAndRestoresTheTerminal) {
+TEST(ExitChain, EveryEndingButACrashRunsTheChainNewestFirstAndRestoresTheTerminal) {
     for (const EndingCase& c : endingCases) {
         SCOPED_TRACE(c.name);
         Child child;
@@ -305,6 +325,47 @@ TEST(ExitChain, EveryEndingRunsTheChainNewestFirstAndRestoresTheTerminal) {
         EXPECT_TRUE(sameModes(child.before, child.after));
         EXPECT_NE(child.output.find("READY"), std::string::npos);
     }
+}
+
+// A crash writes the line prepared for its signal to the log, with the
+// moment of the crash in front, and ends by the signal itself.
+TEST(ExitChain, ACrashWritesItsPreparedLogLineAndEndsByItsSignal) {
+    char path[] = "/tmp/clayv-crash-log-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        exitChainStart();
+        exitPrepareCrashLog(path);
+        exitPrepareCrashLine(SIGSEGV, "2000-01-01 00:00:00 node 4 pid 1 end: crash, signal 11");
+        exitPrepareCrashLine(SIGABRT, "2000-01-01 00:00:00 node 4 pid 1 end: crash, signal 6");
+        raise(SIGSEGV);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+    char text[256] = {};
+    int in = open(path, O_RDONLY);
+    ASSERT_GE(in, 0);
+    ssize_t n = read(in, text, sizeof text - 1);
+    close(in);
+    unlink(path);
+    std::string line(text, n > 0 ? static_cast<size_t>(n) : 0);
+    ASSERT_EQ(line.size(), 55u) << line;
+    EXPECT_EQ(line.substr(19), " node 4 pid 1 end: crash, signal 11\n");
+    // Today's date, not the one the line was prepared with.
+    time_t now = time(nullptr);
+    struct tm local = {};
+    localtime_r(&now, &local);
+    char today[16];
+    strftime(today, sizeof today, "%Y-%m-%d", &local);
+    EXPECT_EQ(line.substr(0, 10), today);
+    EXPECT_EQ(line[13], ':');
 }
 
 TEST(Terminal, StopLeavesColoursResetAndTheCursorBelowTheScreen) {

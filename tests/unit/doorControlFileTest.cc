@@ -88,7 +88,8 @@ TEST_F(ControlFile, EveryBbsType) {
 }
 
 TEST_F(ControlFile, InvalidValuesEndTheProgramQuotingTheLine) {
-    const char* lines[] = {"BBSTYPE", "bbstype PCB", "STATUS YES", "TELNET", "TELNET NO"};
+    const char* lines[] = {"BBSTYPE", "bbstype PCB", "STATUS YES", "TELNET", "TELNET NO",
+                           "STALL",   "STALL x",     "STALL -1",   "STALL 90000"};
     for (const char* line : lines) {
         fakeReset();
         EXPECT_EQ(readFailing(std::string("QUIET\r\n") + line + "\r\nCOLOR1\r\n"), exitControlInvalid) << line;
@@ -170,5 +171,16 @@ TEST_F(ControlFile, TheRankingsPeriodAndWhereTheHallOfFameIsShown) {
         fakeReset();
         EXPECT_NE(readFailing(std::string(line) + "\r\n"), -1) << line;
         EXPECT_EQ(screenRowText(2).substr(0, 19 + strlen(line)), "Invalid Parameter, " + std::string(line));
+    }
+}
+
+// STALL: the seconds a caller may take none of the door's output, 60 unless
+// set, 0 for no limit.
+TEST_F(ControlFile, StallLimit) {
+    const std::pair<const char*, int> cases[] = {{"QUIET\r\n", 60}, {"STALL 0\r\n", 0}, {"stall 15\r\n", 15},
+                                                 {"STALL 86400\r\n", 86400}};
+    for (const auto& [text, seconds] : cases) {
+        read(text);
+        EXPECT_EQ(doorState.stallSeconds, seconds) << text;
     }
 }

@@ -183,15 +183,16 @@ TEST_F(DoorHostStart, HostsDropFilesGiveTheSummaryAndTheLine) {
     }
 }
 
-TEST_F(DoorHostStart, TelnetOffReachesTheLine) {
+TEST_F(DoorHostStart, TelnetOffAndTheStallLimitReachTheLine) {
     fakeSetFile("door32.sys", fixture("door32.sys"));
     fake.standardIoUsable = true;
     ASSERT_EQ(start("BBSTYPE DOOR32", {"1"}), -1);
     EXPECT_TRUE(fake.lineTelnet);
     SetUp();
     fakeSetFile("door32.sys", fixture("door32.sys"));
-    ASSERT_EQ(start("BBSTYPE DOOR32\r\nTELNET OFF", {"1"}), -1);
+    ASSERT_EQ(start("BBSTYPE DOOR32\r\nTELNET OFF\r\nSTALL 0", {"1"}), -1);
     EXPECT_FALSE(fake.lineTelnet);
+    EXPECT_EQ(fake.stallSeconds, 0);
 }
 
 // Synchronet hands a socket door its connection with telnet already taken

@@ -1,5 +1,9 @@
 #include "door/doorInput.h"
 
+#include <cstring>
+#include <utility>
+#include <vector>
+
 #include "doorFixture.h"
 
 class DoorInput : public ::testing::Test {
@@ -327,4 +331,34 @@ TEST_F(DoorInput, SleepUntilInputWatchesTheCarrier) {
     fake.hangupMicros = ms(1000);
     EXPECT_THROW(doorSleepUntilInput(ms(300000)), FakeProgramExit);
     EXPECT_LT(fake.nowMicros, ms(2000));
+}
+
+struct MergedKeysCase {
+    const char* name;
+    std::vector<std::pair<int64_t, char>> caller, local;  // (moment in ms, key)
+    const char* delivered;
+};
+
+// Keys from both sides that wait together (the door was busy meanwhile) all
+// reach the door, the earliest first; at the same moment the caller's goes
+// first. None is lost to the other side's key of the same wake-up.
+TEST_F(DoorInput, KeysFromBothSidesArriveAllAndInTheOrderTheyCame) {
+    const MergedKeysCase cases[] = {
+        {"the same wake-up", {{5, 'c'}}, {{5, 'l'}}, "cl"},
+        {"the local key first", {{20, 'c'}}, {{10, 'l'}}, "lc"},
+        {"interleaved", {{10, 'a'}, {30, 'c'}}, {{20, 'b'}, {40, 'd'}}, "abcd"},
+        {"a burst from each", {{10, '1'}, {10, '2'}}, {{15, 'x'}, {15, 'y'}}, "12xy"},
+    };
+    for (const MergedKeysCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetRemoteDoor();
+        for (const auto& [at, key] : c.caller) fakeLineAt(ms(at), static_cast<uint8_t>(key));
+        for (const auto& [at, key] : c.local) fakeKeyAt(ms(at), static_cast<uint8_t>(key));
+        fake.nowMicros = ms(100);
+        std::string got;
+        for (size_t i = 0; i < std::strlen(c.delivered); ++i) got += static_cast<char>(doorWaitChar());
+        EXPECT_EQ(got, c.delivered);
+        EXPECT_TRUE(fake.lineInput.empty());
+        EXPECT_TRUE(fake.localKeys.empty());
+    }
 }

@@ -104,6 +104,12 @@ TEST_F(DoorLog, EachWayADoorEndsIsItsLastLine) {
         {"idle caller", [] {}, 0, {"end: idle too long, exit code 0, ran 0:05:02"}, startLine},
         {"hang-up", [] { fake.hangupMicros = secs(30); }, 0, {"end: carrier dropped, exit code 0, ran 0:00:30"},
          startLine},
+        {"a caller who stopped reading",
+         [] {
+             fake.hangupMicros = secs(30);
+             fake.lineStoppedReading = true;
+         },
+         0, {"end: caller stopped reading, exit code 0, ran 0:00:30"}, startLine},
         {"time limit",
          [] {
              fakeSetFile("DORINFO1.DEF", "\r\n\r\n\r\nCOM1\r\n2400 BAUD\r\n\r\njane\r\ndoe\r\n\r\n1\r\n100\r\n3\r\n");

@@ -223,6 +223,17 @@ TEST_F(DoorSysop, HangUpDuringALocalScreenEndsTheDoorAtOnce) {
     EXPECT_LT(fake.nowMicros, ms(3000));
 }
 
+// The caller types while the help box waits for the sysop's key: the door
+// sleeps on (no spin) and the caller's key is kept for the game.
+TEST_F(DoorSysop, ACallersKeyDuringALocalScreenWaitsForTheGame) {
+    fakeLineAt(ms(10), 'c');
+    fakeKeyAt(secs(60), 'x');
+    doorSysopHelp();
+    EXPECT_GE(fake.nowMicros, secs(60));
+    EXPECT_LE(fake.wakeUps, 5);
+    EXPECT_EQ(doorGetKey(), 'c');
+}
+
 TEST_F(DoorSysop, AnExtendedKeyAtTheHelpBoxIsTakenWhole) {
     fakeType(std::string("\0;", 2));
     fakeLineAt(ms(100), 'k');
@@ -245,4 +256,48 @@ TEST_F(DoorSysop, ChatSurvivesAFloodOfBrokenBytes) {
     EXPECT_LE(screenWhereX(), 80);
     EXPECT_LE(screenWhereY(), 24);
     EXPECT_EQ(doorState.normalForeground, 0);
+}
+
+struct DayStepCase {
+    const char* name;
+    int64_t stepAtMicros;
+    int64_t stepByMicros;
+};
+
+// The caller's time runs on the monotonic clock: a 30-minute caller who
+// starts at 01:59:48 on the night the clocks go forward (the time of day
+// jumps an hour 12 seconds in), or across an NTP step either way, still gets
+// 29 whole minutes, no more and no less, and the status line counts down
+// evenly through the step.
+TEST_F(DoorSysop, ATimeOfDayThatJumpsChangesNoTimeLimit) {
+    const DayStepCase cases[] = {
+        {"spring forward", secs(12), secs(3600)},
+        {"clocks go back", secs(12), -secs(3600)},
+        {"NTP step forward", secs(300), secs(600)},
+        {"NTP step back", secs(300), -secs(90)},
+    };
+    for (const DayStepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        fake.dayStart = TimeOfDay{1, 59, 48, 0};
+        doorState.startTime = DoorStartTime{1, 59, 48, 0};
+        doorState.startMicros = 0;
+        doorState.timeLimitMinutes = 30;
+        fake.daySteps.push_back(FakeDayStep{c.stepAtMicros, c.stepByMicros});
+        at(0, 20);
+        doorUpdateStatus();
+        EXPECT_EQ(statusRow().substr(69, 7), "29:40  ");
+        // The caller's key comes long after the limit: the wait ends the door
+        // at 29 minutes.
+        fakeLineAt(secs(45 * 60), 'k');
+        try {
+            doorGetKey();
+            FAIL() << "the time limit did not end the door";
+        } catch (const FakeProgramExit& end) {
+            EXPECT_EQ(end.code, 0);
+        }
+        EXPECT_GE(fake.nowMicros, secs(29 * 60));
+        EXPECT_LE(fake.nowMicros, secs(29 * 60 + 1));
+        EXPECT_NE(fake.lineOutput.find("(*** Time limit exceeded ***)"), std::string::npos);
+    }
 }

@@ -104,3 +104,18 @@ INSTANTIATE_TEST_SUITE_P(GameStartTimes, GameIdleWait,
                          [](const ::testing::TestParamInfo<TimeOfDay>& info) {
                              return info.param.hour == 12 ? std::string("Noon") : std::string("BeforeMidnight");
                          });
+
+// The time limit is checked at every wait for a key, "Hit any key" (the
+// play-again question waits the same way) included: a 3-minute caller left
+// there ends at 2 minutes for time, not at 5 for idleness.
+TEST_F(GameScreenText, TheTimeLimitEndsTheDoorAtHitAnyKey) {
+    doorState.statusLineOn = true;
+    doorState.timeCheckOn = true;
+    doorState.timeLimitMargin = 2;
+    doorState.timeLimitMinutes = 3;
+    EXPECT_EQ(exitCodeOf([] { hitAnyKey(); }), 0);
+    EXPECT_GE(fake.nowMicros, secs(120));
+    EXPECT_LE(fake.nowMicros, secs(121));
+    EXPECT_NE(fake.lineOutput.find("(*** Time limit exceeded ***)"), std::string::npos);
+    EXPECT_EQ(countSent("idle"), 0);
+}

@@ -1,0 +1,317 @@
+#include "bench/benchEnds.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include <cstring>
+#include <fstream>
+#include <regex>
+
+#include "bench/benchUtil.h"
+#include "tests/host/doorHost.h"
+#include "tests/host/hostFiles.h"
+
+namespace {
+
+const int repetitions = 20;
+const int beforeRepetitions = 5;   // an earlier door that never ends costs its patience each time
+const int patienceMs = 2000;       // a door that has not ended by then is killed and counted as never
+const int stallSeconds = 2;
+
+void row(const std::string& figure, const std::string& door, const std::string& before, const std::string& goal) {
+    printf("%-58s %-27s %-27s %s\n", figure.c_str(), door.c_str(), before.c_str(), goal.c_str());
+    fflush(stdout);
+}
+
+std::string verdict(std::vector<std::string>& verdicts, const std::string& what, bool measured, bool holds) {
+    std::string v = !measured ? "not measured" : holds ? "holds" : "MISSED";
+    verdicts.push_back(what + " " + v);
+    return v;
+}
+
+std::string folder(const std::string& moreControl) {
+    std::string dir = hostTempDir("clayv-bench-ends-");
+    if (dir.empty()) return dir;
+    hostWriteFile(dir, "CLAYV.CTL",
+                  hostDosText({"SYSOPFIRST SYSOP", "SYSOPLAST LOCAL", "BBSNAME MYBBS", "BBSTYPE RBBS", "COMPORT 1",
+                               "STATUS ON", moreControl}));
+    hostWriteFile(dir, "RANKS.CLV", "");
+    hostWriteFile(dir, "DORINFO1.DEF",
+                  hostDosText({"MYBBS", "SYSOP", "LOCAL", "COM1", "38400 BAUD,N,8,1", "0", "Bench", "Ender",
+                               "SOMEWHERE", "1", "100", "60"}));
+    return dir;
+}
+
+bool startDoor(HostDoor& door, const std::string& program, const std::string& dir, HostLine line,
+               const std::vector<std::string>& before = {}) {
+    HostDoorSpec spec;
+    spec.args = before;
+    spec.args.push_back(program);
+    spec.args.push_back("1");
+    spec.dir = dir;
+    spec.caller = line;
+    spec.control = HostControl::none;
+    spec.errorToLog = true;
+    spec.minimalEnv = true;
+    return hostStart(door, spec);
+}
+
+bool waitText(HostDoor& door, const std::string& text, size_t& from, int timeoutMs) {
+    bool found = hostWaitUntil(door, timeoutMs, [&] { return door.caller.bytes.find(text, from) != std::string::npos; });
+    if (found) from = door.caller.bytes.find(text, from) + text.size();
+    return found;
+}
+
+// Answers a prompt a moment after it came.
+bool answer(HostDoor& door, const std::string& prompt, const std::string& keys, size_t& from) {
+    if (!waitText(door, prompt, from, 15000)) return false;
+    hostPump(door, 30);
+    return hostSend(door, door.caller, keys);
+}
+
+// Up to the start level's prompt ("-->"): the three introduction screens
+// and the rankings answered.
+bool toLevelPrompt(HostDoor& door, size_t& from) {
+    for (int i = 0; i < 3; ++i) {
+        if (!answer(door, "any key", "k", from)) return false;
+    }
+    return answer(door, "Hit any key", "k", from) && waitText(door, "-->", from, 15000);
+}
+
+int unreadByCaller(const HostDoor& door) {
+    int unread = 0;
+    ioctl(door.caller.fd, FIONREAD, &unread);
+    return unread;
+}
+
+// The caller types on (every key echoed) and reads nothing, until the line
+// takes no more of the door's output; the moment it last took some.
+int64_t fillTheLine(HostDoor& door) {
+    std::string keys(65536, 'a');
+    int unread = unreadByCaller(door);
+    int64_t lastGrowth = hostNowUs();
+    int64_t giveUp = lastGrowth + 30000000;
+    while (hostNowUs() < giveUp && !door.exited) {
+        ssize_t n = send(door.caller.fd, keys.data(), keys.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n <= 0) {
+            struct pollfd room = {door.caller.fd, POLLOUT, 0};
+            poll(&room, 1, 5);
+        }
+        int now = unreadByCaller(door);
+        if (now > unread) lastGrowth = hostNowUs();
+        unread = now;
+        if (hostNowUs() - lastGrowth > 300000) break;
+        hostReap(door, false);
+    }
+    return lastGrowth;
+}
+
+// Waits up to ms for the door's end, looking every 0.2 ms (the harness's
+// own waits go in slices of a few milliseconds) and reading nothing: the
+// caller who stopped reading still reads nothing. The exit code, -1 when the
+// door had not ended (it is then killed).
+int exitWithoutReading(HostDoor& door, int ms) {
+    int64_t giveUp = hostNowUs() + ms * 1000LL;
+    while (!door.exited && hostNowUs() < giveUp) {
+        hostReap(door, false);
+        if (!door.exited) usleep(200);
+    }
+    if (door.exited) return door.exitCode;
+    kill(door.pid, SIGKILL);
+    hostReap(door, true);
+    return -1;
+}
+
+enum class Place { prompt, numberLine, fullWrite, lockWait };
+
+const char* placeName(Place p) {
+    switch (p) {
+    case Place::prompt: return "at a prompt";
+    case Place::numberLine: return "on the number line";
+    case Place::fullWrite: return "in a write the line does not take";
+    case Place::lockWait: return "waiting for the rankings lock";
+    }
+    return "?";
+}
+
+// One SIGTERM: microseconds to the door's exit, or -1 when it had not ended
+// within the patience (it is then killed) or could not be brought there.
+double terminateOnce(const std::string& program, Place place) {
+    std::string dir = folder("STALL 0");
+    if (dir.empty()) return -1;
+    HostDoor door;
+    int lockFd = -1;
+    bool there = false;
+    if (place == Place::lockWait) {
+        lockFd = open((dir + "/RANKS.CLV.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        struct flock whole = {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        HostDoorSpec spec;
+        spec.args = {program, "/BULLETIN"};
+        spec.dir = dir;
+        spec.caller = HostLine::none;
+        spec.control = HostControl::none;
+        spec.errorToLog = true;
+        there = lockFd >= 0 && fcntl(lockFd, F_SETLK, &whole) == 0 && hostStart(door, spec);
+        if (there) hostPump(door, 200);
+    } else {
+        bool socket = place == Place::fullWrite;
+        there = startDoor(door, program, dir, socket ? HostLine::socket : HostLine::pty);
+        size_t from = 0;
+        if (there && place == Place::prompt) there = waitText(door, "any key", from, 15000);
+        if (there && place != Place::prompt) there = toLevelPrompt(door, from);
+        if (there && place == Place::numberLine) {
+            there = hostSend(door, door.caller, "1\r") && answer(door, "Hit any key", "k", from) &&
+                    waitText(door, "Pull!", from, 15000) && waitText(door, "-", from, 3000);
+        }
+        if (there && place == Place::fullWrite) fillTheLine(door);
+    }
+    double us = -1;
+    if (there && !door.exited) {
+        int64_t sent = hostNowUs();
+        hostSignal(door, SIGTERM);
+        if (exitWithoutReading(door, patienceMs) == 128 + SIGTERM) us = double(door.exitedUs - sent);
+    }
+    if (lockFd >= 0) close(lockFd);
+    hostClose(door);
+    hostRemoveTree(dir);
+    return us;
+}
+
+std::string endText(const std::vector<double>& us, int tried) {
+    BenchSummary s = benchSummary(us);
+    std::string text = s.n == 0 ? "never" : benchFmt("%.1f", s.median / 1000) + " / " + benchFmt("%.1f ms", s.max / 1000);
+    if (int(s.n) < tried) text += " (" + std::to_string(tried - int(s.n)) + " of " + std::to_string(tried) + " never)";
+    return text;
+}
+
+struct StallFigures {
+    std::vector<double> afterLastByteUs;   // the line's last byte to the door's end
+    std::vector<double> peakKiB;            // the stalled door's VmHWM
+    std::vector<double> readingPeakKiB;     // a door at the same prompt whose caller reads
+    int tried = 0;
+};
+
+void measureStall(const std::string& program, int count, StallFigures& f) {
+    for (int i = 0; i < count; ++i) {
+        ++f.tried;
+        std::string dir = folder("STALL " + std::to_string(stallSeconds));
+        HostDoor door, reading;
+        size_t from = 0, readingFrom = 0;
+        if (startDoor(door, program, dir, HostLine::socket) && toLevelPrompt(door, from)) {
+            // The same prompt with a caller who reads what the door echoes.
+            if (startDoor(reading, program, dir, HostLine::socket) && toLevelPrompt(reading, readingFrom)) {
+                hostSend(reading, reading.caller, std::string(200, 'a'));
+                hostPump(reading, 200);
+                f.readingPeakKiB.push_back(double(hostPeakKiB(reading.pid)));
+            }
+            hostClose(reading);
+            int64_t last = fillTheLine(door);
+            if (!door.exited) f.peakKiB.push_back(double(hostPeakKiB(door.pid)));
+            if (exitWithoutReading(door, stallSeconds * 1000 + patienceMs) == 0) {
+                f.afterLastByteUs.push_back(double(door.exitedUs - last));
+            }
+        }
+        hostClose(door);
+        hostRemoveTree(dir);
+    }
+}
+
+// The system calls between the first character of a level-1 number line
+// and its "*", per character, from strace's record of the door; -1 when not
+// measured (no strace).
+double syscallsPerCharacter(const std::string& program) {
+    const char* strace = "/usr/bin/strace";
+    if (access(strace, X_OK) != 0) return -1;
+    std::string dir = folder("STALL 0");
+    std::string trace = dir + "/trace.txt";
+    HostDoor door;
+    size_t from = 0;
+    bool done = startDoor(door, program, dir, HostLine::pty, {strace, "-f", "-o", trace}) &&
+                toLevelPrompt(door, from) && hostSend(door, door.caller, "1\r") &&
+                answer(door, "Hit any key", "k", from) && waitText(door, "*", from, 15000);
+    hostPump(door, 200);
+    hostHangUp(door);
+    hostWaitExit(door, 5000);
+    hostClose(door);
+    double perCharacter = -1;
+    std::ifstream in(trace);
+    std::string line;
+    const std::regex call(R"(^\d+\s+(\w+)\()");
+    const std::regex character(R"(write\(1, "[^"\\]", 1\))");
+    const std::regex star(R"(write\(1, "\*", 1\))");
+    bool inLine = false;
+    int calls = 0, characters = 0;
+    while (done && std::getline(in, line)) {
+        bool isCharacter = std::regex_search(line, character) && !std::regex_search(line, star);
+        if (!inLine && isCharacter && line.find("\"-\"") != std::string::npos) inLine = true;
+        if (!inLine) continue;
+        if (std::regex_search(line, star)) break;
+        if (std::regex_search(line, call)) ++calls;
+        if (isCharacter) ++characters;
+    }
+    if (characters > 0) perCharacter = double(calls) / characters;
+    hostRemoveTree(dir);
+    return perCharacter;
+}
+
+}  // namespace
+
+void benchEndsPart(const std::string& program, const std::string& before, std::vector<std::string>& verdicts) {
+    bool compare = !before.empty();
+    printf("\n9. Ends: SIGTERM to the door's exit, median / worst of %d (a door not ended within %d ms is killed and\n"
+           "counted as never); a caller who stops reading with STALL %d; system calls per number-line character;\n"
+           "second column: %s\n",
+           repetitions, patienceMs, stallSeconds, compare ? ("the earlier door " + before).c_str() : "(no earlier door given: CLAYV_BENCH_BEFORE)");
+    fflush(stdout);
+    for (Place place : {Place::prompt, Place::numberLine, Place::fullWrite, Place::lockWait}) {
+        std::vector<double> now, earlier;
+        for (int i = 0; i < repetitions; ++i) {
+            double us = terminateOnce(program, place);
+            if (us >= 0) now.push_back(us);
+        }
+        for (int i = 0; compare && i < beforeRepetitions; ++i) {
+            double us = terminateOnce(before, place);
+            if (us >= 0) earlier.push_back(us);
+        }
+        BenchSummary s = benchSummary(now);
+        bool measured = s.n > 0;
+        row(std::string("  SIGTERM ") + placeName(place), endText(now, repetitions),
+            compare ? endText(earlier, beforeRepetitions) : "",
+            "< 100 ms each: " + verdict(verdicts, std::string("SIGTERM ") + placeName(place), measured,
+                                          int(s.n) == repetitions && s.max < 100000));
+    }
+
+    StallFigures stall, stallBefore;
+    measureStall(program, 5, stall);
+    if (compare) measureStall(before, 2, stallBefore);
+    BenchSummary after = benchSummary(stall.afterLastByteUs), afterBefore = benchSummary(stallBefore.afterLastByteUs);
+    auto stallText = [](const BenchSummary& s, int tried) {
+        std::string text = s.n == 0 ? "never" : benchFmt("%.2f", s.median / 1e6) + " / " + benchFmt("%.2f s", s.max / 1e6);
+        if (int(s.n) < tried) text += " (" + std::to_string(tried - int(s.n)) + " never)";
+        return text;
+    };
+    row("  stopped reading: the line's last byte to the end, median / max", stallText(after, stall.tried),
+        compare ? stallText(afterBefore, stallBefore.tried) : "",
+        "within the limit + 1 s: " + verdict(verdicts, "stall end", after.n > 0,
+                                             int(after.n) == stall.tried && after.max < (stallSeconds + 1) * 1e6));
+    BenchSummary peak = benchSummary(stall.peakKiB), reading = benchSummary(stall.readingPeakKiB);
+    row("  stopped reading: peak memory, max; a reading caller's door, max",
+        benchFmt("%.0f KiB", peak.max) + "; " + benchFmt("%.0f KiB", reading.max), "",
+        "within 128 KiB: " + verdict(verdicts, "stall memory", peak.n > 0 && reading.n > 0,
+                                     peak.max - reading.max <= 128));
+
+    double perCharacter = syscallsPerCharacter(program);
+    double perCharacterBefore = compare ? syscallsPerCharacter(before) : -1;
+    row("  system calls per number-line character (strace, level 1)",
+        perCharacter < 0 ? "not measured" : benchFmt("%.2f", perCharacter),
+        perCharacterBefore < 0 ? "" : benchFmt("%.2f", perCharacterBefore),
+        compare ? "fewer than before: " + verdict(verdicts, "system calls per character",
+                                                   perCharacter >= 0 && perCharacterBefore >= 0,
+                                                   perCharacter < perCharacterBefore)
+                : "");
+}
