@@ -183,11 +183,15 @@ struct SysopConsole : ::testing::Test {
         hostClose(w);
         return text;
     }
+    // The watcher's end, and what it wrote before it (its last message may
+    // still wait unread when the end is seen).
     bool watcherEnds(HostSession& w, int timeoutMs = 5000) {
-        return until([&] {
+        bool ended = until([&] {
             hostReap(w.proc, false);
             return w.proc.exited;
         }, timeoutMs);
+        hostReadNow(w.proc);
+        return ended;
     }
 };
 
