@@ -111,6 +111,14 @@ bool reachLevelPrompt(DoorRun& run) {
     return playOn(run, state, plan, 30000) && !run.proc.exited;
 }
 
+// Keys that the level prompt echoes for ever: a letter and the backspace
+// that takes it back, so the line never reaches its length and stops echoing.
+std::string echoedForEver(size_t bytes) {
+    std::string keys;
+    while (keys.size() < bytes) keys += "a\b";
+    return keys;
+}
+
 // A caller who types on (each key echoed) but reads nothing: with STALL 2
 // the door ends as at a hang-up once the line has taken nothing for two
 // seconds, logging why; the node's socket goes and RANKS.CLV is as it was.
@@ -122,7 +130,7 @@ TEST(ReliabilityWaits, ACallerWhoStopsReadingIsAHangUpAfterTheStallLimit) {
     options.sysopTerminal = false;
     ASSERT_TRUE(runStart(run, dir, options));
     ASSERT_TRUE(reachLevelPrompt(run));
-    int64_t lastTaken = typeWithoutReading(run, std::string(1500000, 'a'), 20000, true);
+    int64_t lastTaken = typeWithoutReading(run, echoedForEver(1500000), 20000, true);
     if (!run.proc.exited) lastTaken = std::max(lastTaken, waitUntilTheLineIsFull(run));
     EXPECT_EQ(exitWithoutReading(run, 6000), 0);
     // Within the stall limit and a second of the last byte the line took.
@@ -162,7 +170,7 @@ bool onTheNumberLine(DoorRun& run) {
 // write the line will not take.
 bool inAFullWrite(DoorRun& run) {
     if (!reachLevelPrompt(run)) return false;
-    typeWithoutReading(run, std::string(1500000, 'a'), 20000);
+    typeWithoutReading(run, echoedForEver(1500000), 20000);
     waitUntilTheLineIsFull(run);
     return !run.proc.exited;
 }
