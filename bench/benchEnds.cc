@@ -87,10 +87,13 @@ int unreadByCaller(const HostDoor& door) {
     return unread;
 }
 
-// The caller types on (every key echoed) and reads nothing, until the line
-// takes no more of the door's output; the moment it last took some.
+// The caller types on (every key echoed: a letter and the backspace that
+// takes it back, so the line never reaches its length and stops echoing)
+// and reads nothing, until the line takes no more of the door's output; the
+// moment it last took some.
 int64_t fillTheLine(HostDoor& door) {
-    std::string keys(65536, 'a');
+    std::string keys;
+    while (keys.size() < 65536) keys += "a\b";
     int unread = unreadByCaller(door);
     int64_t lastGrowth = hostNowUs();
     int64_t giveUp = lastGrowth + 30000000;
