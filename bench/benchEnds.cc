@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
@@ -128,7 +129,7 @@ int exitWithoutReading(HostDoor& door, int ms) {
     return -1;
 }
 
-enum class Place { prompt, numberLine, fullWrite, lockWait };
+enum class Place { prompt, numberLine, fullWrite, lockWait, chat, shell };
 
 const char* placeName(Place p) {
     switch (p) {
@@ -136,8 +137,38 @@ const char* placeName(Place p) {
     case Place::numberLine: return "on the number line";
     case Place::fullWrite: return "in a write the line does not take";
     case Place::lockWait: return "waiting for the rankings lock";
+    case Place::chat: return "in the sysop's chat";
+    case Place::shell: return "in the sysop's shell";
     }
     return "?";
+}
+
+// The door at the welcome's prompt with the sysop's terminal beside the
+// caller's socket, then the sysop's Alt-C (chat) or Alt-D (the shell named
+// by COMSPEC: a script that marks its start and becomes a plain sleep, so
+// the figure is the door's own path from the hang-up it passes on to the
+// shell's end and its ordinary ending).
+bool toSysopPlace(HostDoor& door, const std::string& program, const std::string& dir, Place place) {
+    std::string shell = dir + "/shell.sh", mark = dir + "/SHELL-UP";
+    hostWriteFile(dir, "shell.sh", "#!/bin/sh\n: > \"" + mark + "\"\nexec sleep 30\n");
+    chmod(shell.c_str(), 0755);
+    HostDoorSpec spec;
+    spec.args = {program, "1"};
+    spec.dir = dir;
+    spec.env = {"COMSPEC=" + shell};
+    spec.caller = HostLine::socket;
+    spec.sysop = true;
+    spec.control = HostControl::sysop;
+    spec.errorToLog = true;
+    spec.minimalEnv = true;
+    size_t from = 0;
+    if (!hostStart(door, spec) || !waitText(door, "any key", from, 15000)) return false;
+    hostPump(door, 30);
+    if (place == Place::chat) {
+        return hostSend(door, door.sysop, "\x1b" "c") && waitText(door, "Chat mode enabled. ESC exits.", from, 15000);
+    }
+    return hostSend(door, door.sysop, "\x1b" "d") && waitText(door, "Sysop dropping to Dos", from, 15000) &&
+           hostWaitUntil(door, 15000, [&] { return access(mark.c_str(), F_OK) == 0; });
 }
 
 // One SIGTERM: microseconds to the door's exit, or -1 when it had not ended
@@ -161,6 +192,9 @@ double terminateOnce(const std::string& program, Place place) {
         spec.errorToLog = true;
         there = lockFd >= 0 && fcntl(lockFd, F_SETLK, &whole) == 0 && hostStart(door, spec);
         if (there) hostPump(door, 200);
+    } else if (place == Place::chat || place == Place::shell) {
+        there = toSysopPlace(door, program, dir, place);
+        if (there) hostPump(door, 50);
     } else {
         bool socket = place == Place::fullWrite;
         there = startDoor(door, program, dir, socket ? HostLine::socket : HostLine::pty);
@@ -271,7 +305,7 @@ void benchEndsPart(const std::string& program, const std::string& before, std::v
            "second column: %s\n",
            repetitions, patienceMs, stallSeconds, compare ? ("the earlier door " + before).c_str() : "(no earlier door given: CLAYV_BENCH_BEFORE)");
     fflush(stdout);
-    for (Place place : {Place::prompt, Place::numberLine, Place::fullWrite, Place::lockWait}) {
+    for (Place place : {Place::prompt, Place::numberLine, Place::fullWrite, Place::lockWait, Place::chat, Place::shell}) {
         std::vector<double> now, earlier;
         for (int i = 0; i < repetitions; ++i) {
             double us = terminateOnce(program, place);
