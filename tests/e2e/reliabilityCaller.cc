@@ -22,18 +22,18 @@ static const int64_t retypeUs = 2500000;
 
 bool runStart(DoorRun& run, const std::string& dir, const DoorOptions& options) {
     run = DoorRun{};
-    HostDoorSpec spec;
-    spec.args = {RANGEDOOR_PATH};
-    if (!options.parameter.empty()) spec.args.push_back(options.parameter);
-    spec.dir = dir;
-    spec.env = options.env;
-    spec.caller = options.line == CallerLineKind::pty ? HostLine::pty : HostLine::socket;
+    HostDoorStart start;
+    start.args = {RANGEDOOR_PATH};
+    if (!options.parameter.empty()) start.args.push_back(options.parameter);
+    start.dir = dir;
+    start.env = options.env;
+    start.caller = options.line == CallerLineKind::pty ? HostLine::pty : HostLine::socket;
     // The sysop's terminal has a row below the door's 25-row screen, as a
     // terminal usually has, so the door's last screen stays in view.
-    spec.sysop = options.sysopTerminal;
-    spec.control = options.sysopTerminal ? HostControl::sysop : HostControl::none;
-    spec.errorToLog = true;
-    return hostStart(run.proc, spec);
+    start.sysop = options.sysopTerminal;
+    start.control = options.sysopTerminal ? HostControl::sysop : HostControl::none;
+    start.errorToLog = true;
+    return hostStart(run.proc, start);
 }
 
 static void actIfDue(DoorRun& run) {

@@ -85,10 +85,10 @@ bool nameIn(const std::string& entry, const std::vector<std::string>& names) {
     return false;
 }
 
-std::vector<std::string> environmentOf(const HostDoorSpec& spec) {
+std::vector<std::string> environmentOf(const HostDoorStart& start) {
     static const std::vector<std::string> dropped = {"TERM=", "COLUMNS=", "LINES=", "CLAYV_LINE="};
     std::vector<std::string> out;
-    if (spec.minimalEnv) {
+    if (start.minimalEnv) {
         if (const char* path = getenv("PATH")) out.push_back(std::string("PATH=") + path);
         out.push_back("LANG=C");
     } else {
@@ -96,9 +96,9 @@ std::vector<std::string> environmentOf(const HostDoorSpec& spec) {
     }
     std::vector<std::string> kept;
     for (const std::string& e : out)
-        if (!nameIn(e, dropped) && !nameIn(e, spec.env)) kept.push_back(e);
-    if (!nameIn("TERM=", spec.env)) kept.push_back("TERM=xterm-256color");
-    for (const std::string& e : spec.env) kept.push_back(e);
+        if (!nameIn(e, dropped) && !nameIn(e, start.env)) kept.push_back(e);
+    if (!nameIn("TERM=", start.env)) kept.push_back("TERM=xterm-256color");
+    for (const std::string& e : start.env) kept.push_back(e);
     return kept;
 }
 
@@ -160,40 +160,40 @@ int hostExitCodeOf(int status) {
     return -1;
 }
 
-bool hostStart(HostDoor& door, const HostDoorSpec& spec) {
+bool hostStart(HostDoor& door, const HostDoorStart& start) {
     hostClose(door);
     door = HostDoor();
-    if (spec.args.empty()) return false;
+    if (start.args.empty()) return false;
     std::lock_guard<std::mutex> guard(forkMutex);
 
     int callerEnd = -1, sysopEnd = -1;
-    if (!openSide(door.caller, spec.caller, spec.callerRows, spec.callerCols, spec.callerRaw, callerEnd) ||
-        (spec.sysop && !openSide(door.sysop, HostLine::pty, spec.sysopRows, spec.sysopCols, false, sysopEnd))) {
-        if (spec.caller == HostLine::socket) close(callerEnd);
+    if (!openSide(door.caller, start.caller, start.callerRows, start.callerCols, start.callerRaw, callerEnd) ||
+        (start.sysop && !openSide(door.sysop, HostLine::pty, start.sysopRows, start.sysopCols, false, sysopEnd))) {
+        if (start.caller == HostLine::socket) close(callerEnd);
         hostClose(door);
         return false;
     }
 
     // Where 0, 1 and 2 come from.
-    int stdio = spec.callerFd < 0 ? callerEnd : sysopEnd;
+    int stdio = start.callerFd < 0 ? callerEnd : sysopEnd;
     int nullFd = -1;
     if (stdio < 0) {
         nullFd = open("/dev/null", O_RDWR | O_CLOEXEC);
         stdio = nullFd;
     }
-    bool stdioIsPty = (stdio == callerEnd && spec.caller == HostLine::pty) || (stdio == sysopEnd && stdio >= 0);
+    bool stdioIsPty = (stdio == callerEnd && start.caller == HostLine::pty) || (stdio == sysopEnd && stdio >= 0);
     int errorFd = -1;
-    if (!spec.errorFile.empty()) {
-        errorFd = open(spec.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    } else if (!stdioIsPty || spec.errorToLog) {
+    if (!start.errorFile.empty()) {
+        errorFd = open(start.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    } else if (!stdioIsPty || start.errorToLog) {
         char name[] = "/tmp/clayv-door-log-XXXXXX";
         errorFd = mkostemp(name, O_CLOEXEC);
         if (errorFd >= 0) door.logPath = name;
     } else {
         errorFd = stdio;
     }
-    int controlling = spec.control == HostControl::caller ? door.caller.slaveFd
-                      : spec.control == HostControl::sysop ? door.sysop.slaveFd
+    int controlling = start.control == HostControl::caller ? door.caller.slaveFd
+                      : start.control == HostControl::sysop ? door.sysop.slaveFd
                                                            : -1;
 
     // Everything the child needs, made before the fork: it runs no
@@ -210,16 +210,16 @@ bool hostStart(HostDoor& door, const HostDoorSpec& spec) {
     place(stdio, 0);
     place(stdio, 1);
     place(errorFd, 2);
-    if (spec.callerFd >= 0) place(callerEnd, spec.callerFd);
-    for (const auto& [source, target] : spec.inherit) place(source, target);
-    std::vector<std::string> envText = environmentOf(spec);
+    if (start.callerFd >= 0) place(callerEnd, start.callerFd);
+    for (const auto& [source, target] : start.inherit) place(source, target);
+    std::vector<std::string> envText = environmentOf(start);
     std::vector<char*> envp, argp;
     for (std::string& e : envText) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::vector<std::string> argText = spec.args;
+    std::vector<std::string> argText = start.args;
     for (std::string& a : argText) argp.push_back(a.data());
     argp.push_back(nullptr);
-    const char* dir = spec.dir.empty() ? nullptr : spec.dir.c_str();
+    const char* dir = start.dir.empty() ? nullptr : start.dir.c_str();
 
     // The child reports its clock just before the exec, then a failed exec's
     // error, through this pipe; a successful exec closes it.
@@ -260,8 +260,8 @@ bool hostStart(HostDoor& door, const HostDoorSpec& spec) {
         _exit(127);
     }
     if (ok) close(report[1]);
-    if (spec.caller == HostLine::socket) close(callerEnd);
-    if (!spec.keepCallerSlave) closeFd(door.caller.slaveFd);
+    if (start.caller == HostLine::socket) close(callerEnd);
+    if (!start.keepCallerSlave) closeFd(door.caller.slaveFd);
     if (nullFd >= 0) close(nullFd);
     if (errorFd >= 0 && errorFd != stdio) close(errorFd);
     if (pid < 0) {
