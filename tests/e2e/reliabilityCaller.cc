@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "tests/host/hostScreen.h"
@@ -371,10 +372,16 @@ void runConcurrently(int count, int atOnce, const std::function<void(int)>& work
     for (std::thread& t : threads) t.join();
 }
 
-uint32_t reliabilitySeed() {
+uint32_t reliabilitySeed(const char* countVariable) {
+    const uint32_t quickSeed = 20261225;
     const char* text = getenv("CLAYV_SEED");
-    if (text && *text) return uint32_t(strtoul(text, nullptr, 10));
-    return uint32_t(hostNowUs() % 1000000007);
+    const char* count = getenv(countVariable);
+    uint32_t seed = text && *text               ? uint32_t(strtoul(text, nullptr, 10))
+                    : count && atoi(count) > 0 ? uint32_t(hostNowUs() % 1000000007)
+                                               : quickSeed;
+    std::printf("[seed] %u (CLAYV_SEED=%u repeats this run)\n", seed, seed);
+    std::fflush(stdout);
+    return seed;
 }
 
 std::string sysopScreen(const DoorRun& run) { return hostScreenOf(run.proc.sysop.bytes, 26, 80); }
