@@ -108,18 +108,18 @@ TEST_F(HostHarnessTest, MissingProgramDoesNotStart) {
 TEST_F(HostHarnessTest, CallerSocketOnADescriptorBesideTheSysopsTerminal) {
     int pipeFds[2];
     ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
-    HostDoorSpec spec;
-    spec.args = {"/bin/sh", "-c",
+    HostDoorStart start;
+    start.args = {"/bin/sh", "-c",
                  "printf 'to-caller' >&5; printf 'extra' >&7; exec 7>&-; stty size </dev/tty; "
                  "IFS= read -r x <&5; printf 'got:%s|' \"$x\"; echo oops >&2"};
-    spec.dir = dir;
-    spec.caller = HostLine::socket;
-    spec.callerFd = 5;
-    spec.sysop = true;
-    spec.sysopRows = 30;
-    spec.control = HostControl::sysop;
-    spec.inherit = {{pipeFds[1], 7}};
-    ASSERT_TRUE(hostSessionStart(s, spec));
+    start.dir = dir;
+    start.caller = HostLine::socket;
+    start.callerFd = 5;
+    start.sysop = true;
+    start.sysopRows = 30;
+    start.control = HostControl::sysop;
+    start.inherit = {{pipeFds[1], 7}};
+    ASSERT_TRUE(hostSessionStart(s, start));
     close(pipeFds[1]);
     ASSERT_TRUE(hostWaitBytes(s, s.caller, "to-caller", 5000));
     ASSERT_TRUE(hostWaitText(s, s.sysop, "30 80", 5000)) << hostScreenText(s.sysop);
@@ -136,13 +136,13 @@ TEST_F(HostHarnessTest, CallerSocketOnADescriptorBesideTheSysopsTerminal) {
 // Headless: no controlling terminal at all; standard error to the host's log;
 // the host's hang-up is the line's end of file.
 TEST_F(HostHarnessTest, HeadlessSocketCallerAndHangUp) {
-    HostDoorSpec spec;
-    spec.args = {"/bin/sh", "-c",
+    HostDoorStart start;
+    start.args = {"/bin/sh", "-c",
                  "if (: </dev/tty) 2>/dev/null; then echo tty; else echo no-tty; fi; echo oops >&2; "
                  "cat >/dev/null; exit 3"};
-    spec.caller = HostLine::socket;
-    spec.control = HostControl::none;
-    ASSERT_TRUE(hostSessionStart(s, spec));
+    start.caller = HostLine::socket;
+    start.control = HostControl::none;
+    ASSERT_TRUE(hostSessionStart(s, start));
     ASSERT_TRUE(hostWaitBytes(s, s.caller, "no-tty\n", 5000)) << s.caller.bytes;
     hostPump(s, 50);
     EXPECT_FALSE(s.proc.exited);
@@ -157,14 +157,14 @@ TEST_F(HostHarnessTest, HeadlessSocketCallerAndHangUp) {
 // leave it, while the sysop's pty is the controlling terminal; the modes of
 // both ends are read before and after.
 TEST_F(HostHarnessTest, RawCallerPtyWithTheSysopsTerminalControlling) {
-    HostDoorSpec spec;
-    spec.args = {"/bin/sh", "-c", "stty size; stty size </dev/tty; stty -F /dev/tty raw; printf done"};
-    spec.callerRaw = true;
-    spec.callerRows = 30;
-    spec.callerCols = 100;
-    spec.sysop = true;
-    spec.control = HostControl::sysop;
-    ASSERT_TRUE(hostSessionStart(s, spec, hostLocalTerminal));
+    HostDoorStart start;
+    start.args = {"/bin/sh", "-c", "stty size; stty size </dev/tty; stty -F /dev/tty raw; printf done"};
+    start.callerRaw = true;
+    start.callerRows = 30;
+    start.callerCols = 100;
+    start.sysop = true;
+    start.control = HostControl::sysop;
+    ASSERT_TRUE(hostSessionStart(s, start, hostLocalTerminal));
     EXPECT_FALSE(s.proc.caller.modesBefore.c_lflag & ICANON);
     EXPECT_TRUE(s.proc.sysop.modesBefore.c_lflag & ICANON);
     EXPECT_EQ(hostWaitExit(s, 5000), 0);

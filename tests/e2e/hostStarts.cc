@@ -35,14 +35,14 @@ void writeMarkingShell(const std::string& dir) {
 
 bool startOnHostPty(DoorRun& run, const std::string& dir, const std::vector<std::string>& parameters) {
     run = DoorRun{};
-    HostDoorSpec spec;
-    spec.args = {RANGEDOOR_PATH};
-    spec.args.insert(spec.args.end(), parameters.begin(), parameters.end());
-    spec.dir = dir;
-    spec.env = {"COMSPEC=" + dir + "/shell.sh", "SHELL=" + dir + "/shell.sh"};
-    spec.caller = HostLine::pty;       // cooked, as openpty leaves it
-    spec.control = HostControl::caller;
-    return hostStart(run.proc, spec);
+    HostDoorStart start;
+    start.args = {RANGEDOOR_PATH};
+    start.args.insert(start.args.end(), parameters.begin(), parameters.end());
+    start.dir = dir;
+    start.env = {"COMSPEC=" + dir + "/shell.sh", "SHELL=" + dir + "/shell.sh"};
+    start.caller = HostLine::pty;       // cooked, as openpty leaves it
+    start.control = HostControl::caller;
+    return hostStart(run.proc, start);
 }
 
 // Answers every "any key" or "<More>" prompt with a blank, once the door has been quiet
@@ -202,15 +202,15 @@ TEST_F(HostStarts, EnigmaDorinfoWithItsBareRateIsRemote) {
     hostWriteFile(dir + "/node1", "DORINFO1.DEF", enigmaFixture("DORINFO1.DEF"));
     // The caller on a socket, the sysop on a terminal of its own, where the
     // summary shows.
-    HostDoorSpec spec;
-    spec.args = {RANGEDOOR_PATH, "1", dir + "/node1/DORINFO1.DEF"};
-    spec.dir = dir;
-    spec.caller = HostLine::socket;
-    spec.sysop = true;
-    spec.control = HostControl::sysop;
-    spec.errorToLog = true;
+    HostDoorStart start;
+    start.args = {RANGEDOOR_PATH, "1", dir + "/node1/DORINFO1.DEF"};
+    start.dir = dir;
+    start.caller = HostLine::socket;
+    start.sysop = true;
+    start.control = HostControl::sysop;
+    start.errorToLog = true;
     HostSession session;
-    ASSERT_TRUE(hostSessionStart(session, spec));
+    ASSERT_TRUE(hostSessionStart(session, start));
     EXPECT_TRUE(hostWaitText(session, session.sysop, " Access level: 100", waitMs)) << hostScreenText(session.sysop);
     std::string summary = hostScreenText(session.sysop);
     for (const char* line : {"    Baud rate: 57600", "        Local: FALSE", "     Graphics: 3", "    Time left: 546",

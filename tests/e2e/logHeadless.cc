@@ -64,21 +64,21 @@ struct HeadlessLog : ::testing::Test {
     // caller's socket on standard input and output, no terminal at all, and
     // standard error the host's own log.
     bool startOnSocket() {
-        HostDoorSpec spec;
-        spec.args = {RANGEDOOR_PATH, "1"};
-        spec.dir = dir;
-        spec.caller = HostLine::socket;
-        spec.control = HostControl::none;
-        spec.errorToLog = true;
-        return hostStart(door, spec);
+        HostDoorStart start;
+        start.args = {RANGEDOOR_PATH, "1"};
+        start.dir = dir;
+        start.caller = HostLine::socket;
+        start.control = HostControl::none;
+        start.errorToLog = true;
+        return hostStart(door, start);
     }
     // As ENiGMA starts one: the caller's pseudo-terminal is standard input,
     // output and error, and the controlling terminal.
     bool startOnCallersPty() {
-        HostDoorSpec spec;
-        spec.args = {RANGEDOOR_PATH, "1"};
-        spec.dir = dir;
-        return hostStart(door, spec);
+        HostDoorStart start;
+        start.args = {RANGEDOOR_PATH, "1"};
+        start.dir = dir;
+        return hostStart(door, start);
     }
 };
 
@@ -151,13 +151,13 @@ TEST_F(HeadlessLog, StandardErrorMergedIntoTheCallersOutputGetsNothingUnlessAske
         unlink((dir + "/CLAYV.LOG").c_str());
         int merged[2];
         ASSERT_EQ(pipe2(merged, O_CLOEXEC | O_NONBLOCK), 0);
-        HostDoorSpec spec;
-        spec.args = {RANGEDOOR_PATH, "1"};
-        spec.dir = dir;
-        spec.caller = HostLine::socket;
-        spec.control = HostControl::none;
-        spec.inherit = {{merged[1], 2}};
-        ASSERT_TRUE(hostStart(door, spec));
+        HostDoorStart start;
+        start.args = {RANGEDOOR_PATH, "1"};
+        start.dir = dir;
+        start.caller = HostLine::socket;
+        start.control = HostControl::none;
+        start.inherit = {{merged[1], 2}};
+        ASSERT_TRUE(hostStart(door, start));
         close(merged[1]);
         ASSERT_TRUE(hostWaitBytes(door, door.caller, "any key to continue", 15000));
         hostHangUp(door);

@@ -152,13 +152,13 @@ TEST_F(RankingsSysop, ResetAsksThenMovesTheTableIntoTheHallOfFame) {
     // nobody played in adds nothing.
     hostWriteFile(dir, "RANKS.CLV", rankFileText({{700, "Cy", "Chump"}}));
     HostDoor door;
-    HostDoorSpec spec;
-    spec.args = {RANGEDOOR_PATH, "/RESET", "YES"};
-    spec.dir = dir;
-    spec.caller = HostLine::none;
-    spec.control = HostControl::none;
-    spec.errorToLog = true;
-    ASSERT_TRUE(hostStart(door, spec));
+    HostDoorStart start;
+    start.args = {RANGEDOOR_PATH, "/RESET", "YES"};
+    start.dir = dir;
+    start.caller = HostLine::none;
+    start.control = HostControl::none;
+    start.errorToLog = true;
+    ASSERT_TRUE(hostStart(door, start));
     EXPECT_EQ(hostWaitExit(door, waitMs), 0);
     hostClose(door);
     EXPECT_EQ(ranks(), "");

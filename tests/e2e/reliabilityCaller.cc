@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "tests/host/hostScreen.h"
@@ -22,18 +23,18 @@ static const int64_t retypeUs = 2500000;
 
 bool runStart(DoorRun& run, const std::string& dir, const DoorOptions& options) {
     run = DoorRun{};
-    HostDoorSpec spec;
-    spec.args = {RANGEDOOR_PATH};
-    if (!options.parameter.empty()) spec.args.push_back(options.parameter);
-    spec.dir = dir;
-    spec.env = options.env;
-    spec.caller = options.line == CallerLineKind::pty ? HostLine::pty : HostLine::socket;
+    HostDoorStart start;
+    start.args = {RANGEDOOR_PATH};
+    if (!options.parameter.empty()) start.args.push_back(options.parameter);
+    start.dir = dir;
+    start.env = options.env;
+    start.caller = options.line == CallerLineKind::pty ? HostLine::pty : HostLine::socket;
     // The sysop's terminal has a row below the door's 25-row screen, as a
     // terminal usually has, so the door's last screen stays in view.
-    spec.sysop = options.sysopTerminal;
-    spec.control = options.sysopTerminal ? HostControl::sysop : HostControl::none;
-    spec.errorToLog = true;
-    return hostStart(run.proc, spec);
+    start.sysop = options.sysopTerminal;
+    start.control = options.sysopTerminal ? HostControl::sysop : HostControl::none;
+    start.errorToLog = true;
+    return hostStart(run.proc, start);
 }
 
 static void actIfDue(DoorRun& run) {
@@ -371,10 +372,16 @@ void runConcurrently(int count, int atOnce, const std::function<void(int)>& work
     for (std::thread& t : threads) t.join();
 }
 
-uint32_t reliabilitySeed() {
+uint32_t reliabilitySeed(const char* countVariable) {
+    const uint32_t quickSeed = 20261225;
     const char* text = getenv("CLAYV_SEED");
-    if (text && *text) return uint32_t(strtoul(text, nullptr, 10));
-    return uint32_t(hostNowUs() % 1000000007);
+    const char* count = getenv(countVariable);
+    uint32_t seed = text && *text               ? uint32_t(strtoul(text, nullptr, 10))
+                    : count && atoi(count) > 0 ? uint32_t(hostNowUs() % 1000000007)
+                                               : quickSeed;
+    std::printf("[seed] %u (CLAYV_SEED=%u repeats this run)\n", seed, seed);
+    std::fflush(stdout);
+    return seed;
 }
 
 std::string sysopScreen(const DoorRun& run) { return hostScreenOf(run.proc.sysop.bytes, 26, 80); }

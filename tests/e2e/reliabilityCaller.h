@@ -136,9 +136,11 @@ int reliabilityCount(const char* variable, int fast);
 // Runs work(0) to work(count - 1), at most atOnce of them at a time, each on
 // a thread of its own.
 void runConcurrently(int count, int atOnce, const std::function<void(int)>& work);
-// A seed for the random moments: CLAYV_SEED when set, else from the clock;
-// printed by the tests so that a run can be repeated.
-uint32_t reliabilitySeed();
+// A seed for the random moments: CLAYV_SEED when set; else drawn from the
+// clock in a long run (countVariable, the run's count, set); else the same
+// fixed seed each time, so that the quick runs repeat. Printed as it is
+// drawn, so that any run can be repeated with CLAYV_SEED.
+uint32_t reliabilitySeed(const char* countVariable);
 
 // The sysop's screen as its 26-row terminal shows what the door drew there:
 // rows joined with '\n', trailing blanks removed, characters outside ASCII

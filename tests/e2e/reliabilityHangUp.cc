@@ -108,7 +108,7 @@ HangUpResult hangUpOnce(int index, int momentMs, int atPrompt) {
 
 TEST(ReliabilityHangUp, EveryHangUpEndsTheDoorInOrder) {
     int count = reliabilityCount("CLAYV_HANGUPS", 5);
-    uint32_t seed = reliabilitySeed();
+    uint32_t seed = reliabilitySeed("CLAYV_HANGUPS");
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> moment(earliestMs, latestMs);
     // Every other run hangs up while the door waits for a key, at a random

@@ -162,7 +162,7 @@ std::vector<KillResult> killRuns(uint32_t seed, bool together) {
 }
 
 TEST(ReliabilitySave, KilledSavesLeaveTheOldFileOrTheNewOne) {
-    uint32_t seed = reliabilitySeed();
+    uint32_t seed = reliabilitySeed("CLAYV_KILLS");
     std::vector<KillResult> results = killRuns(seed, false);
     int count = static_cast<int>(results.size());
 
@@ -184,7 +184,7 @@ TEST(ReliabilitySave, KilledSavesLeaveTheOldFileOrTheNewOne) {
 // the killed door is released with it, so the other saves at once, and the
 // file holds the other's result with the killed one's or without it.
 TEST(ReliabilitySave, AKilledSaverNeverHoldsUpTheOtherNodesSave) {
-    uint32_t seed = reliabilitySeed();
+    uint32_t seed = reliabilitySeed("CLAYV_KILLS");
     std::vector<KillResult> results = killRuns(seed, true);
     int count = static_cast<int>(results.size());
     int with = 0;

@@ -175,7 +175,7 @@ SignalResult remoteRun(int caseIndex, int momentMs) {
 
 TEST(ReliabilitySignals, EverySignalEndsTheDoorInOrder) {
     int each = reliabilityCount("CLAYV_SIGNALS", 1);
-    uint32_t seed = reliabilitySeed();
+    uint32_t seed = reliabilitySeed("CLAYV_SIGNALS");
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> moment(earliestMs, latestMs);
     const int kinds = int(sizeof cases / sizeof cases[0]);

@@ -21,20 +21,20 @@ enum class RemoteLine {
 // The door's start as a host makes it for each kind of line; the door's
 // standard error goes to door-stderr.txt in its folder when it is not a
 // terminal.
-inline HostDoorSpec remoteSpec(RemoteLine kind, const std::vector<std::string>& args, const std::string& dir) {
-    HostDoorSpec spec;
-    spec.args = args;
-    spec.dir = dir;
-    if (kind == RemoteLine::hostPty) return spec;
-    spec.caller = HostLine::socket;
-    spec.sysop = true;
-    spec.control = HostControl::sysop;
-    spec.errorFile = dir + "/door-stderr.txt";
+inline HostDoorStart remoteStart(RemoteLine kind, const std::vector<std::string>& args, const std::string& dir) {
+    HostDoorStart start;
+    start.args = args;
+    start.dir = dir;
+    if (kind == RemoteLine::hostPty) return start;
+    start.caller = HostLine::socket;
+    start.sysop = true;
+    start.control = HostControl::sysop;
+    start.errorFile = dir + "/door-stderr.txt";
     if (kind == RemoteLine::socketOnFd5) {
-        spec.callerFd = 5;
-        spec.env = {"CLAYV_LINE=socket:5"};
+        start.callerFd = 5;
+        start.env = {"CLAYV_LINE=socket:5"};
     }
-    return spec;
+    return start;
 }
 
 const int stepMs = 15000;  // longest silence of the door between two screens
@@ -71,7 +71,7 @@ struct RemoteFixture : ::testing::Test {
     bool start(RemoteLine kind, const std::vector<std::string>& parameters = {"1"}) {
         std::vector<std::string> args = {RANGEDOOR_PATH};
         args.insert(args.end(), parameters.begin(), parameters.end());
-        return hostSessionStart(door, remoteSpec(kind, args, dir));
+        return hostSessionStart(door, remoteStart(kind, args, dir));
     }
 
     // Waits until the side shows anchor and, when below is given, a row at or

@@ -199,10 +199,10 @@ TEST_F(RemoteConnections, SynchronetsSocketCarriesTheCallersBytesAsTheyAre) {
     ASSERT_TRUE(makeFolder(control));
     hostWriteFile(dir, "DOOR32.SYS",
                   "2\n17\n38400\nSynchronet BBS for Linux  Version 3.22a\n4\nMartha J Canary\nCalamity Jane\n50\n239\n1\n1\n");
-    HostDoorSpec spec = remoteSpec(RemoteLine::socketOnFd5, {RANGEDOOR_PATH, "1", dir + "/DOOR32.SYS"}, dir);
-    spec.callerFd = 17;
-    spec.env.clear();
-    ASSERT_TRUE(hostSessionStart(door, spec));
+    HostDoorStart onFd17 = remoteStart(RemoteLine::socketOnFd5, {RANGEDOOR_PATH, "1", dir + "/DOOR32.SYS"}, dir);
+    onFd17.callerFd = 17;
+    onFd17.env.clear();
+    ASSERT_TRUE(hostSessionStart(door, onFd17));
 
     ASSERT_TRUE(press("welcomes you to", "any key to continue", iac, "simulation")) << callerScreen();
     ASSERT_TRUE(press("simulation", "any key to continue", " ", "scoring goes")) << callerScreen();
@@ -272,11 +272,11 @@ TEST_F(ConnectBack, TheDoorConnectsToTheHostsPortAndPlaysThere) {
     hostWriteFile(dir, "DORINFO1.DEF", dorinfo("JOHN", lastName, "1", "45"));
     int port = listen();
     ASSERT_NE(port, 0);
-    HostDoorSpec spec;
-    spec.args = {RANGEDOOR_PATH, "1"};
-    spec.dir = dir;
-    spec.env = {"CLAYV_LINE=tcp:127.0.0.1:" + std::to_string(port)};
-    ASSERT_TRUE(hostSessionStart(door, spec));
+    HostDoorStart start;
+    start.args = {RANGEDOOR_PATH, "1"};
+    start.dir = dir;
+    start.env = {"CLAYV_LINE=tcp:127.0.0.1:" + std::to_string(port)};
+    ASSERT_TRUE(hostSessionStart(door, start));
     ASSERT_TRUE(acceptDoor(10000)) << "the door did not connect";
 
     // The host has taken telnet out but passes on the NUL of a telnet CR NUL.
@@ -310,11 +310,11 @@ TEST_F(ConnectBack, APortNobodyListensOnEndsTheDoor) {
     ASSERT_NE(port, 0);
     close(listener);
     listener = -1;
-    HostDoorSpec spec;
-    spec.args = {RANGEDOOR_PATH, "1"};
-    spec.dir = dir;
-    spec.env = {"CLAYV_LINE=tcp:127.0.0.1:" + std::to_string(port)};
-    ASSERT_TRUE(hostSessionStart(door, spec));
+    HostDoorStart start;
+    start.args = {RANGEDOOR_PATH, "1"};
+    start.dir = dir;
+    start.env = {"CLAYV_LINE=tcp:127.0.0.1:" + std::to_string(port)};
+    ASSERT_TRUE(hostSessionStart(door, start));
     EXPECT_EQ(hostWaitExit(door, 10000), exitNoCallerLine);
     EXPECT_NE(hostReadFile(dir, "CLAYV.LOG").find("CLAYV_LINE=tcp:127.0.0.1:" + std::to_string(port) +
                                                   " could not be opened"),

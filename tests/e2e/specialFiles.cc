@@ -40,14 +40,14 @@ struct SpecialFiles : ::testing::Test {
     }
     // The door as a host in socket mode starts it, with these arguments.
     bool start(const std::vector<std::string>& args) {
-        HostDoorSpec spec;
-        spec.args = {RANGEDOOR_PATH};
-        spec.args.insert(spec.args.end(), args.begin(), args.end());
-        spec.dir = dir;
-        spec.caller = HostLine::socket;
-        spec.control = HostControl::none;
-        spec.errorToLog = true;
-        return hostStart(door, spec);
+        HostDoorStart start;
+        start.args = {RANGEDOOR_PATH};
+        start.args.insert(start.args.end(), args.begin(), args.end());
+        start.dir = dir;
+        start.caller = HostLine::socket;
+        start.control = HostControl::none;
+        start.errorToLog = true;
+        return hostStart(door, start);
     }
     std::string log() { return hostReadFile(dir, "CLAYV.LOG"); }
 };

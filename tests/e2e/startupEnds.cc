@@ -29,15 +29,15 @@ struct StartupEnds : ::testing::Test {
 
 // Without a terminal at all: standard input and output /dev/null, standard
 // error the host's log.
-HostDoorSpec headless(const std::vector<std::string>& args, const std::string& dir) {
-    HostDoorSpec spec;
-    spec.args = {RANGEDOOR_PATH};
-    spec.args.insert(spec.args.end(), args.begin(), args.end());
-    spec.dir = dir;
-    spec.caller = HostLine::none;
-    spec.control = HostControl::none;
-    spec.errorToLog = true;
-    return spec;
+HostDoorStart headless(const std::vector<std::string>& args, const std::string& dir) {
+    HostDoorStart start;
+    start.args = {RANGEDOOR_PATH};
+    start.args.insert(start.args.end(), args.begin(), args.end());
+    start.dir = dir;
+    start.caller = HostLine::none;
+    start.control = HostControl::none;
+    start.errorToLog = true;
+    return start;
 }
 
 TEST_F(StartupEnds, ACommandLineTheDoorDoesNotTakeGetsTheUsage) {
@@ -80,20 +80,20 @@ TEST_F(StartupEnds, ASysopAtATerminalReadsTheReason) {
         if (!dir.empty()) hostRemoveTree(dir);
         dir = c.control.empty() ? hostTempDir() : hostDoorFolder(c.control);
         ASSERT_FALSE(dir.empty());
-        HostDoorSpec spec;
-        spec.args = {"/bin/sh", "-c", "set -m; \"$0\" \"$@\"", RANGEDOOR_PATH};
-        spec.args.insert(spec.args.end(), c.args.begin(), c.args.end());
-        spec.dir = dir;
-        spec.caller = HostLine::none;
-        spec.sysop = true;
-        spec.callerFd = 3;   // 0, 1 and 2 the sysop's terminal
-        spec.control = HostControl::sysop;
-        ASSERT_TRUE(hostStart(door, spec));
+        HostDoorStart start;
+        start.args = {"/bin/sh", "-c", "set -m; \"$0\" \"$@\"", RANGEDOOR_PATH};
+        start.args.insert(start.args.end(), c.args.begin(), c.args.end());
+        start.dir = dir;
+        start.caller = HostLine::none;
+        start.sysop = true;
+        start.callerFd = 3;   // 0, 1 and 2 the sysop's terminal
+        start.control = HostControl::sysop;
+        ASSERT_TRUE(hostStart(door, start));
         EXPECT_EQ(hostWaitExit(door, exitMs), c.exitCode);
         hostPump(door, 100);
         // As the sysop sees it: the reason stands on the terminal, below
         // whatever the door drew.
-        std::string seen = hostScreenOf(door.sysop.bytes, spec.sysopRows, spec.sysopCols);
+        std::string seen = hostScreenOf(door.sysop.bytes, start.sysopRows, start.sysopCols);
         EXPECT_NE(seen.find(c.reason), std::string::npos) << seen;
     }
 }
@@ -103,10 +103,10 @@ TEST_F(StartupEnds, ASysopAtATerminalReadsTheReason) {
 TEST_F(StartupEnds, AHostsCallerNeverSeesTheReason) {
     dir = hostDoorFolder({"BBSTYPE DOOR32"});
     ASSERT_FALSE(dir.empty());
-    HostDoorSpec spec;
-    spec.args = {RANGEDOOR_PATH, "1", "/nonexistent/door32.sys"};
-    spec.dir = dir;
-    ASSERT_TRUE(hostStart(door, spec));
+    HostDoorStart start;
+    start.args = {RANGEDOOR_PATH, "1", "/nonexistent/door32.sys"};
+    start.dir = dir;
+    ASSERT_TRUE(hostStart(door, start));
     EXPECT_EQ(hostWaitExit(door, exitMs), exitDropMissing);
     hostPump(door, 100);
     EXPECT_EQ(door.caller.bytes.find("door32.sys"), std::string::npos) << door.caller.bytes;
@@ -138,10 +138,10 @@ TEST_F(StartupEnds, WwivsSocketDoorPlaysOnItsSocket) {
     dir = hostDoorFolder({"BBSTYPE DOOR32"});
     ASSERT_FALSE(dir.empty());
     hostWriteFile(dir, "door32.sys", hostReadFile(std::string(SHARE_DIR) + "/../tests/fixtures/wwiv-5.9/door32", "door32.sys"));
-    HostDoorSpec spec = headless({"1", "door32.sys"}, dir);
-    spec.caller = HostLine::socket;
-    spec.callerFd = 6;
-    ASSERT_TRUE(hostStart(door, spec));
+    HostDoorStart start = headless({"1", "door32.sys"}, dir);
+    start.caller = HostLine::socket;
+    start.callerFd = 6;
+    ASSERT_TRUE(hostStart(door, start));
     EXPECT_TRUE(hostWaitBytes(door, door.caller, "any key to continue", 15000)) << log();
     EXPECT_NE(log().find("start: CALAMITY JANE, drop file door32.sys, line descriptor 6 socket, 58 minutes"),
               std::string::npos)
@@ -164,13 +164,13 @@ TEST_F(StartupEnds, NodesAreToldApartByTheirWholeNumbers) {
     HostDoor doors[4];
     const char* nodes[4] = {"1", "2", "63", "319"};
     for (int i = 0; i < 4; ++i) {
-        HostDoorSpec spec;
-        spec.args = {RANGEDOOR_PATH, nodes[i], dir + "/n" + nodes[i] + "/chain.txt"};
-        spec.dir = dir;
-        spec.caller = HostLine::socket;
-        spec.control = HostControl::none;
-        spec.errorToLog = true;
-        ASSERT_TRUE(hostStart(doors[i], spec));
+        HostDoorStart start;
+        start.args = {RANGEDOOR_PATH, nodes[i], dir + "/n" + nodes[i] + "/chain.txt"};
+        start.dir = dir;
+        start.caller = HostLine::socket;
+        start.control = HostControl::none;
+        start.errorToLog = true;
+        ASSERT_TRUE(hostStart(doors[i], start));
     }
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(hostWaitBytes(doors[i], doors[i].caller, "any key to continue", 15000)) << nodes[i];

@@ -90,27 +90,27 @@ struct SysopConsole : ::testing::Test {
     // controlling terminal, standard error to the host's log.
     bool startDoor(int node, const std::string& first = "JOHN", const std::string& last = "DOE") {
         hostWriteFile(dir, "DORINFO" + std::to_string(node) + ".DEF", dorinfo(first, last));
-        HostDoorSpec spec;
-        spec.args = {RANGEDOOR_PATH, std::to_string(node)};
-        spec.dir = dir;
-        spec.caller = HostLine::socket;
-        spec.control = HostControl::none;
-        spec.errorToLog = true;
-        return hostSessionStart(door(node), spec, hostAnsiCaller);
+        HostDoorStart start;
+        start.args = {RANGEDOOR_PATH, std::to_string(node)};
+        start.dir = dir;
+        start.caller = HostLine::socket;
+        start.control = HostControl::none;
+        start.errorToLog = true;
+        return hostSessionStart(door(node), start, hostAnsiCaller);
     }
 
     // The door for node 1 with a terminal of the host's beside the caller's
     // socket, as a host gives it one that nobody looks at.
     bool startDoorWithHostsTerminal() {
         hostWriteFile(dir, "DORINFO1.DEF", dorinfo("JOHN", "DOE"));
-        HostDoorSpec spec;
-        spec.args = {RANGEDOOR_PATH, "1"};
-        spec.dir = dir;
-        spec.caller = HostLine::socket;
-        spec.sysop = true;
-        spec.control = HostControl::sysop;
-        spec.errorToLog = true;
-        return hostSessionStart(door(1), spec, hostAnsiCaller);
+        HostDoorStart start;
+        start.args = {RANGEDOOR_PATH, "1"};
+        start.dir = dir;
+        start.caller = HostLine::socket;
+        start.sysop = true;
+        start.control = HostControl::sysop;
+        start.errorToLog = true;
+        return hostSessionStart(door(1), start, hostAnsiCaller);
     }
 
     bool startWatcher(HostSession& w, int node = 1, int rows = 26) {
@@ -439,13 +439,13 @@ TEST_F(SysopConsole, WhoListsTheRunningNodesAndSkipsDeadSockets) {
     // one is still listed, as older and running.
     HostSession& second = watchers[0];
     hostWriteFile(dir, "DORINFO1.DEF", dorinfo("DAN", "BROWN"));
-    HostDoorSpec spec;
-    spec.args = {RANGEDOOR_PATH, "1"};
-    spec.dir = dir;
-    spec.caller = HostLine::socket;
-    spec.control = HostControl::none;
-    spec.errorToLog = true;
-    ASSERT_TRUE(hostSessionStart(second, spec, hostAnsiCaller));
+    HostDoorStart start;
+    start.args = {RANGEDOOR_PATH, "1"};
+    start.dir = dir;
+    start.caller = HostLine::socket;
+    start.control = HostControl::none;
+    start.errorToLog = true;
+    ASSERT_TRUE(hostSessionStart(second, start, hostAnsiCaller));
     ASSERT_TRUE(shows(second.caller, "any key to continue"));
     list = who();
     size_t newer = list.find("DAN BROWN");

@@ -62,13 +62,13 @@ TEST_F(Terminals, WithoutATerminalEachProgramSaysSoAndEnds) {
     for (const HeadlessCase& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
         HostDoor door;
-        HostDoorSpec spec;
-        spec.args = c.args;
-        spec.dir = dir;
-        spec.caller = HostLine::none;
-        spec.control = HostControl::none;
-        spec.errorFile = dir + "/stderr.txt";
-        ASSERT_TRUE(hostStart(door, spec));
+        HostDoorStart start;
+        start.args = c.args;
+        start.dir = dir;
+        start.caller = HostLine::none;
+        start.control = HostControl::none;
+        start.errorFile = dir + "/stderr.txt";
+        ASSERT_TRUE(hostStart(door, start));
         EXPECT_EQ(hostWaitExit(door, waitMs), 30);
         std::string said = hostReadFile(dir, "stderr.txt");
         EXPECT_NE(said.find(c.reason), std::string::npos) << said;
@@ -80,13 +80,13 @@ TEST_F(Terminals, WithoutATerminalEachProgramSaysSoAndEnds) {
     hostWriteFile(dir, "stderr.txt", "");
     std::remove((dir + "/dorinfo.def").c_str());
     HostDoor door;
-    HostDoorSpec spec;
-    spec.args = {LOCALENTRY_PATH};
-    spec.dir = dir;
-    spec.caller = HostLine::none;
-    spec.control = HostControl::none;
-    spec.errorFile = dir + "/stderr.txt";
-    ASSERT_TRUE(hostStart(door, spec));
+    HostDoorStart start;
+    start.args = {LOCALENTRY_PATH};
+    start.dir = dir;
+    start.caller = HostLine::none;
+    start.control = HostControl::none;
+    start.errorFile = dir + "/stderr.txt";
+    ASSERT_TRUE(hostStart(door, start));
     EXPECT_EQ(hostWaitExit(door, waitMs), 2);
     EXPECT_EQ(hostReadFile(dir, "stderr.txt"), "localentry: dorinfo.def is missing!\n");
     hostClose(door);
@@ -136,10 +136,10 @@ TEST_F(Terminals, ALocalGameOnATerminalTooSmallIsRefusedInPlainWords) {
 TEST_F(Terminals, ACallersDoorShowsATooSmallSysopWindowANoteAndTheMirrorOnceLarger) {
     hostWriteFile(dir, "DORINFO1.DEF", remote::dorinfo("JOHN", "SMITH", "1", "60"));
     std::vector<std::string> args = {RANGEDOOR_PATH, "1"};
-    HostDoorSpec spec = remote::remoteSpec(remote::RemoteLine::socketOnStdio, args, dir);
-    spec.sysopRows = 10;
-    spec.sysopCols = 40;
-    ASSERT_TRUE(hostSessionStart(s, spec));
+    HostDoorStart start = remote::remoteStart(remote::RemoteLine::socketOnStdio, args, dir);
+    start.sysopRows = 10;
+    start.sysopCols = 40;
+    ASSERT_TRUE(hostSessionStart(s, start));
     ASSERT_TRUE(hostWaitText(s, s.caller, "any key to continue", 15000)) << hostScreenText(s.caller);
     ASSERT_TRUE(waitJoined(s.sysop, "needs a terminal of 80 columns and 24 rows; this one shows 40x10."))
         << hostScreenText(s.sysop);

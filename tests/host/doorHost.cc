@@ -85,10 +85,10 @@ bool nameIn(const std::string& entry, const std::vector<std::string>& names) {
     return false;
 }
 
-std::vector<std::string> environmentOf(const HostDoorSpec& spec) {
+std::vector<std::string> environmentOf(const HostDoorStart& start) {
     static const std::vector<std::string> dropped = {"TERM=", "COLUMNS=", "LINES=", "CLAYV_LINE="};
     std::vector<std::string> out;
-    if (spec.minimalEnv) {
+    if (start.minimalEnv) {
         if (const char* path = getenv("PATH")) out.push_back(std::string("PATH=") + path);
         out.push_back("LANG=C");
     } else {
@@ -96,9 +96,9 @@ std::vector<std::string> environmentOf(const HostDoorSpec& spec) {
     }
     std::vector<std::string> kept;
     for (const std::string& e : out)
-        if (!nameIn(e, dropped) && !nameIn(e, spec.env)) kept.push_back(e);
-    if (!nameIn("TERM=", spec.env)) kept.push_back("TERM=xterm-256color");
-    for (const std::string& e : spec.env) kept.push_back(e);
+        if (!nameIn(e, dropped) && !nameIn(e, start.env)) kept.push_back(e);
+    if (!nameIn("TERM=", start.env)) kept.push_back("TERM=xterm-256color");
+    for (const std::string& e : start.env) kept.push_back(e);
     return kept;
 }
 
@@ -142,6 +142,137 @@ void readSome(HostDoor& door, int timeoutMs) {
     hostReadNow(door);
 }
 
+// The door's ends of its caller's line and of the sysop's terminal, made
+// with the host's ends in door. False when one could not be made; the ends
+// made so far are closed then.
+bool openLines(HostDoor& door, const HostDoorStart& start, int& callerEnd, int& sysopEnd) {
+    if (openSide(door.caller, start.caller, start.callerRows, start.callerCols, start.callerRaw, callerEnd) &&
+        (!start.sysop || openSide(door.sysop, HostLine::pty, start.sysopRows, start.sysopCols, false, sysopEnd)))
+        return true;
+    if (start.caller == HostLine::socket) close(callerEnd);
+    hostClose(door);
+    return false;
+}
+
+// The descriptors the door gets as 0, 1 and 2, and the ones the host opened
+// for them alone (closed once the door has its copies).
+struct StandardFiles {
+    int stdio = -1;      // 0 and 1
+    int errorFd = -1;    // 2
+    int nullFd = -1;     // /dev/null, when the door has no terminal for 0 and 1
+};
+
+StandardFiles openStandardFiles(HostDoor& door, const HostDoorStart& start, int callerEnd, int sysopEnd) {
+    StandardFiles files;
+    files.stdio = start.callerFd < 0 ? callerEnd : sysopEnd;
+    if (files.stdio < 0) {
+        files.nullFd = open("/dev/null", O_RDWR | O_CLOEXEC);
+        files.stdio = files.nullFd;
+    }
+    bool stdioIsPty =
+        (files.stdio == callerEnd && start.caller == HostLine::pty) || (files.stdio == sysopEnd && files.stdio >= 0);
+    if (!start.errorFile.empty()) {
+        files.errorFd = open(start.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    } else if (!stdioIsPty || start.errorToLog) {
+        char name[] = "/tmp/clayv-door-log-XXXXXX";
+        files.errorFd = mkostemp(name, O_CLOEXEC);
+        if (files.errorFd >= 0) door.logPath = name;
+    } else {
+        files.errorFd = files.stdio;
+    }
+    return files;
+}
+
+// Everything the child needs, made before the fork: it runs no allocation
+// of its own. Filled in place (argp and envp point into the texts).
+struct ChildPlan {
+    int moves[64][2];    // {the host's descriptor, its number in the door}
+    int moveCount = 0;
+    int controlling = -1;  // the terminal made controlling, or -1
+    const char* dir = nullptr;
+    std::vector<std::string> argText, envText;
+    std::vector<char*> argp, envp;
+};
+
+void planMove(ChildPlan& plan, int source, int target) {
+    if (source >= 0 && plan.moveCount < 64) {
+        plan.moves[plan.moveCount][0] = source;
+        plan.moves[plan.moveCount][1] = target;
+        ++plan.moveCount;
+    }
+}
+
+void planChild(ChildPlan& plan, const HostDoor& door, const HostDoorStart& start, const StandardFiles& files,
+               int callerEnd) {
+    plan.controlling = start.control == HostControl::caller  ? door.caller.slaveFd
+                       : start.control == HostControl::sysop ? door.sysop.slaveFd
+                                                             : -1;
+    planMove(plan, files.stdio, 0);
+    planMove(plan, files.stdio, 1);
+    planMove(plan, files.errorFd, 2);
+    if (start.callerFd >= 0) planMove(plan, callerEnd, start.callerFd);
+    for (const auto& [source, target] : start.inherit) planMove(plan, source, target);
+    plan.envText = environmentOf(start);
+    for (std::string& e : plan.envText) plan.envp.push_back(e.data());
+    plan.envp.push_back(nullptr);
+    plan.argText = start.args;
+    for (std::string& a : plan.argText) plan.argp.push_back(a.data());
+    plan.argp.push_back(nullptr);
+    plan.dir = start.dir.empty() ? nullptr : start.dir.c_str();
+}
+
+// The child after the fork: a session of its own, its descriptors in place,
+// then the exec. Its clock just before the exec, then a failed exec's error,
+// go to report.
+[[noreturn]] void runChild(const ChildPlan& plan, int report) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGCHLD, SIGWINCH}) signal(sig, SIG_DFL);
+    setsid();
+    if (plan.controlling >= 0) ioctl(plan.controlling, TIOCSCTTY, 0);
+    // Sources first out of the way (a source may have another's target
+    // number), then onto their targets, kept across the exec.
+    int high[64];
+    for (int i = 0; i < plan.moveCount; ++i) high[i] = fcntl(plan.moves[i][0], F_DUPFD_CLOEXEC, 100);
+    for (int i = 0; i < plan.moveCount; ++i) {
+        dup2(high[i], plan.moves[i][1]);
+        fcntl(plan.moves[i][1], F_SETFD, 0);
+    }
+    int err = 0;
+    if (plan.dir && chdir(plan.dir) < 0) {
+        err = errno;
+    } else {
+        int64_t t = hostNowUs();
+        ssize_t ignored = write(report, &t, sizeof t);
+        (void)ignored;
+        execve(plan.argp[0], plan.argp.data(), plan.envp.data());
+        err = errno;
+    }
+    ssize_t ignored = write(report, &err, sizeof err);
+    (void)ignored;
+    _exit(127);
+}
+
+// Reads the child's report to its end (a successful exec closes it): true
+// when the exec happened, its clock then in door.execUs.
+bool readExecReport(HostDoor& door, int report) {
+    char buf[sizeof(int64_t) + sizeof(int)];
+    size_t got = 0;
+    for (;;) {
+        ssize_t n = read(report, buf + got, sizeof buf - got);
+        if (n > 0) {
+            got += size_t(n);
+            if (got == sizeof buf) break;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    if (got >= sizeof(int64_t)) memcpy(&door.execUs, buf, sizeof(int64_t));
+    return got == sizeof(int64_t);
+}
+
 }  // namespace
 
 int64_t hostNowUs() {
@@ -160,69 +291,18 @@ int hostExitCodeOf(int status) {
     return -1;
 }
 
-bool hostStart(HostDoor& door, const HostDoorSpec& spec) {
+bool hostStart(HostDoor& door, const HostDoorStart& start) {
     hostClose(door);
     door = HostDoor();
-    if (spec.args.empty()) return false;
+    if (start.args.empty()) return false;
     std::lock_guard<std::mutex> guard(forkMutex);
 
     int callerEnd = -1, sysopEnd = -1;
-    if (!openSide(door.caller, spec.caller, spec.callerRows, spec.callerCols, spec.callerRaw, callerEnd) ||
-        (spec.sysop && !openSide(door.sysop, HostLine::pty, spec.sysopRows, spec.sysopCols, false, sysopEnd))) {
-        if (spec.caller == HostLine::socket) close(callerEnd);
-        hostClose(door);
-        return false;
-    }
+    if (!openLines(door, start, callerEnd, sysopEnd)) return false;
+    StandardFiles files = openStandardFiles(door, start, callerEnd, sysopEnd);
+    ChildPlan plan;
+    planChild(plan, door, start, files, callerEnd);
 
-    // Where 0, 1 and 2 come from.
-    int stdio = spec.callerFd < 0 ? callerEnd : sysopEnd;
-    int nullFd = -1;
-    if (stdio < 0) {
-        nullFd = open("/dev/null", O_RDWR | O_CLOEXEC);
-        stdio = nullFd;
-    }
-    bool stdioIsPty = (stdio == callerEnd && spec.caller == HostLine::pty) || (stdio == sysopEnd && stdio >= 0);
-    int errorFd = -1;
-    if (!spec.errorFile.empty()) {
-        errorFd = open(spec.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    } else if (!stdioIsPty || spec.errorToLog) {
-        char name[] = "/tmp/clayv-door-log-XXXXXX";
-        errorFd = mkostemp(name, O_CLOEXEC);
-        if (errorFd >= 0) door.logPath = name;
-    } else {
-        errorFd = stdio;
-    }
-    int controlling = spec.control == HostControl::caller ? door.caller.slaveFd
-                      : spec.control == HostControl::sysop ? door.sysop.slaveFd
-                                                           : -1;
-
-    // Everything the child needs, made before the fork: it runs no
-    // allocation of its own.
-    int moves[64][2];
-    int moveCount = 0;
-    auto place = [&](int source, int target) {
-        if (source >= 0 && moveCount < 64) {
-            moves[moveCount][0] = source;
-            moves[moveCount][1] = target;
-            ++moveCount;
-        }
-    };
-    place(stdio, 0);
-    place(stdio, 1);
-    place(errorFd, 2);
-    if (spec.callerFd >= 0) place(callerEnd, spec.callerFd);
-    for (const auto& [source, target] : spec.inherit) place(source, target);
-    std::vector<std::string> envText = environmentOf(spec);
-    std::vector<char*> envp, argp;
-    for (std::string& e : envText) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argText = spec.args;
-    for (std::string& a : argText) argp.push_back(a.data());
-    argp.push_back(nullptr);
-    const char* dir = spec.dir.empty() ? nullptr : spec.dir.c_str();
-
-    // The child reports its clock just before the exec, then a failed exec's
-    // error, through this pipe; a successful exec closes it.
     int report[2];
     bool ok = pipe2(report, O_CLOEXEC) == 0;
     pid_t pid = -1;
@@ -230,61 +310,22 @@ bool hostStart(HostDoor& door, const HostDoorSpec& spec) {
         door.forkUs = hostNowUs();
         pid = fork();
     }
-    if (pid == 0) {
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGCHLD, SIGWINCH}) signal(sig, SIG_DFL);
-        setsid();
-        if (controlling >= 0) ioctl(controlling, TIOCSCTTY, 0);
-        // Sources first out of the way (a source may have another's target
-        // number), then onto their targets, kept across the exec.
-        int high[64];
-        for (int i = 0; i < moveCount; ++i) high[i] = fcntl(moves[i][0], F_DUPFD_CLOEXEC, 100);
-        for (int i = 0; i < moveCount; ++i) {
-            dup2(high[i], moves[i][1]);
-            fcntl(moves[i][1], F_SETFD, 0);
-        }
-        int err = 0;
-        if (dir && chdir(dir) < 0) {
-            err = errno;
-        } else {
-            int64_t t = hostNowUs();
-            ssize_t ignored = write(report[1], &t, sizeof t);
-            (void)ignored;
-            execve(argp[0], argp.data(), envp.data());
-            err = errno;
-        }
-        ssize_t ignored = write(report[1], &err, sizeof err);
-        (void)ignored;
-        _exit(127);
-    }
+    if (pid == 0) runChild(plan, report[1]);
     if (ok) close(report[1]);
-    if (spec.caller == HostLine::socket) close(callerEnd);
-    if (!spec.keepCallerSlave) closeFd(door.caller.slaveFd);
-    if (nullFd >= 0) close(nullFd);
-    if (errorFd >= 0 && errorFd != stdio) close(errorFd);
+    // The door holds its own copies of its ends now.
+    if (start.caller == HostLine::socket) close(callerEnd);
+    if (!start.keepCallerSlave) closeFd(door.caller.slaveFd);
+    if (files.nullFd >= 0) close(files.nullFd);
+    if (files.errorFd >= 0 && files.errorFd != files.stdio) close(files.errorFd);
     if (pid < 0) {
         if (ok) close(report[0]);
         hostClose(door);
         return false;
     }
     door.pid = pid;
-    char buf[sizeof(int64_t) + sizeof(int)];
-    size_t got = 0;
-    for (;;) {
-        ssize_t n = read(report[0], buf + got, sizeof buf - got);
-        if (n > 0) {
-            got += size_t(n);
-            if (got == sizeof buf) break;
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        break;
-    }
+    bool execed = readExecReport(door, report[0]);
     close(report[0]);
-    if (got >= sizeof(int64_t)) memcpy(&door.execUs, buf, sizeof(int64_t));
-    if (got != sizeof(int64_t)) {  // the exec failed
+    if (!execed) {
         hostReap(door, true);
         hostClose(door);
         return false;

@@ -41,7 +41,7 @@ enum class HostLine { none, pty, socket };
 enum class HostControl { none, caller, sysop };
 
 // How the host starts the door.
-struct HostDoorSpec {
+struct HostDoorStart {
     std::vector<std::string> args;  // args[0] the program's path
     std::string dir;                // working folder ("" keeps the host's)
     // Extra "NAME=value" entries; each replaces an inherited one of its name.
@@ -74,6 +74,8 @@ struct HostDoorSpec {
     // in the door}, for example a second socket or a pipe.
     std::vector<std::pair<int, int>> inherit;
 };
+// The benchmark's old name for HostDoorStart, until it is renamed there too.
+using HostDoorSpec = HostDoorStart;
 
 // Called with every byte read on a side, in order (a screen attached to it).
 struct HostSink {
@@ -84,7 +86,7 @@ struct HostSink {
 struct HostSide {
     HostLine kind = HostLine::none;
     int fd = -1;          // the host's end (pty master or socket); -1 when none or hung up
-    // The door's end of a pty, kept open in the host (unless the HostDoorSpec says
+    // The door's end of a pty, kept open in the host (unless the HostDoorStart says
     // not) so that its modes can be read after the door has gone. While it
     // is open the host never reads a hang-up on the master.
     int slaveFd = -1;
@@ -117,7 +119,7 @@ std::mutex& hostForkMutex();
 // Starts the door. False when it could not start (the exec failed, or a
 // terminal or socket could not be made). A door started again first closes
 // everything of its last run.
-bool hostStart(HostDoor& door, const HostDoorSpec& spec);
+bool hostStart(HostDoor& door, const HostDoorStart& start);
 
 // Reads what both sides have now and notices the door's end; no waiting.
 void hostReadNow(HostDoor& door);

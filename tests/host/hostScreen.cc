@@ -160,15 +160,15 @@ std::string hostScreenOf(const std::string& bytes, int rows, int cols) {
     return out;
 }
 
-bool hostSessionStart(HostSession& s, const HostDoorSpec& spec, const HostScreenStyle& callerStyle) {
+bool hostSessionStart(HostSession& s, const HostDoorStart& start, const HostScreenStyle& callerStyle) {
     hostClose(s);
-    if (!hostStart(s.proc, spec)) return false;
+    if (!hostStart(s.proc, start)) return false;
     if (s.proc.caller.kind != HostLine::none) {
-        hostScreenOpen(s.caller, spec.callerRows, spec.callerCols, callerStyle);
+        hostScreenOpen(s.caller, start.callerRows, start.callerCols, callerStyle);
         hostScreenAttach(s.caller, s.proc.caller);
     }
     if (s.proc.sysop.kind == HostLine::pty) {
-        hostScreenOpen(s.sysop, spec.sysopRows, spec.sysopCols, hostLocalTerminal);
+        hostScreenOpen(s.sysop, start.sysopRows, start.sysopCols, hostLocalTerminal);
         hostScreenAttach(s.sysop, s.proc.sysop);
     }
     return true;
@@ -176,13 +176,13 @@ bool hostSessionStart(HostSession& s, const HostDoorSpec& spec, const HostScreen
 
 bool hostStartLocal(HostSession& s, const std::vector<std::string>& args, const std::string& dir, int rows, int cols,
                     const std::vector<std::string>& env) {
-    HostDoorSpec spec;
-    spec.args = args;
-    spec.dir = dir;
-    spec.env = env;
-    spec.callerRows = rows;
-    spec.callerCols = cols;
-    return hostSessionStart(s, spec, hostLocalTerminal);
+    HostDoorStart start;
+    start.args = args;
+    start.dir = dir;
+    start.env = env;
+    start.callerRows = rows;
+    start.callerCols = cols;
+    return hostSessionStart(s, start, hostLocalTerminal);
 }
 
 void hostPump(HostSession& s, int ms) { hostPump(s.proc, ms); }

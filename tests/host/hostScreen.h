@@ -64,7 +64,7 @@ struct HostSession {
 // Starts the door and opens a screen for each terminal side at its size:
 // the caller's in callerStyle (a socket line too, at the caller's size), the
 // sysop's as a local terminal. False when it could not start.
-bool hostSessionStart(HostSession& s, const HostDoorSpec& spec, const HostScreenStyle& callerStyle = hostAnsiCaller);
+bool hostSessionStart(HostSession& s, const HostDoorStart& start, const HostScreenStyle& callerStyle = hostAnsiCaller);
 // A program on a pty of rows x cols that is its standard input, output and
 // error and its controlling terminal, its screen a local terminal: a local
 // start, or a caller on a pty as ENiGMA and Synchronet leave it.

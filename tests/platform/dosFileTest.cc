@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -50,6 +52,36 @@ struct DosFileTest : ::testing::Test {
         return contents.str();
     }
 
+    // Runs check in a child that root's rights do not help, and returns what
+    // it reported: as user nobody when the tests run as root (root reads and
+    // writes whatever the modes say), the test's directory given to nobody
+    // first so that the modes the check sets are what stops it.
+    std::string asUnprivileged(const std::function<std::string()>& check) {
+        const uid_t nobody = 65534;
+        if (geteuid() == 0 && chown(directory.c_str(), nobody, nobody) != 0) return "<directory not given to nobody>";
+        int report[2];
+        if (pipe(report) != 0) return "<no pipe>";
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(report[0]);
+            std::string text = "<could not become nobody>";
+            if (geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0))
+                text = check();
+            ssize_t ignored = ::write(report[1], text.data(), text.size());
+            (void)ignored;
+            _exit(0);
+        }
+        close(report[1]);
+        std::string text;
+        char buffer[256];
+        ssize_t n = 0;
+        while ((n = ::read(report[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
+        close(report[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? text : "<the check died>";
+    }
+
     static std::set<std::string> entries() {
         std::set<std::string> names;
         DIR* dir = opendir(".");
@@ -86,12 +118,14 @@ TEST_F(DosFileTest, MissingFilesAndDirectoriesGiveDosCodes) {
 }
 
 TEST_F(DosFileTest, UnreadableFileIsAccessDenied) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    write("SECRET.TXT", "x");
-    ASSERT_EQ(chmod("SECRET.TXT", 0), 0);
-    std::string contents;
-    EXPECT_EQ(fileReadAll("secret.txt", contents), fileErrorAccessDenied);
-    EXPECT_FALSE(fileCanRead("SECRET.TXT"));
+    std::string seen = asUnprivileged([] {
+        write("SECRET.TXT", "x");
+        if (chmod("SECRET.TXT", 0) != 0) return std::string("<chmod failed>");
+        std::string contents;
+        return "read " + std::to_string(fileReadAll("secret.txt", contents)) + ", can read " +
+               std::to_string(fileCanRead("SECRET.TXT"));
+    });
+    EXPECT_EQ(seen, "read " + std::to_string(fileErrorAccessDenied) + ", can read 0");
 }
 
 TEST_F(DosFileTest, ReplaceCreatesANewFileUnderTheGivenName) {
@@ -130,11 +164,14 @@ TEST_F(DosFileTest, AFailedReplaceLeavesTheOldFileAndNoTrace) {
 }
 
 TEST_F(DosFileTest, ReplaceInAReadOnlyDirectoryIsRefusedAndKeepsTheOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
-    write("RANKS.CLV", "old");
-    ASSERT_EQ(chmod(".", 0555), 0);
-    EXPECT_EQ(fileReplace("RANKS.CLV", "new"), fileErrorAccessDenied);
-    ASSERT_EQ(chmod(".", 0755), 0);
+    std::string seen = asUnprivileged([] {
+        write("RANKS.CLV", "old");
+        if (chmod(".", 0555) != 0) return std::string("<chmod failed>");
+        int result = fileReplace("RANKS.CLV", "new");
+        chmod(".", 0755);
+        return "replace " + std::to_string(result);
+    });
+    EXPECT_EQ(seen, "replace " + std::to_string(fileErrorAccessDenied));
     EXPECT_EQ(read("RANKS.CLV"), "old");
     EXPECT_EQ(entries(), (std::set<std::string>{"RANKS.CLV"}));
 }
