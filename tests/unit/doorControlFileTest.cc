@@ -16,12 +16,7 @@ protected:
     // Reads a file that must end the program; returns the exit code.
     int readFailing(const std::string& contents) {
         fakeSetFile("CLAYV.CTL", contents);
-        try {
-            doorReadControlFile("CLAYV.CTL");
-        } catch (const FakeProgramExit& end) {
-            return end.code;
-        }
-        return -1;
+        return exitCodeOf([] { doorReadControlFile("CLAYV.CTL"); });
     }
 };
 

@@ -1,66 +1,16 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-#include "door/doorCallinfo.h"
-#include "door/doorExitCodes.h"
-#include "door/doorState.h"
-#include "platform/dosText.h"
-#include "platform/fake/fakePlatform.h"
-#include "platform/screen.h"
+#include "dropFileFixture.h"
 
 namespace {
 
-std::string row(int n) {
-    std::string text = screenRowText(n);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-// A CALLINFO.BBS of a remote caller at 2400 on COM2.
-std::vector<std::string> callinfoLines() {
-    std::vector<std::string> lines(31, "unused");
-    lines[1 - 1] = "John Smith Jr";
-    lines[4 - 1] = "20";
-    lines[5 - 1] = "60";
-    lines[6 - 1] = "COLOR";
-    lines[28 - 1] = "REMOTE";
-    lines[29 - 1] = "COM2";
-    lines[31 - 1] = "2400";
-    return lines;
-}
-
-class DropFileCallinfo : public ::testing::Test {
+class DropFileCallinfo : public DropFileTest {
 protected:
-    void SetUp() override {
-        fakeReset();
-        doorState = DoorState{};
-        doorState.comPort = 1;
-    }
-    // The exit code when the program ended, -1 when the reader returned.
-    int read(const std::string& contents) {
-        fakeSetFile("CallInfo.BBS", contents);
-        return run();
-    }
-    int readWithLine(int number, const std::string& text) {
-        std::vector<std::string> lines = callinfoLines();
-        lines[number - 1] = text;
-        return read(dosTextJoin(lines));
-    }
-    int run() {
-        try {
-            doorReadCallinfo(doorCallinfoFileName);
-        } catch (const FakeProgramExit& end) {
-            return end.code;
-        }
-        return -1;
-    }
+    DropFileCallinfo() : DropFileTest(callinfoReader()) {}
 };
 
 TEST_F(DropFileCallinfo, ReadsCallerAndConnection) {
-    ASSERT_EQ(read(dosTextJoin(callinfoLines())), -1);
+    ASSERT_EQ(readRemoteCaller(), -1);
     const DoorState& d = doorState;
-    EXPECT_EQ(row(1), "Opening file \"Callinfo.bbs\"");
+    EXPECT_EQ(screenRowTrimmed(1), "Opening file \"Callinfo.bbs\"");
     EXPECT_EQ(d.userFirstName, "John");
     EXPECT_EQ(d.userLastName, "Smith Jr");
     EXPECT_EQ(d.accessLevel, 20);
@@ -122,18 +72,6 @@ TEST_F(DropFileCallinfo, NamePartsAreCutTo30) {
     ASSERT_EQ(readWithLine(1, std::string(300, 'a')), -1);
     EXPECT_EQ(doorState.userFirstName, std::string(30, 'a'));
     EXPECT_EQ(doorState.userLastName, "");
-}
-
-TEST_F(DropFileCallinfo, MissingOrUnreadableFileEndsTheProgram) {
-    EXPECT_EQ(run(), exitDropMissing);
-    EXPECT_EQ(row(1), "Opening file \"Callinfo.bbs\"");
-    EXPECT_EQ(row(2), "Error in opening \"Callinfo.bbs\"");
-    EXPECT_EQ(localScreen.bellCount, 2u);
-
-    SetUp();
-    fake.failNextRead = 100;
-    EXPECT_EQ(read(dosTextJoin(callinfoLines())), 100);
-    EXPECT_EQ(row(2), "Error in reading \"Callinfo.bbs\" (error 100)");
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+// Shared set-up for the tests of one drop-file reader on the platform test
+// double: the file under the name a host writes it, the reader and the name
+// the door asks it for, and a file of a remote caller whose lines a test
+// changes one at a time.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "door/doorCallinfo.h"
+#include "door/doorChain.h"
+#include "door/doorInfoBbs.h"
+#include "doorFixture.h"
+#include "platform/dosText.h"
+
+struct DropFileReader {
+    const char* what;                     // the test's name for the reader
+    std::string writtenName;              // as the host writes the file
+    void (*read)(const std::string& fileName);
+    std::string askedName;                // as the door asks for it
+    std::string shownName;                // as the sysop is told about it
+    std::vector<std::string> lines;       // a remote caller's file, line by line
+};
+
+// A reader is named by its test name in the test list.
+inline void PrintTo(const DropFileReader& reader, std::ostream* out) { *out << reader.what; }
+
+// A CALLINFO.BBS of a remote caller at 2400 on COM2.
+inline DropFileReader callinfoReader() {
+    std::vector<std::string> lines(31, "unused");
+    lines[1 - 1] = "John Smith Jr";
+    lines[4 - 1] = "20";
+    lines[5 - 1] = "60";
+    lines[6 - 1] = "COLOR";
+    lines[28 - 1] = "REMOTE";
+    lines[29 - 1] = "COM2";
+    lines[31 - 1] = "2400";
+    return {"Callinfo", "CallInfo.BBS", doorReadCallinfo, doorCallinfoFileName, "Callinfo.bbs", lines};
+}
+
+// A CHAIN.TXT of a remote caller at 2400 on COM2.
+inline DropFileReader chainReader() {
+    std::vector<std::string> lines(23, "unused");
+    lines[2 - 1] = "John Smith Jr";
+    lines[11 - 1] = "50";
+    lines[14 - 1] = "1";
+    lines[15 - 1] = "1";
+    lines[16 - 1] = "5400.00";
+    lines[20 - 1] = "2400";
+    lines[21 - 1] = "2";
+    lines[22 - 1] = "  The Clay Pit ";
+    lines[23 - 1] = "Pat Doe";
+    return {"Chain", "CHAIN.TXT", doorReadChain, doorChainFileName, "Chain.txt", lines};
+}
+
+// An INFO.BBS of a remote ANSI caller at 9600 on COM2.
+inline DropFileReader infoBbsReader() {
+    return {"InfoBbs", "INFO.BBS", doorReadInfoBbs, doorInfoBbsFileName, "info.bbs",
+            {"John Smith Jr", "9600", "2", "30", "FALSE", "unused", "45", "TRUE", "unused"}};
+}
+
+// The reader on whatever the fake's files hold, and on the given contents
+// written under the host's name: the exit code when the program ended, -1
+// when the reader returned.
+inline int dropFileRun(const DropFileReader& reader) {
+    return exitCodeOf([&] { reader.read(reader.askedName); });
+}
+inline int dropFileRead(const DropFileReader& reader, const std::string& contents) {
+    fakeSetFile(reader.writtenName, contents);
+    return dropFileRun(reader);
+}
+
+class DropFileTest : public ::testing::Test {
+protected:
+    explicit DropFileTest(DropFileReader reader) : reader(std::move(reader)) {}
+    void SetUp() override {
+        fakeReset();
+        doorState = DoorState{};
+        doorState.comPort = 1;
+    }
+    int read(const std::string& contents) { return dropFileRead(reader, contents); }
+    int readLines(const std::vector<std::string>& lines) { return read(dosTextJoin(lines)); }
+    int readRemoteCaller() { return readLines(reader.lines); }
+    int readWithLine(int number, const std::string& text) {
+        std::vector<std::string> lines = reader.lines;
+        lines[number - 1] = text;
+        return readLines(lines);
+    }
+    int run() { return dropFileRun(reader); }
+    const DropFileReader reader;
+};
