@@ -92,7 +92,9 @@ TEST_F(ControlFile, InvalidValuesEndTheProgramQuotingTheLine) {
         EXPECT_EQ(localScreen.bellCount, 10u);
         EXPECT_TRUE(doorState.quietMode);
         EXPECT_FALSE(doorState.color1);
-        EXPECT_EQ(fake.sleeps.back(), 2000);
+        // The message stays two seconds before the program ends.
+        EXPECT_GE(fake.nowMicros, secs(2)) << line;
+        EXPECT_LT(fake.nowMicros, secs(3)) << line;
     }
 }
 
