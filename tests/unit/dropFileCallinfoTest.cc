@@ -2,10 +2,7 @@
 
 namespace {
 
-class DropFileCallinfo : public DropFileTest {
-protected:
-    DropFileCallinfo() : DropFileTest(callinfoReader()) {}
-};
+using DropFileCallinfo = DropFileTestOf<callinfoReader>;
 
 TEST_F(DropFileCallinfo, ReadsCallerAndConnection) {
     ASSERT_EQ(readRemoteCaller(), -1);

@@ -2,11 +2,10 @@
 
 namespace {
 
-class DropFileChain : public DropFileTest {
+class DropFileChain : public DropFileTestOf<chainReader> {
 protected:
-    DropFileChain() : DropFileTest(chainReader()) {}
     void SetUp() override {
-        DropFileTest::SetUp();
+        DropFileTestOf::SetUp();
         doorState.sysopFirstName = "ORVEL";
         doorState.sysopLastName = "VARNE";
         doorState.bbsName = "The Not-Yet-Named bbs";

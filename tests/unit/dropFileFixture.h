@@ -4,6 +4,7 @@
 // changes one at a time.
 #pragma once
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -27,32 +28,27 @@ struct DropFileReader {
 // A reader is named by its test name in the test list.
 inline void PrintTo(const DropFileReader& reader, std::ostream* out) { *out << reader.what; }
 
+// A file of count lines that read "unused" but for the given ones, by their
+// numbers from 1.
+inline std::vector<std::string> dropFileLines(size_t count,
+                                              std::initializer_list<std::pair<size_t, std::string>> given) {
+    std::vector<std::string> lines(count, "unused");
+    for (const auto& [number, text] : given) lines.at(number - 1) = text;
+    return lines;
+}
+
 // A CALLINFO.BBS of a remote caller at 2400 on COM2.
 inline DropFileReader callinfoReader() {
-    std::vector<std::string> lines(31, "unused");
-    lines[1 - 1] = "John Smith Jr";
-    lines[4 - 1] = "20";
-    lines[5 - 1] = "60";
-    lines[6 - 1] = "COLOR";
-    lines[28 - 1] = "REMOTE";
-    lines[29 - 1] = "COM2";
-    lines[31 - 1] = "2400";
-    return {"Callinfo", "CallInfo.BBS", doorReadCallinfo, doorCallinfoFileName, "Callinfo.bbs", lines};
+    return {"Callinfo", "CallInfo.BBS", doorReadCallinfo, doorCallinfoFileName, "Callinfo.bbs",
+            dropFileLines(31, {{1, "John Smith Jr"}, {4, "20"}, {5, "60"}, {6, "COLOR"}, {28, "REMOTE"},
+                               {29, "COM2"}, {31, "2400"}})};
 }
 
 // A CHAIN.TXT of a remote caller at 2400 on COM2.
 inline DropFileReader chainReader() {
-    std::vector<std::string> lines(23, "unused");
-    lines[2 - 1] = "John Smith Jr";
-    lines[11 - 1] = "50";
-    lines[14 - 1] = "1";
-    lines[15 - 1] = "1";
-    lines[16 - 1] = "5400.00";
-    lines[20 - 1] = "2400";
-    lines[21 - 1] = "2";
-    lines[22 - 1] = "  The Clay Pit ";
-    lines[23 - 1] = "Pat Doe";
-    return {"Chain", "CHAIN.TXT", doorReadChain, doorChainFileName, "Chain.txt", lines};
+    return {"Chain", "CHAIN.TXT", doorReadChain, doorChainFileName, "Chain.txt",
+            dropFileLines(23, {{2, "John Smith Jr"}, {11, "50"}, {14, "1"}, {15, "1"}, {16, "5400.00"},
+                               {20, "2400"}, {21, "2"}, {22, "  The Clay Pit "}, {23, "Pat Doe"}})};
 }
 
 // An INFO.BBS of a remote ANSI caller at 9600 on COM2.
@@ -90,4 +86,11 @@ protected:
     }
     int run() { return dropFileRun(reader); }
     const DropFileReader reader;
+};
+
+// The fixture of one reader, by the function that describes it.
+template <DropFileReader (*describe)()>
+class DropFileTestOf : public DropFileTest {
+protected:
+    DropFileTestOf() : DropFileTest(describe()) {}
 };

@@ -2,10 +2,7 @@
 
 namespace {
 
-class DropFileInfoBbs : public DropFileTest {
-protected:
-    DropFileInfoBbs() : DropFileTest(infoBbsReader()) {}
-};
+using DropFileInfoBbs = DropFileTestOf<infoBbsReader>;
 
 TEST_F(DropFileInfoBbs, ReadsCallerAndConnection) {
     ASSERT_EQ(readRemoteCaller(), -1);
