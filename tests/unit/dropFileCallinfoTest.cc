@@ -6,17 +6,8 @@ using DropFileCallinfo = DropFileTestOf<callinfoReader>;
 
 TEST_F(DropFileCallinfo, ReadsCallerAndConnection) {
     ASSERT_EQ(readRemoteCaller(), -1);
-    const DoorState& d = doorState;
     EXPECT_EQ(screenRowTrimmed(1), "Opening file \"Callinfo.bbs\"");
-    EXPECT_EQ(d.userFirstName, "John");
-    EXPECT_EQ(d.userLastName, "Smith Jr");
-    EXPECT_EQ(d.accessLevel, 20);
-    EXPECT_EQ(d.timeLimitMinutes, 60);
-    EXPECT_EQ(d.graphicsLevel, 3);
-    EXPECT_TRUE(d.ansiLocal);
-    EXPECT_FALSE(d.localMode);
-    EXPECT_EQ(d.comPort, 2);
-    EXPECT_EQ(d.baudRate, 2400);
+    EXPECT_EQ(callerRead(), (CallerRead{"John", "Smith Jr", 20, 60, 3, true, false, 2, 2400}));
 }
 
 TEST_F(DropFileCallinfo, ColourAndRemoteAreRecognisedInAnyCase) {
@@ -54,15 +45,7 @@ TEST_F(DropFileCallinfo, SpeedMustBeANumberAlone) {
 
 TEST_F(DropFileCallinfo, ShortFileIsALocalPlainTextCaller) {
     ASSERT_EQ(read("John\r\nx\r\nx\r\n10\r\n"), -1);
-    const DoorState& d = doorState;
-    EXPECT_EQ(d.userFirstName, "John");
-    EXPECT_EQ(d.userLastName, "");
-    EXPECT_EQ(d.accessLevel, 10);
-    EXPECT_EQ(d.timeLimitMinutes, 0);
-    EXPECT_EQ(d.graphicsLevel, 1);
-    EXPECT_TRUE(d.localMode);
-    EXPECT_EQ(d.comPort, 0);
-    EXPECT_EQ(d.baudRate, 0);
+    EXPECT_EQ(callerRead(), (CallerRead{"John", "", 10, 0, 1, false, true, 0, 0}));
 }
 
 TEST_F(DropFileCallinfo, NamePartsAreCutTo30) {

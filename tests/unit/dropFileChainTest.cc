@@ -16,15 +16,7 @@ TEST_F(DropFileChain, ReadsCallerConnectionAndTheBbsOwnNames) {
     ASSERT_EQ(readRemoteCaller(), -1);
     const DoorState& d = doorState;
     EXPECT_EQ(screenRowTrimmed(1), "Opening file \"Chain.txt\"");
-    EXPECT_EQ(d.userFirstName, "John");
-    EXPECT_EQ(d.userLastName, "Smith Jr");
-    EXPECT_EQ(d.accessLevel, 50);
-    EXPECT_EQ(d.graphicsLevel, 3);
-    EXPECT_TRUE(d.ansiLocal);
-    EXPECT_FALSE(d.localMode);
-    EXPECT_EQ(d.timeLimitMinutes, 90);
-    EXPECT_EQ(d.baudRate, 2400);
-    EXPECT_EQ(d.comPort, 2);
+    EXPECT_EQ(callerRead(), (CallerRead{"John", "Smith Jr", 50, 90, 3, true, false, 2, 2400}));
     EXPECT_EQ(d.bbsName, "  The Clay Pit ");
     EXPECT_EQ(d.sysopFirstName, "Pat");
     EXPECT_EQ(d.sysopLastName, "Doe");

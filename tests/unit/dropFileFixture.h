@@ -28,6 +28,27 @@ struct DropFileReader {
 // A reader is named by its test name in the test list.
 inline void PrintTo(const DropFileReader& reader, std::ostream* out) { *out << reader.what; }
 
+// What a reader leaves of the caller and the line in the door's state, as
+// one record so that a test names all of it.
+struct CallerRead {
+    std::string firstName, lastName;
+    int accessLevel, minutes, graphicsLevel;
+    bool ansiLocal, localMode;
+    int comPort;
+    long baudRate;
+    bool operator==(const CallerRead&) const = default;
+};
+inline CallerRead callerRead() {
+    const DoorState& d = doorState;
+    return {d.userFirstName, d.userLastName, d.accessLevel, d.timeLimitMinutes, d.graphicsLevel,
+            d.ansiLocal,     d.localMode,    d.comPort,     static_cast<long>(d.baudRate)};
+}
+inline void PrintTo(const CallerRead& c, std::ostream* out) {
+    *out << "{\"" << c.firstName << "\", \"" << c.lastName << "\", access " << c.accessLevel << ", " << c.minutes
+         << " minutes, graphics " << c.graphicsLevel << (c.ansiLocal ? ", ANSI locally" : "")
+         << (c.localMode ? ", local" : ", remote") << ", COM" << c.comPort << ", " << c.baudRate << " baud}";
+}
+
 // A file of count lines that read "unused" but for the given ones, by their
 // numbers from 1.
 inline std::vector<std::string> dropFileLines(size_t count,

@@ -6,17 +6,8 @@ using DropFileInfoBbs = DropFileTestOf<infoBbsReader>;
 
 TEST_F(DropFileInfoBbs, ReadsCallerAndConnection) {
     ASSERT_EQ(readRemoteCaller(), -1);
-    const DoorState& d = doorState;
     EXPECT_EQ(screenRowTrimmed(1), "Opening file \"info.bbs\"");
-    EXPECT_EQ(d.userFirstName, "John");
-    EXPECT_EQ(d.userLastName, "Smith Jr");
-    EXPECT_EQ(d.baudRate, 9600);
-    EXPECT_EQ(d.comPort, 2);
-    EXPECT_EQ(d.accessLevel, 30);
-    EXPECT_FALSE(d.localMode);
-    EXPECT_EQ(d.timeLimitMinutes, 45);
-    EXPECT_EQ(d.graphicsLevel, 3);
-    EXPECT_TRUE(d.ansiLocal);
+    EXPECT_EQ(callerRead(), (CallerRead{"John", "Smith Jr", 30, 45, 3, true, false, 2, 9600}));
 }
 
 TEST_F(DropFileInfoBbs, LocalIgnoresCaseButColourMustBeUpperCase) {
@@ -36,15 +27,7 @@ TEST_F(DropFileInfoBbs, LocalIgnoresCaseButColourMustBeUpperCase) {
 
 TEST_F(DropFileInfoBbs, FiveLineFileHasNoTimeAndPlainText) {
     ASSERT_EQ(read("Cher\r\n2400\r\n1\r\n10\r\nTRUE\r\n"), -1);
-    const DoorState& d = doorState;
-    EXPECT_EQ(d.userFirstName, "Cher");
-    EXPECT_EQ(d.userLastName, "");
-    EXPECT_EQ(d.baudRate, 2400);
-    EXPECT_EQ(d.comPort, 1);
-    EXPECT_TRUE(d.localMode);
-    EXPECT_EQ(d.timeLimitMinutes, 0);
-    EXPECT_EQ(d.graphicsLevel, 1);
-    EXPECT_FALSE(d.ansiLocal);
+    EXPECT_EQ(callerRead(), (CallerRead{"Cher", "", 10, 0, 1, false, true, 1, 2400}));
 }
 
 TEST_F(DropFileInfoBbs, NumbersTakeTheirLowBitsAndTextIsZero) {

@@ -89,16 +89,8 @@ protected:
 
 TEST_F(DropFilePcboard, Pcboard12ReadsTheCallerAndKeepsTheControlFilePort) {
     ASSERT_EQ(read12(record12({})), -1);
-    const DoorState& d = doorState;
-    EXPECT_EQ(d.userFirstName, "JOHN");
-    EXPECT_EQ(d.userLastName, "SMITH");
-    EXPECT_EQ(d.baudRate, 2400);
-    EXPECT_FALSE(d.localMode);
-    EXPECT_EQ(d.graphicsLevel, 3);
-    EXPECT_EQ(d.timeLimitMinutes, 45);  // (3600 - (36900 - 36000)) / 60
-    EXPECT_EQ(d.accessLevel, 0);
-    EXPECT_EQ(d.comPort, 2);
-    EXPECT_FALSE(d.ansiLocal);
+    // 45 minutes: (3600 - (36900 - 36000)) / 60
+    EXPECT_EQ(callerRead(), (CallerRead{"JOHN", "SMITH", 0, 45, 3, false, false, 2, 2400}));
     EXPECT_EQ(screenRowTrimmed(1), "");
 }
 
@@ -212,16 +204,7 @@ TEST_F(DropFilePcboard, ShortOrUnreadableRecordEndsWithTheReadErrorCode) {
 
 TEST_F(DropFilePcboard, Pcboard14ReadsTheCallerAndShowsPortSpeedAndTime) {
     ASSERT_EQ(read14(record14({}) + "trailing bytes beyond the record"), -1);
-    const DoorState& d = doorState;
-    EXPECT_EQ(d.userFirstName, "JOHN");
-    EXPECT_EQ(d.userLastName, "SMITH");
-    EXPECT_EQ(d.comPort, 1);
-    EXPECT_EQ(d.baudRate, 2400);
-    EXPECT_FALSE(d.localMode);
-    EXPECT_EQ(d.graphicsLevel, 3);
-    EXPECT_EQ(d.timeLimitMinutes, 45);
-    EXPECT_EQ(d.accessLevel, 50);
-    EXPECT_FALSE(d.ansiLocal);
+    EXPECT_EQ(callerRead(), (CallerRead{"JOHN", "SMITH", 50, 45, 3, false, false, 1, 2400}));
     EXPECT_EQ(screenRowTrimmed(1), "      Port:1 - 1");
     EXPECT_EQ(screenRowTrimmed(2), "      Baud:2400 - 2400 Err:0");
     EXPECT_EQ(screenRowTrimmed(3), "  Time Left:45");
