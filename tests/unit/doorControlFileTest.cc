@@ -16,12 +16,7 @@ protected:
     // Reads a file that must end the program; returns the exit code.
     int readFailing(const std::string& contents) {
         fakeSetFile("CLAYV.CTL", contents);
-        try {
-            doorReadControlFile("CLAYV.CTL");
-        } catch (const FakeProgramExit& end) {
-            return end.code;
-        }
-        return -1;
+        return exitCodeOf([] { doorReadControlFile("CLAYV.CTL"); });
     }
 };
 
@@ -97,7 +92,9 @@ TEST_F(ControlFile, InvalidValuesEndTheProgramQuotingTheLine) {
         EXPECT_EQ(localScreen.bellCount, 10u);
         EXPECT_TRUE(doorState.quietMode);
         EXPECT_FALSE(doorState.color1);
-        EXPECT_EQ(fake.sleeps.back(), 2000);
+        // The message stays two seconds before the program ends.
+        EXPECT_GE(fake.nowMicros, secs(2)) << line;
+        EXPECT_LT(fake.nowMicros, secs(3)) << line;
     }
 }
 

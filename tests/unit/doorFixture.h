@@ -25,6 +25,23 @@ inline void resetRemoteDoor() {
     fake.lineOpened = true;
 }
 
+// The exit code when the operation ended the program, -1 when it returned.
+template <typename Operation>
+int exitCodeOf(Operation operation) {
+    try {
+        operation();
+    } catch (const FakeProgramExit& end) {
+        return end.code;
+    }
+    return -1;
+}
+
+// A row of the local screen without its trailing blanks.
+inline std::string screenRowTrimmed(int row) {
+    std::string text = screenRowText(row);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 // Microseconds from milliseconds and seconds, for scheduling keys on the
 // fake clock.
 constexpr int64_t ms(int64_t milliseconds) { return milliseconds * 1000; }

@@ -149,12 +149,7 @@ protected:
     int start(const std::string& control, const std::vector<std::string>& args) {
         fakeSetFile("CLAYV.CTL", control + "\r\n");
         fake.args = args;
-        try {
-            doorInit("CLAYV.CTL");
-        } catch (const FakeProgramExit& end) {
-            return end.code;
-        }
-        return -1;
+        return exitCodeOf([] { doorInit("CLAYV.CTL"); });
     }
 };
 

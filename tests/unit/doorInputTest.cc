@@ -167,10 +167,27 @@ TEST_F(DoorInput, ReadLineTakesDelAsBackspaceAndCrNulAsEnter) {
     EXPECT_EQ(doorGetKey(), 'x');
 }
 
-TEST_F(DoorInput, LoneEscapeIsDeliveredAfterItsPause) {
-    fakeLineSend("\x1b");
+// An ESC waits only as long as the rest of a sequence takes to come: with
+// nothing after it, it is ESC well before a key typed a tenth of a second
+// later, and that key is one of its own; the bytes of a sequence that come
+// each within that time of the one before make one key with it.
+TEST_F(DoorInput, LoneEscapeIsDeliveredOnceNoSequenceCanFollow) {
+    fakeLineAt(0, 27);
+    fakeLineAt(ms(100), 'x');
     EXPECT_EQ(doorGetKey(), 27);
-    EXPECT_EQ(fake.sleeps.back(), 20);
+    EXPECT_LT(fake.nowMicros, ms(100));
+    EXPECT_EQ(doorState.pushedBackKey, 0);
+    EXPECT_EQ(doorGetKey(), 'x');
+
+    resetRemoteDoor();
+    int64_t at = 0;
+    for (char byte : std::string("\x1b[1;5A")) {
+        fakeLineAt(at, static_cast<uint8_t>(byte));
+        at += ms(15);
+    }
+    fakeLineAt(at + ms(100), '!');
+    EXPECT_EQ(doorGetKey(), 5);  // Ctrl-Up: the game's up
+    EXPECT_EQ(doorGetKey(), '!');
 }
 
 TEST_F(DoorInput, EscapeFollowedByCtrlNStillDropsIt) {

@@ -81,12 +81,7 @@ protected:
         fake.usableSockets = c.usableSockets;
         fake.lineAvailable = c.lineAvailable;
         fake.args = c.args;
-        try {
-            doorInit("CLAYV.CTL");
-        } catch (const FakeProgramExit& end) {
-            return end.code;
-        }
-        return -1;
+        return exitCodeOf([] { doorInit("CLAYV.CTL"); });
     }
 };
 

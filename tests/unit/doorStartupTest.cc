@@ -24,12 +24,7 @@ protected:
     // program ended, -1 when the door is ready.
     int start(const std::string& parameter) {
         fake.args = parameter.empty() ? std::vector<std::string>{} : std::vector<std::string>{parameter};
-        try {
-            doorInit("CLAYV.CTL");
-        } catch (const FakeProgramExit& end) {
-            return end.code;
-        }
-        return -1;
+        return exitCodeOf([] { doorInit("CLAYV.CTL"); });
     }
     std::string screen() {
         std::string all;

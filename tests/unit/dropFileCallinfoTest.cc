@@ -1,75 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-#include "door/doorCallinfo.h"
-#include "door/doorExitCodes.h"
-#include "door/doorState.h"
-#include "platform/dosText.h"
-#include "platform/fake/fakePlatform.h"
-#include "platform/screen.h"
+#include "dropFileFixture.h"
 
 namespace {
 
-std::string row(int n) {
-    std::string text = screenRowText(n);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-// A CALLINFO.BBS of a remote caller at 2400 on COM2.
-std::vector<std::string> callinfoLines() {
-    std::vector<std::string> lines(31, "unused");
-    lines[1 - 1] = "John Smith Jr";
-    lines[4 - 1] = "20";
-    lines[5 - 1] = "60";
-    lines[6 - 1] = "COLOR";
-    lines[28 - 1] = "REMOTE";
-    lines[29 - 1] = "COM2";
-    lines[31 - 1] = "2400";
-    return lines;
-}
-
-class DropFileCallinfo : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fakeReset();
-        doorState = DoorState{};
-        doorState.comPort = 1;
-    }
-    // The exit code when the program ended, -1 when the reader returned.
-    int read(const std::string& contents) {
-        fakeSetFile("CallInfo.BBS", contents);
-        return run();
-    }
-    int readWithLine(int number, const std::string& text) {
-        std::vector<std::string> lines = callinfoLines();
-        lines[number - 1] = text;
-        return read(dosTextJoin(lines));
-    }
-    int run() {
-        try {
-            doorReadCallinfo(doorCallinfoFileName);
-        } catch (const FakeProgramExit& end) {
-            return end.code;
-        }
-        return -1;
-    }
-};
+using DropFileCallinfo = DropFileTestOf<callinfoReader>;
 
 TEST_F(DropFileCallinfo, ReadsCallerAndConnection) {
-    ASSERT_EQ(read(dosTextJoin(callinfoLines())), -1);
-    const DoorState& d = doorState;
-    EXPECT_EQ(row(1), "Opening file \"Callinfo.bbs\"");
-    EXPECT_EQ(d.userFirstName, "John");
-    EXPECT_EQ(d.userLastName, "Smith Jr");
-    EXPECT_EQ(d.accessLevel, 20);
-    EXPECT_EQ(d.timeLimitMinutes, 60);
-    EXPECT_EQ(d.graphicsLevel, 3);
-    EXPECT_TRUE(d.ansiLocal);
-    EXPECT_FALSE(d.localMode);
-    EXPECT_EQ(d.comPort, 2);
-    EXPECT_EQ(d.baudRate, 2400);
+    ASSERT_EQ(readRemoteCaller(), -1);
+    EXPECT_EQ(screenRowTrimmed(1), "Opening file \"Callinfo.bbs\"");
+    EXPECT_EQ(callerRead(), (CallerRead{"John", "Smith Jr", 20, 60, 3, true, false, 2, 2400}));
 }
 
 TEST_F(DropFileCallinfo, ColourAndRemoteAreRecognisedInAnyCase) {
@@ -107,33 +45,13 @@ TEST_F(DropFileCallinfo, SpeedMustBeANumberAlone) {
 
 TEST_F(DropFileCallinfo, ShortFileIsALocalPlainTextCaller) {
     ASSERT_EQ(read("John\r\nx\r\nx\r\n10\r\n"), -1);
-    const DoorState& d = doorState;
-    EXPECT_EQ(d.userFirstName, "John");
-    EXPECT_EQ(d.userLastName, "");
-    EXPECT_EQ(d.accessLevel, 10);
-    EXPECT_EQ(d.timeLimitMinutes, 0);
-    EXPECT_EQ(d.graphicsLevel, 1);
-    EXPECT_TRUE(d.localMode);
-    EXPECT_EQ(d.comPort, 0);
-    EXPECT_EQ(d.baudRate, 0);
+    EXPECT_EQ(callerRead(), (CallerRead{"John", "", 10, 0, 1, false, true, 0, 0}));
 }
 
 TEST_F(DropFileCallinfo, NamePartsAreCutTo30) {
     ASSERT_EQ(readWithLine(1, std::string(300, 'a')), -1);
     EXPECT_EQ(doorState.userFirstName, std::string(30, 'a'));
     EXPECT_EQ(doorState.userLastName, "");
-}
-
-TEST_F(DropFileCallinfo, MissingOrUnreadableFileEndsTheProgram) {
-    EXPECT_EQ(run(), exitDropMissing);
-    EXPECT_EQ(row(1), "Opening file \"Callinfo.bbs\"");
-    EXPECT_EQ(row(2), "Error in opening \"Callinfo.bbs\"");
-    EXPECT_EQ(localScreen.bellCount, 2u);
-
-    SetUp();
-    fake.failNextRead = 100;
-    EXPECT_EQ(read(dosTextJoin(callinfoLines())), 100);
-    EXPECT_EQ(row(2), "Error in reading \"Callinfo.bbs\" (error 100)");
 }
 
 }  // namespace

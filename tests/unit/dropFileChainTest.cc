@@ -1,80 +1,22 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-#include "door/doorChain.h"
-#include "door/doorExitCodes.h"
-#include "door/doorState.h"
-#include "platform/dosText.h"
-#include "platform/fake/fakePlatform.h"
-#include "platform/screen.h"
+#include "dropFileFixture.h"
 
 namespace {
 
-std::string row(int n) {
-    std::string text = screenRowText(n);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-// A CHAIN.TXT of a remote caller at 2400 on COM2.
-std::vector<std::string> chainLines() {
-    std::vector<std::string> lines(23, "unused");
-    lines[2 - 1] = "John Smith Jr";
-    lines[11 - 1] = "50";
-    lines[14 - 1] = "1";
-    lines[15 - 1] = "1";
-    lines[16 - 1] = "5400.00";
-    lines[20 - 1] = "2400";
-    lines[21 - 1] = "2";
-    lines[22 - 1] = "  The Clay Pit ";
-    lines[23 - 1] = "Pat Doe";
-    return lines;
-}
-
-class DropFileChain : public ::testing::Test {
+class DropFileChain : public DropFileTestOf<chainReader> {
 protected:
     void SetUp() override {
-        fakeReset();
-        doorState = DoorState{};
-        doorState.comPort = 1;
+        DropFileTestOf::SetUp();
         doorState.sysopFirstName = "ORVEL";
         doorState.sysopLastName = "VARNE";
         doorState.bbsName = "The Not-Yet-Named bbs";
     }
-    // The exit code when the program ended, -1 when the reader returned.
-    int read(const std::string& contents) {
-        fakeSetFile("CHAIN.TXT", contents);
-        return run();
-    }
-    int readWithLine(int number, const std::string& text) {
-        std::vector<std::string> lines = chainLines();
-        lines[number - 1] = text;
-        return read(dosTextJoin(lines));
-    }
-    int run() {
-        try {
-            doorReadChain(doorChainFileName);
-        } catch (const FakeProgramExit& end) {
-            return end.code;
-        }
-        return -1;
-    }
 };
 
 TEST_F(DropFileChain, ReadsCallerConnectionAndTheBbsOwnNames) {
-    ASSERT_EQ(read(dosTextJoin(chainLines())), -1);
+    ASSERT_EQ(readRemoteCaller(), -1);
     const DoorState& d = doorState;
-    EXPECT_EQ(row(1), "Opening file \"Chain.txt\"");
-    EXPECT_EQ(d.userFirstName, "John");
-    EXPECT_EQ(d.userLastName, "Smith Jr");
-    EXPECT_EQ(d.accessLevel, 50);
-    EXPECT_EQ(d.graphicsLevel, 3);
-    EXPECT_TRUE(d.ansiLocal);
-    EXPECT_FALSE(d.localMode);
-    EXPECT_EQ(d.timeLimitMinutes, 90);
-    EXPECT_EQ(d.baudRate, 2400);
-    EXPECT_EQ(d.comPort, 2);
+    EXPECT_EQ(screenRowTrimmed(1), "Opening file \"Chain.txt\"");
+    EXPECT_EQ(callerRead(), (CallerRead{"John", "Smith Jr", 50, 90, 3, true, false, 2, 2400}));
     EXPECT_EQ(d.bbsName, "  The Clay Pit ");
     EXPECT_EQ(d.sysopFirstName, "Pat");
     EXPECT_EQ(d.sysopLastName, "Doe");
@@ -155,28 +97,15 @@ TEST_F(DropFileChain, ShortFileEmptiesTheBbsNames) {
 }
 
 TEST_F(DropFileChain, ControlBytesAreLeftOutAndCtrlZEndsTheFile) {
-    std::vector<std::string> lines = chainLines();
+    std::vector<std::string> lines = reader.lines;
     lines[2 - 1] = std::string("J\0\xFFn Sm\x01th", 10);
     lines[20 - 1] = std::string("24\x1A", 3) + "00";
-    ASSERT_EQ(read(dosTextJoin(lines)), -1);
+    ASSERT_EQ(readLines(lines), -1);
     EXPECT_EQ(doorState.userFirstName, "J\xFFn");
     EXPECT_EQ(doorState.userLastName, "Smth");
     EXPECT_EQ(doorState.baudRate, 24);
     EXPECT_EQ(doorState.comPort, 0);
     EXPECT_EQ(doorState.sysopFirstName, "");
-}
-
-TEST_F(DropFileChain, MissingOrUnreadableFileEndsTheProgram) {
-    EXPECT_EQ(run(), exitDropMissing);
-    EXPECT_EQ(row(1), "Opening file \"Chain.txt\"");
-    EXPECT_EQ(row(2), "Error in opening \"Chain.txt\"");
-    EXPECT_EQ(localScreen.bellCount, 2u);
-
-    SetUp();
-    fake.failNextRead = 100;
-    EXPECT_EQ(read(dosTextJoin(chainLines())), 100);
-    EXPECT_EQ(row(2), "Error in reading \"Chain.txt\" (error 100)");
-    EXPECT_EQ(localScreen.bellCount, 2u);
 }
 
 }  // namespace

@@ -46,12 +46,7 @@ protected:
     int start(const std::string& control, const std::vector<std::string>& args) {
         fakeSetFile("CLAYV.CTL", control + "\r\n");
         fake.args = args;
-        try {
-            doorInit("CLAYV.CTL");
-        } catch (const FakeProgramExit& end) {
-            return end.code;
-        }
-        return -1;
+        return exitCodeOf([] { doorInit("CLAYV.CTL"); });
     }
     // Starts on one drop file named on the command line, as hosts pass it.
     int startOn(const std::string& name, const std::string& contents, const std::string& control = "BBSTYPE DOOR32",

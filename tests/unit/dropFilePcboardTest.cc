@@ -5,9 +5,7 @@
 
 #include "door/doorPcboard.h"
 #include "door/doorExitCodes.h"
-#include "door/doorState.h"
-#include "platform/fake/fakePlatform.h"
-#include "platform/screen.h"
+#include "dropFileFixture.h"
 
 namespace {
 
@@ -74,51 +72,26 @@ std::string record14(const Pcboard14& f) {
     return r;
 }
 
-std::string row(int n) {
-    std::string text = screenRowText(n);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
+// The two records' readers; neither reads lines, each its own record.
+const DropFileReader pcboard12{"Pcboard12", "PCBOARD.SYS", doorReadPcboard12, doorPcboard12FileName, "PCBOARD.SYS", {}};
+const DropFileReader pcboard14{"Pcboard14", "pcboard.sys", doorReadPcboard14, doorPcboard14FileName, "PCBoard.Sys", {}};
 
-class DropFilePcboard : public ::testing::Test {
+class DropFilePcboard : public DropFileTest {
 protected:
+    DropFilePcboard() : DropFileTest(pcboard12) {}
     void SetUp() override {
-        fakeReset();
-        doorState = DoorState{};
+        DropFileTest::SetUp();
         doorState.comPort = 2;  // as "FORCECOM 2" in the control file leaves it
     }
-    // Runs the reader on the file's contents; the exit code when the program
-    // ended, -1 when it returned.
-    int read12(const std::string& contents) {
-        fakeSetFile("PCBOARD.SYS", contents);
-        return run(doorReadPcboard12);
-    }
-    int read14(const std::string& contents) {
-        fakeSetFile("pcboard.sys", contents);
-        return run(doorReadPcboard14);
-    }
-    int run(void (*reader)(const std::string&)) {
-        try {
-            reader(reader == doorReadPcboard12 ? doorPcboard12FileName : doorPcboard14FileName);
-        } catch (const FakeProgramExit& end) {
-            return end.code;
-        }
-        return -1;
-    }
+    int read12(const std::string& contents) { return dropFileRead(pcboard12, contents); }
+    int read14(const std::string& contents) { return dropFileRead(pcboard14, contents); }
 };
 
 TEST_F(DropFilePcboard, Pcboard12ReadsTheCallerAndKeepsTheControlFilePort) {
     ASSERT_EQ(read12(record12({})), -1);
-    const DoorState& d = doorState;
-    EXPECT_EQ(d.userFirstName, "JOHN");
-    EXPECT_EQ(d.userLastName, "SMITH");
-    EXPECT_EQ(d.baudRate, 2400);
-    EXPECT_FALSE(d.localMode);
-    EXPECT_EQ(d.graphicsLevel, 3);
-    EXPECT_EQ(d.timeLimitMinutes, 45);  // (3600 - (36900 - 36000)) / 60
-    EXPECT_EQ(d.accessLevel, 0);
-    EXPECT_EQ(d.comPort, 2);
-    EXPECT_FALSE(d.ansiLocal);
-    EXPECT_EQ(row(1), "");
+    // 45 minutes: (3600 - (36900 - 36000)) / 60
+    EXPECT_EQ(callerRead(), (CallerRead{"JOHN", "SMITH", 0, 45, 3, false, false, 2, 2400}));
+    EXPECT_EQ(screenRowTrimmed(1), "");
 }
 
 TEST_F(DropFilePcboard, Pcboard12DecodesHandWrittenMbfBytes) {
@@ -204,46 +177,37 @@ TEST_F(DropFilePcboard, Pcboard12HugeClockValuesStayInRange) {
 }
 
 TEST_F(DropFilePcboard, MissingFileEndsWithItsMessage) {
-    EXPECT_EQ(run(doorReadPcboard12), exitDropMissing);
-    EXPECT_EQ(row(1), "Can't read system file PCBOARD.SYS");
+    EXPECT_EQ(dropFileRun(pcboard12), exitDropMissing);
+    EXPECT_EQ(screenRowTrimmed(1), "Can't read system file PCBOARD.SYS");
     EXPECT_EQ(localScreen.bellCount, 6u);
 
     SetUp();
-    EXPECT_EQ(run(doorReadPcboard14), exitDropMissing);
-    EXPECT_EQ(row(1), "...Unable to open PCBoard.Sys file...");
+    EXPECT_EQ(dropFileRun(pcboard14), exitDropMissing);
+    EXPECT_EQ(screenRowTrimmed(1), "...Unable to open PCBoard.Sys file...");
     EXPECT_EQ(localScreen.bellCount, 0u);
 }
 
 TEST_F(DropFilePcboard, ShortOrUnreadableRecordEndsWithTheReadErrorCode) {
     EXPECT_EQ(read12(record12({}).substr(0, 127)), 100);
-    EXPECT_EQ(row(1), "PCBOARD.SYS is too short (127 bytes)");
+    EXPECT_EQ(screenRowTrimmed(1), "PCBOARD.SYS is too short (127 bytes)");
     EXPECT_EQ(localScreen.bellCount, 6u);
 
     SetUp();
     EXPECT_EQ(read14(""), 100);
-    EXPECT_EQ(row(1), "PCBOARD.SYS is too short (0 bytes)");
+    EXPECT_EQ(screenRowTrimmed(1), "PCBOARD.SYS is too short (0 bytes)");
 
     SetUp();
     fake.failNextRead = 100;
     EXPECT_EQ(read14(record14({})), 100);
-    EXPECT_EQ(row(1), "PCBOARD.SYS cannot be read (error 100)");
+    EXPECT_EQ(screenRowTrimmed(1), "PCBOARD.SYS cannot be read (error 100)");
 }
 
 TEST_F(DropFilePcboard, Pcboard14ReadsTheCallerAndShowsPortSpeedAndTime) {
     ASSERT_EQ(read14(record14({}) + "trailing bytes beyond the record"), -1);
-    const DoorState& d = doorState;
-    EXPECT_EQ(d.userFirstName, "JOHN");
-    EXPECT_EQ(d.userLastName, "SMITH");
-    EXPECT_EQ(d.comPort, 1);
-    EXPECT_EQ(d.baudRate, 2400);
-    EXPECT_FALSE(d.localMode);
-    EXPECT_EQ(d.graphicsLevel, 3);
-    EXPECT_EQ(d.timeLimitMinutes, 45);
-    EXPECT_EQ(d.accessLevel, 50);
-    EXPECT_FALSE(d.ansiLocal);
-    EXPECT_EQ(row(1), "      Port:1 - 1");
-    EXPECT_EQ(row(2), "      Baud:2400 - 2400 Err:0");
-    EXPECT_EQ(row(3), "  Time Left:45");
+    EXPECT_EQ(callerRead(), (CallerRead{"JOHN", "SMITH", 50, 45, 3, false, false, 1, 2400}));
+    EXPECT_EQ(screenRowTrimmed(1), "      Port:1 - 1");
+    EXPECT_EQ(screenRowTrimmed(2), "      Baud:2400 - 2400 Err:0");
+    EXPECT_EQ(screenRowTrimmed(3), "  Time Left:45");
 }
 
 TEST_F(DropFilePcboard, Pcboard14SpeedField) {
@@ -270,8 +234,8 @@ TEST_F(DropFilePcboard, Pcboard14SpeedField) {
         EXPECT_EQ(doorState.baudRate, c.baud) << c.speed;
         EXPECT_EQ(doorState.comPort, c.comPort) << c.speed;
         EXPECT_EQ(doorState.localMode, c.local) << c.speed;
-        EXPECT_EQ(row(1), std::string("      Port:") + c.port + " - " + std::to_string(c.comPort)) << c.speed;
-        EXPECT_EQ(row(2), c.baudLine);
+        EXPECT_EQ(screenRowTrimmed(1), std::string("      Port:") + c.port + " - " + std::to_string(c.comPort)) << c.speed;
+        EXPECT_EQ(screenRowTrimmed(2), c.baudLine);
     }
 }
 
@@ -302,13 +266,13 @@ TEST_F(DropFilePcboard, Pcboard14NamesAreTrimmedButKeepOneCharacter) {
 TEST_F(DropFilePcboard, Pcboard14MinutesAreLittleEndianAndShownUnsigned) {
     ASSERT_EQ(read14(record14({.minutes = 300})), -1);
     EXPECT_EQ(doorState.timeLimitMinutes, 300);
-    EXPECT_EQ(row(3), "  Time Left:300");
+    EXPECT_EQ(screenRowTrimmed(3), "  Time Left:300");
 
     SetUp();
     // The field is unsigned: 65531 minutes, as many as the door gives.
     ASSERT_EQ(read14(record14({.minutes = -5})), -1);
     EXPECT_EQ(doorState.timeLimitMinutes, 32767);
-    EXPECT_EQ(row(3), "  Time Left:65531");
+    EXPECT_EQ(screenRowTrimmed(3), "  Time Left:65531");
 }
 
 }  // namespace

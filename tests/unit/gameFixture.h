@@ -19,17 +19,6 @@ inline void resetGame() {
     clearRankings();
 }
 
-// The exit code when the operation ended the program, -1 when it returned.
-template <typename Operation>
-int exitCodeOf(Operation operation) {
-    try {
-        operation();
-    } catch (const FakeProgramExit& end) {
-        return end.code;
-    }
-    return -1;
-}
-
 // Occurrences of text in what the caller was sent.
 inline int countSent(const std::string& text) {
     int count = 0;

@@ -45,10 +45,17 @@ TEST_F(GameFlow, ThreeIntroductionScreensEachEndedByAKey) {
     EXPECT_TRUE(fake.localKeys.empty());
     EXPECT_EQ(countSent("\f"), 3);
     EXPECT_EQ(countSent("any key to continue\r\n"), 3);
-    EXPECT_EQ(fake.sleeps.front(), 1000);
     const std::string& out = fake.lineOutput;
-    // The pause stands between the second and third lines of the welcome.
-    EXPECT_LT(out.find("where you can try to be a"), out.find("V A Z A D O D A D E D U"));
+    // A pause of a second stands between the second and third lines of the
+    // welcome, before the caller is asked for any key.
+    size_t secondLine = out.find("where you can try to be a");
+    size_t thirdLine = out.find("V A Z A D O D A D E D U");
+    size_t secondLineEnd = out.find('\n', secondLine);
+    ASSERT_LT(secondLineEnd, thirdLine);
+    ASSERT_NE(thirdLine, std::string::npos);
+    int64_t thirdSent = fake.lineOutputMicros[thirdLine];
+    EXPECT_GE(thirdSent - fake.lineOutputMicros[secondLineEnd], secs(1));
+    EXPECT_LT(thirdSent, secs(10));
     EXPECT_EQ(countSent("\r\n  If your average remains below 3.0, you will advance to the next round \r\n"), 1);
     EXPECT_EQ(countSent(" \r\n  where the line comes out faster. \r\n \r\n \r\n"
                         "  After every 5 levels, the number line gets a little harder.\r\n"),

@@ -9,6 +9,7 @@
 #include "platform/dosText.h"
 #include "platform/fake/fakePlatform.h"
 #include "platform/fake/fakeStandardOutput.h"
+#include "utilityFixture.h"
 #include "platform/screen.h"
 
 namespace {
@@ -33,11 +34,6 @@ std::string numberedLines(int count) {
     return text;
 }
 
-std::string row(int n) {
-    std::string text = screenRowText(n);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 class CtleditTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,17 +44,7 @@ protected:
     // Runs the editor with the given keys after the title screen's key; the
     // exit code, 0 when it returns for the orderly end.
     int run(const std::string& keys) {
-        fakeType(" " + keys);
-        try {
-            ctleditRun();
-        } catch (const FakeProgramExit& exit) {
-            return exit.code;
-        } catch (const FakeStall&) {
-            ADD_FAILURE() << "the editor waited for more keys";
-            return -1;
-        }
-        EXPECT_TRUE(fake.localKeys.empty()) << "keys left over";
-        return 0;
+        return utilityRunOnKeys(ctleditRun, " " + keys, "editor");
     }
 
     std::string written() { return fakeFile("CLAYV.CTL"); }
@@ -68,28 +54,28 @@ TEST_F(CtleditTest, MenuShowsTheValuesAndSavingUnchangedKeepsEveryByte) {
     fakeSetFile("clayv.ctl", controlFile);
     EXPECT_EQ(run("9\r"), 0);
     EXPECT_EQ(written(), controlFile);
-    EXPECT_EQ(row(3), "  1. Sysop First Name:   JOHN");
-    EXPECT_EQ(row(4), "  2.  Sysop Last Name: Smith");
-    EXPECT_EQ(row(5), "  3.         BBS Name: The Board");
-    EXPECT_EQ(row(6), "  4.         BBS Type: RBBS");
-    EXPECT_EQ(row(7), "  5.          Comport: 1");
-    EXPECT_EQ(row(8), "  6.      Screen Type: COLOR");
-    EXPECT_EQ(row(9), "");
-    EXPECT_EQ(row(10), "  8.  No CHANGES");
-    EXPECT_EQ(row(11), "  9.  SAVE CHANGES");
-    EXPECT_EQ(row(16), " Which number to edit: 9");
-    EXPECT_EQ(row(17), "Writing control file...");
+    EXPECT_EQ(screenRowTrimmed(3), "  1. Sysop First Name:   JOHN");
+    EXPECT_EQ(screenRowTrimmed(4), "  2.  Sysop Last Name: Smith");
+    EXPECT_EQ(screenRowTrimmed(5), "  3.         BBS Name: The Board");
+    EXPECT_EQ(screenRowTrimmed(6), "  4.         BBS Type: RBBS");
+    EXPECT_EQ(screenRowTrimmed(7), "  5.          Comport: 1");
+    EXPECT_EQ(screenRowTrimmed(8), "  6.      Screen Type: COLOR");
+    EXPECT_EQ(screenRowTrimmed(9), "");
+    EXPECT_EQ(screenRowTrimmed(10), "  8.  No CHANGES");
+    EXPECT_EQ(screenRowTrimmed(11), "  9.  SAVE CHANGES");
+    EXPECT_EQ(screenRowTrimmed(16), " Which number to edit: 9");
+    EXPECT_EQ(screenRowTrimmed(17), "Writing control file...");
 }
 
 TEST_F(CtleditTest, TitleScreenWaitsForAKeyBeforeReading) {
     // No file: the title stays on the screen under the message.
     EXPECT_EQ(run(""), fileErrorNotFound);
-    EXPECT_EQ(row(6), "                              Quorvane Computer Systems");
-    EXPECT_EQ(row(8), "                                 Control File Editor");
-    EXPECT_EQ(row(12), "         Press any key");
-    EXPECT_EQ(row(13), "Reading control file...");
+    EXPECT_EQ(screenRowTrimmed(6), "                              Quorvane Computer Systems");
+    EXPECT_EQ(screenRowTrimmed(8), "                                 Control File Editor");
+    EXPECT_EQ(screenRowTrimmed(12), "         Press any key");
+    EXPECT_EQ(screenRowTrimmed(13), "Reading control file...");
     // The message itself on standard error, once the terminal is given back.
-    EXPECT_EQ(row(14), "");
+    EXPECT_EQ(screenRowTrimmed(14), "");
     EXPECT_EQ(fakeStandardError, "ctledit: Control file CLAYV.CTL is missing!\n");
     EXPECT_TRUE(fake.terminalStopped);
     EXPECT_FALSE(fakeHasFile("CLAYV.CTL"));
@@ -98,7 +84,7 @@ TEST_F(CtleditTest, TitleScreenWaitsForAKeyBeforeReading) {
 TEST_F(CtleditTest, TypedValuesAreWrittenAfterTheirKeywordsAsTheDoorReadsThem) {
     fakeSetFile("CLAYV.CTL", controlFile);
     EXPECT_EQ(run("1\rMary\r2\rVan Dyke\r3\rMy Own Board\r4\r6\r5\r2\r6\ry9\r"), 0);
-    EXPECT_EQ(row(3), "  1. Sysop First Name: Mary");
+    EXPECT_EQ(screenRowTrimmed(3), "  1. Sysop First Name: Mary");
     std::string rest = controlFile.substr(controlFile.find("; colours"));
     EXPECT_EQ(written(),
               "SYSOPFIRST Mary\r\nSYSOPLAST Van Dyke\r\nBBSNAME My Own Board\r\n"
@@ -112,7 +98,7 @@ TEST_F(CtleditTest, ControlAndExtendedKeysTypedIntoAValueAreLeftOut) {
     std::string typed = std::string("1\rM\x1a" "a\x1b\t\x01r") + std::string("\0;", 2) + "y\bX\x7f\r9\r";
     EXPECT_EQ(run(typed), 0);
     EXPECT_EQ(written().substr(0, written().find("\r\n")), "SYSOPFIRST MarX");
-    EXPECT_EQ(row(3), "  1. Sysop First Name: MarX");
+    EXPECT_EQ(screenRowTrimmed(3), "  1. Sysop First Name: MarX");
 }
 
 TEST_F(CtleditTest, ScreenTypeQuestionTakesOnlyYOrN) {
@@ -143,7 +129,7 @@ TEST_F(CtleditTest, ScreenTypeIsMonoUnlessLineSixIsExactlyTheComment) {
         fakeReset();
         fakeSetFile("CLAYV.CTL", "A\r\nB\r\nC\r\nD\r\nE\r\n" + line6 + "\r\n");
         EXPECT_EQ(run("9\r"), 0);
-        EXPECT_EQ(row(8), "  6.      Screen Type: MONO");
+        EXPECT_EQ(screenRowTrimmed(8), "  6.      Screen Type: MONO");
         EXPECT_EQ(dosTextAllLines(written())[5], "MONO");
     }
 }
@@ -160,7 +146,7 @@ TEST_F(CtleditTest, BbsTypeMenuRepeatsUntilOneToTen) {
     // 0, 11 and text show the type menu again; 8 goes back with the type unchanged.
     EXPECT_EQ(run("4\r0\r11\rx\r8\r9\r"), 0);
     EXPECT_EQ(written(), controlFile);
-    EXPECT_EQ(row(6), "  4.         BBS Type: RBBS");
+    EXPECT_EQ(screenRowTrimmed(6), "  4.         BBS Type: RBBS");
 
     const struct {
         int choice;
@@ -181,21 +167,21 @@ TEST_F(CtleditTest, BbsTypeMenuScreen) {
     // The program is left waiting at the type menu.
     fakeType(" 4\r");
     EXPECT_THROW(ctleditRun(), FakeStall);
-    EXPECT_EQ(row(1), "");
-    EXPECT_EQ(row(2), "   1. RBBS");
-    EXPECT_EQ(row(7), "   6. Wildcat");
-    EXPECT_EQ(row(8), "   7. PCB14");
-    EXPECT_EQ(row(9), "   9. DOOR32.SYS");
-    EXPECT_EQ(row(10), "  10. DOOR.SYS");
-    EXPECT_EQ(row(11), "");
-    EXPECT_EQ(row(12), "Enter BBS Type:");
+    EXPECT_EQ(screenRowTrimmed(1), "");
+    EXPECT_EQ(screenRowTrimmed(2), "   1. RBBS");
+    EXPECT_EQ(screenRowTrimmed(7), "   6. Wildcat");
+    EXPECT_EQ(screenRowTrimmed(8), "   7. PCB14");
+    EXPECT_EQ(screenRowTrimmed(9), "   9. DOOR32.SYS");
+    EXPECT_EQ(screenRowTrimmed(10), "  10. DOOR.SYS");
+    EXPECT_EQ(screenRowTrimmed(11), "");
+    EXPECT_EQ(screenRowTrimmed(12), "Enter BBS Type:");
 }
 
 TEST_F(CtleditTest, NoChangesLeavesTheFileAlone) {
     fakeSetFile("CLAYV.CTL", controlFile);
     EXPECT_EQ(run("1\rMary\r8\r"), 0);
     EXPECT_EQ(written(), controlFile);
-    EXPECT_EQ(row(17), " No changes made");
+    EXPECT_EQ(screenRowTrimmed(17), " No changes made");
 }
 
 TEST_F(CtleditTest, EveryLineReadIsWrittenBack) {
@@ -217,8 +203,8 @@ TEST_F(CtleditTest, ShortFileIsPaddedToTwelveLines) {
     // Lone LF line ends and a Ctrl-Z are read as DOS text; CR LF is written.
     fakeSetFile("CLAYV.CTL", "SYSOPFIRST Jo\nSYSOPLAST\n\x1a" "BBSNAME lost\r\n");
     EXPECT_EQ(run("9\r"), 0);
-    EXPECT_EQ(row(4), "  2.  Sysop Last Name:");
-    EXPECT_EQ(row(5), "  3.         BBS Name:");
+    EXPECT_EQ(screenRowTrimmed(4), "  2.  Sysop Last Name:");
+    EXPECT_EQ(screenRowTrimmed(5), "  3.         BBS Name:");
     EXPECT_EQ(written(),
               "SYSOPFIRST Jo\r\nSYSOPLAST \r\nBBSNAME \r\nBBSTYPE \r\nCOMPORT \r\nMONO\r\n"
               "\r\n\r\n\r\n\r\n\r\n\r\n");
@@ -244,7 +230,7 @@ TEST_F(CtleditTest, WriteFailureLeavesTheOldFile) {
     fake.failNextReplace = fileErrorWrite;
     EXPECT_EQ(run("1\rMary\r9\r"), fileErrorWrite);
     EXPECT_EQ(written(), controlFile);
-    EXPECT_EQ(row(17), "Writing control file...");
+    EXPECT_EQ(screenRowTrimmed(17), "Writing control file...");
     EXPECT_EQ(fakeStandardError,
               "ctledit: Can't write control file CLAYV.CTL (error 101); the old file is unchanged.\n");
 }

@@ -8,14 +8,10 @@
 #include "platform/dosFile.h"
 #include "platform/fake/fakePlatform.h"
 #include "platform/fake/fakeStandardOutput.h"
+#include "utilityFixture.h"
 #include "platform/screen.h"
 
 namespace {
-
-std::string row(int n) {
-    std::string text = screenRowText(n);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
 
 // A drop file of the given number of lines, each naming its number, with
 // blanks kept inside and at the ends.
@@ -45,17 +41,7 @@ protected:
 
     // The exit code; 0 when the utility returns for its orderly end.
     int run(const std::string& keys) {
-        fakeType(keys);
-        try {
-            localentryRun();
-        } catch (const FakeProgramExit& exit) {
-            return exit.code;
-        } catch (const FakeStall&) {
-            ADD_FAILURE() << "the utility waited for more keys";
-            return -1;
-        }
-        EXPECT_TRUE(fake.localKeys.empty()) << "keys left over";
-        return 0;
+        return utilityRunOnKeys(localentryRun, keys, "utility");
     }
 };
 
@@ -77,9 +63,9 @@ TEST_F(LocalentryTest, TwelveLineFileGetsTheNamesOnLinesSevenAndEight) {
     fakeSetFile("DORINFO.DEF", dropFile(12));
     EXPECT_EQ(run("  mary ann  \rVAN DYKE\r"), 0);
     EXPECT_EQ(fakeFile("dorinfo.def"), dropFileWithNames(12, "Mary Ann", "Van Dyke"));
-    EXPECT_EQ(row(2), "Local Mode Entry            Quorvane Computer Systems");
-    EXPECT_EQ(row(4), "Enter your FIRST Name -->  mary ann");
-    EXPECT_EQ(row(5), "Enter your LAST Name  -->VAN DYKE");
+    EXPECT_EQ(screenRowTrimmed(2), "Local Mode Entry            Quorvane Computer Systems");
+    EXPECT_EQ(screenRowTrimmed(4), "Enter your FIRST Name -->  mary ann");
+    EXPECT_EQ(screenRowTrimmed(5), "Enter your LAST Name  -->VAN DYKE");
 }
 
 TEST_F(LocalentryTest, ShortFilesKeepTheirLength) {
