@@ -201,7 +201,7 @@ void doorReadControlFile(const std::string& fileName) {
         screenNewLine();
         doorStartupFails(fileName + " is not a regular file (the control file)", exitControlNotAFile);
     }
-    if (!fileExists(fileName)) {
+    if (!fileCanRead(fileName)) {
         doorLogCannotOpen(fileName);
         screenWriteText("\a\a\aConfiguration file, " + fileName + ", is missing!\a\a\a");
         screenNewLine();
