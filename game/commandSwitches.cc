@@ -67,12 +67,8 @@ static bool knownSwitch(const std::string& word) {
 }
 
 void answerCommandSwitches() {
+    programAnswerHelpOrVersion("rangedoor", rangedoorUsage);
     std::string first = commandLineParameter(1);
-    std::string answer = programInfoAnswer(first, "rangedoor", rangedoorUsage);
-    if (!answer.empty()) {
-        standardOutputWrite(answer);
-        exitProgram(0);
-    }
     std::string word = upperCase(first);
     bool looksLikeSwitch = !first.empty() && (first[0] == '-' || first[0] == '/');
     if (looksLikeSwitch && !knownSwitch(word)) usageError("unknown option " + first);
