@@ -17,8 +17,6 @@ bool commReadChar(uint8_t& ch) {
     return lineReadByte(ch);
 }
 
-bool commCharReady() { return lineByteReady(); }
-
 bool commPeekChar(uint8_t& ch) { return linePeekByte(ch); }
 
 bool commCarrierLost() { return lineCarrierLost(); }

@@ -9,7 +9,6 @@
 void commSendChar(uint8_t ch);
 void commSendString(const std::string& text);
 bool commReadChar(uint8_t& ch);
-bool commCharReady();
 // The waiting character, left waiting (the driver's read-ahead); false and
 // ch = 0 when none is waiting.
 bool commPeekChar(uint8_t& ch);

@@ -1,7 +1,5 @@
 #include "console/textUtil.h"
 
-#include "platform/dosFile.h"
-
 std::string upperCase(const std::string& text) {
     std::string out = text;
     for (char& ch : out) {
@@ -9,8 +7,6 @@ std::string upperCase(const std::string& text) {
     }
     return out;
 }
-
-bool fileExists(const std::string& name) { return fileCanRead(name); }
 
 std::string numberText(int32_t n) { return std::to_string(n); }
 

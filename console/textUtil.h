@@ -6,8 +6,6 @@
 
 // a to z replaced by A to Z; every other byte unchanged.
 std::string upperCase(const std::string& text);
-// True when the file can be opened for reading (a directory is not a file).
-bool fileExists(const std::string& name);
 // n in decimal: a minus sign when negative, no leading blanks or zeros.
 std::string numberText(int32_t n);
 

@@ -17,11 +17,7 @@ static const char* const usage =
 int main(int argc, char** argv) {
     commandLineSet(argc, argv);
     exitChainStart();
-    std::string answer = programInfoAnswer(commandLineParameter(1), "ctledit", usage);
-    if (!answer.empty()) {
-        standardOutputWrite(answer);
-        exitProgram(0);
-    }
+    programAnswerHelpOrVersion("ctledit", usage);
     screenReset(25);
     if (!terminalStart()) {
         standardErrorWrite(

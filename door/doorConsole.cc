@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "console/textUtil.h"
 #include "door/doorState.h"
+#include "door/doorSwitches.h"
 #include "door/doorSysop.h"
 #include "platform/clock.h"
 #include "platform/commandLine.h"
@@ -83,12 +83,12 @@ void doorConsoleStart() {
 }
 
 bool doorConsoleCommand(int& code) {
-    std::string first = upperCase(commandLineParameter(1));
-    if (first == "/WHO") {
+    DoorSwitch first = doorSwitchOf(commandLineParameter(1));
+    if (first == switchWho) {
         code = nodeConsoleWho();
         return true;
     }
-    if (first == "/WATCH") {
+    if (first == switchWatch) {
         code = nodeConsoleWatch(commandLineParameter(2));
         return true;
     }

@@ -103,91 +103,138 @@ static int32_t secondsValue(const std::string& line, const std::string& value) {
     return seconds;
 }
 
-static bool setBbsType(const std::string& value) {
-    static const struct {
-        const char* word;
-        uint8_t type;
-    } types[] = {{"PCB14", bbsTypePcboard14}, {"PCB12", bbsTypePcboard12}, {"WWIV", bbsTypeWwiv},
-                 {"QUICK", bbsTypeDorinfo},   {"RBBS", bbsTypeDorinfo},    {"PHOENIX", bbsTypePhoenix},
-                 {"WILDCAT", bbsTypeWildcat}, {"DOOR32", bbsTypeDoor32},   {"DOORSYS", bbsTypeDoorSys}};
-    for (const auto& type : types) {
-        if (value == type.word) {
-            doorState.bbsType = type.type;
-            return true;
+// A value from a fixed list of words.
+struct ControlChoice {
+    const char* word;
+    uint8_t value;
+};
+
+static const ControlChoice bbsTypeChoices[] = {
+    {"PCB14", bbsTypePcboard14}, {"PCB12", bbsTypePcboard12}, {"WWIV", bbsTypeWwiv},
+    {"QUICK", bbsTypeDorinfo},   {"RBBS", bbsTypeDorinfo},    {"PHOENIX", bbsTypePhoenix},
+    {"WILDCAT", bbsTypeWildcat}, {"DOOR32", bbsTypeDoor32},   {"DOORSYS", bbsTypeDoorSys},
+    {nullptr, 0}};
+static const ControlChoice resetChoices[] = {
+    {"OFF", resetOff}, {"WEEKLY", resetWeekly}, {"MONTHLY", resetMonthly}, {nullptr, 0}};
+static const ControlChoice hallOfFameChoices[] = {{"OFF", hallOfFameOff},
+                                                  {"RANKINGS", hallOfFameAfterRankings},
+                                                  {"INTRO", hallOfFameInIntro},
+                                                  {nullptr, 0}};
+
+// How a keyword's value is read and where it goes.
+enum ControlKind : uint8_t {
+    controlFlag,        // no value: flag set to flagValue
+    controlOnOff,       // ON or OFF into flag
+    controlByte,        // a number, its low byte into byte
+    controlChoice,      // one of choices into byte
+    controlName,        // text cleaned and cut to width into text
+    controlSeconds,     // 0 to a day into seconds
+    controlMinutes,     // lowest to 32767 into minutes
+    controlRemapFore,   // index and colour, 0 to 15 each, into the foreground table
+    controlRemapBack,   // index and colour, 0 to 7 each, into the background table
+};
+
+struct ControlKeyword {
+    const char* word;
+    ControlKind kind;
+    bool DoorState::*flag = nullptr;
+    bool flagValue = true;
+    uint8_t DoorState::*byte = nullptr;
+    const ControlChoice* choices = nullptr;
+    std::string DoorState::*text = nullptr;
+    size_t width = 0;
+    int32_t DoorState::*seconds = nullptr;
+    int16_t DoorState::*minutes = nullptr;
+    int32_t lowest = 0;
+};
+
+// Every keyword of the control file; a line whose first word is none of
+// these is ignored.
+static const ControlKeyword controlKeywords[] = {
+    {.word = "QUIET", .kind = controlFlag, .flag = &DoorState::quietMode},
+    {.word = "FORCECOM", .kind = controlByte, .byte = &DoorState::comPort},
+    {.word = "COMPORT", .kind = controlByte, .byte = &DoorState::comPort},
+    {.word = "COLOR", .kind = controlFlag, .flag = &DoorState::colorMonitor},
+    {.word = "MONO", .kind = controlFlag, .flag = &DoorState::colorMonitor, .flagValue = false},
+    {.word = "SYSOPFIRST", .kind = controlName, .text = &DoorState::sysopFirstName, .width = doorNameWidth},
+    {.word = "SYSOPLAST", .kind = controlName, .text = &DoorState::sysopLastName, .width = doorNameWidth},
+    {.word = "BBSNAME", .kind = controlName, .text = &DoorState::bbsName, .width = doorBbsNameWidth},
+    {.word = "BBSTYPE", .kind = controlChoice, .byte = &DoorState::bbsType, .choices = bbsTypeChoices},
+    {.word = "STATUS", .kind = controlOnOff, .flag = &DoorState::statusLineOn},
+    {.word = "TELNET", .kind = controlOnOff, .flag = &DoorState::telnetOn},
+    {.word = "LOGSTDERR", .kind = controlOnOff, .flag = &DoorState::logStandardError},
+    {.word = "STALL", .kind = controlSeconds, .seconds = &DoorState::stallSeconds},
+    {.word = "REALNAMES", .kind = controlFlag, .flag = &DoorState::realNames},
+    {.word = "STARFORE", .kind = controlByte, .byte = &DoorState::statusForeground},
+    {.word = "STATBACK", .kind = controlByte, .byte = &DoorState::statusBackground},
+    {.word = "FOREGROUND", .kind = controlByte, .byte = &DoorState::textForeground},
+    {.word = "BACKGROUND", .kind = controlByte, .byte = &DoorState::textBackground},
+    {.word = "FILTERALLOW", .kind = controlFlag, .flag = &DoorState::filterAllow},
+    {.word = "COLOR1", .kind = controlFlag, .flag = &DoorState::color1},
+    {.word = "43LINE", .kind = controlFlag, .flag = &DoorState::lines43},
+    {.word = "25EXIT", .kind = controlFlag, .flag = &DoorState::exitTo25},
+    {.word = "IDLEWARN", .kind = controlMinutes, .minutes = &DoorState::idleWarnMinutes, .lowest = 0},
+    {.word = "IDLEEND", .kind = controlMinutes, .minutes = &DoorState::idleEndMinutes, .lowest = 1},
+    {.word = "REMAPFORE", .kind = controlRemapFore},
+    {.word = "REMAPBACK", .kind = controlRemapBack},
+    {.word = "RESET", .kind = controlChoice, .byte = &DoorState::rankingsReset, .choices = resetChoices},
+    {.word = "HALLOFFAME", .kind = controlChoice, .byte = &DoorState::hallOfFameShown, .choices = hallOfFameChoices},
+};
+
+// The colour remap's line: index and colour both 0 to top, or the line is
+// ignored.
+static void remapColour(uint8_t* table, int32_t top, const std::string& value, const std::string& second) {
+    int32_t index = numberFromText(value);
+    int32_t colour = numberFromText(second);
+    if (index >= 0 && index <= top && colour >= 0 && colour <= top) table[index] = static_cast<uint8_t>(colour);
+}
+
+static void applyKeyword(const ControlKeyword& k, const std::string& line) {
+    DoorState& d = doorState;
+    std::string value = controlFileWord(line, 2);
+    switch (k.kind) {
+    case controlFlag:
+        d.*k.flag = k.flagValue;
+        return;
+    case controlOnOff:
+        d.*k.flag = onOffValue(line, value);
+        return;
+    case controlByte:
+        d.*k.byte = byteValue(value);
+        return;
+    case controlChoice:
+        for (const ControlChoice* c = k.choices; c->word != nullptr; ++c) {
+            if (value == c->word) {
+                d.*k.byte = c->value;
+                return;
+            }
         }
+        invalidValue(line);
+    case controlName:
+        d.*k.text = outsideTextClean(value, k.width);
+        return;
+    case controlSeconds:
+        d.*k.seconds = secondsValue(line, value);
+        return;
+    case controlMinutes:
+        d.*k.minutes = idleMinutesValue(line, value, k.lowest);
+        return;
+    case controlRemapFore:
+        remapColour(d.foregroundRemap, 15, value, controlFileWord(line, 3));
+        return;
+    case controlRemapBack:
+        remapColour(d.backgroundRemap, 7, value, controlFileWord(line, 3));
+        return;
     }
-    return false;
 }
 
 static void applyLine(const std::string& line) {
-    DoorState& d = doorState;
     std::string keyword = controlFileWord(line, 1);
-    std::string value = controlFileWord(line, 2);
-    std::string second = controlFileWord(line, 3);
-    if (keyword == "QUIET") {
-        d.quietMode = true;
-    } else if (keyword == "FORCECOM" || keyword == "COMPORT") {
-        d.comPort = byteValue(value);
-    } else if (keyword == "COLOR") {
-        d.colorMonitor = true;
-    } else if (keyword == "MONO") {
-        d.colorMonitor = false;
-    } else if (keyword == "SYSOPFIRST") {
-        d.sysopFirstName = outsideTextClean(value, doorNameWidth);
-    } else if (keyword == "SYSOPLAST") {
-        d.sysopLastName = outsideTextClean(value, doorNameWidth);
-    } else if (keyword == "BBSNAME") {
-        d.bbsName = outsideTextClean(value, doorBbsNameWidth);
-    } else if (keyword == "BBSTYPE") {
-        if (!setBbsType(value)) invalidValue(line);
-    } else if (keyword == "STATUS") {
-        d.statusLineOn = onOffValue(line, value);
-    } else if (keyword == "TELNET") {
-        d.telnetOn = onOffValue(line, value);
-    } else if (keyword == "LOGSTDERR") {
-        d.logStandardError = onOffValue(line, value);
-    } else if (keyword == "STALL") {
-        d.stallSeconds = secondsValue(line, value);
-    } else if (keyword == "REALNAMES") {
-        d.realNames = true;
-    } else if (keyword == "STARFORE") {
-        d.statusForeground = byteValue(value);
-    } else if (keyword == "STATBACK") {
-        d.statusBackground = byteValue(value);
-    } else if (keyword == "FOREGROUND") {
-        d.textForeground = byteValue(value);
-    } else if (keyword == "BACKGROUND") {
-        d.textBackground = byteValue(value);
-    } else if (keyword == "FILTERALLOW") {
-        d.filterAllow = true;
-    } else if (keyword == "COLOR1") {
-        d.color1 = true;
-    } else if (keyword == "43LINE") {
-        d.lines43 = true;
-    } else if (keyword == "25EXIT") {
-        d.exitTo25 = true;
-    } else if (keyword == "IDLEWARN") {
-        d.idleWarnMinutes = idleMinutesValue(line, value, 0);
-    } else if (keyword == "IDLEEND") {
-        d.idleEndMinutes = idleMinutesValue(line, value, 1);
-    } else if (keyword == "REMAPFORE" || keyword == "REMAPBACK") {
-        int32_t index = numberFromText(value);
-        int32_t colour = numberFromText(second);
-        int32_t top = keyword == "REMAPFORE" ? 15 : 7;
-        if (index >= 0 && index <= top && colour >= 0 && colour <= top) {
-            uint8_t* table = keyword == "REMAPFORE" ? d.foregroundRemap : d.backgroundRemap;
-            table[index] = static_cast<uint8_t>(colour);
+    for (const ControlKeyword& k : controlKeywords) {
+        if (keyword == k.word) {
+            applyKeyword(k, line);
+            return;
         }
-    } else if (keyword == "RESET") {
-        if (value == "OFF") d.rankingsReset = resetOff;
-        else if (value == "WEEKLY") d.rankingsReset = resetWeekly;
-        else if (value == "MONTHLY") d.rankingsReset = resetMonthly;
-        else invalidValue(line);
-    } else if (keyword == "HALLOFFAME") {
-        if (value == "OFF") d.hallOfFameShown = hallOfFameOff;
-        else if (value == "RANKINGS") d.hallOfFameShown = hallOfFameAfterRankings;
-        else if (value == "INTRO") d.hallOfFameShown = hallOfFameInIntro;
-        else invalidValue(line);
     }
 }
 
@@ -201,7 +248,7 @@ void doorReadControlFile(const std::string& fileName) {
         screenNewLine();
         doorStartupFails(fileName + " is not a regular file (the control file)", exitControlNotAFile);
     }
-    if (!fileExists(fileName)) {
+    if (!fileCanRead(fileName)) {
         doorLogCannotOpen(fileName);
         screenWriteText("\a\a\aConfiguration file, " + fileName + ", is missing!\a\a\a");
         screenNewLine();

@@ -1,16 +1,14 @@
 #include "console/textUtil.h"
 #include "door/doorDorinfo.h"
+#include "door/doorDropOpen.h"
 #include "door/doorDropText.h"
 #include "door/doorExitCodes.h"
-#include "door/doorLog.h"
 #include "door/doorMinutes.h"
 #include "door/doorStartupFailure.h"
 #include "door/doorState.h"
 #include "platform/commandLine.h"
-#include "platform/dosFile.h"
 #include "platform/dosText.h"
 #include "platform/outsideText.h"
-#include "platform/screen.h"
 
 std::string doorDorinfoName(const std::string& parameter) { return "DORINFO" + parameter + ".DEF"; }
 
@@ -37,23 +35,10 @@ void doorReadDorinfo(const std::string& name) {
     DoorState& d = doorState;
     std::string parameter = commandLineParameter(1);
     d.accessLevel = 0;
-    doorLogDropFile(name);
     bool madeFromParameter = name == doorDorinfoName(parameter);
-    if ((madeFromParameter && !doorNodeStaysInFolder(parameter)) || !fileCanRead(name)) {
-        doorLogCannotOpen(name);
-        screenWriteText("\a\aCan't open " + name + "\a\a");
-        screenNewLine();
-        doorStartupFails(name + ": cannot be opened", exitDropMissing);
-    }
-    std::string contents;
-    int error = fileReadAll(name, contents);
-    if (error != 0) {
-        // Opened but not readable: start-up cannot go on.
-        doorLogError(name + ": " + doorLogFileError(error));
-        screenWriteText("\a\aError in reading " + name + " (error " + numberText(error) + ")");
-        screenNewLine();
-        doorStartupFails(name + ": " + doorLogFileError(error), error);
-    }
+    std::string contents =
+        doorDropFileContents(name, !madeFromParameter || doorNodeStaysInFolder(parameter),
+                             "\a\aCan't open " + name + "\a\a", "\a\aError in reading " + name + " (error ", ")");
     d.localMode = false;
     DosTextReader reader;
     dosTextOpen(reader, contents);

@@ -1,32 +1,21 @@
 #include "door/doorDropText.h"
 
 #include "console/textUtil.h"
+#include "door/doorDropOpen.h"
 #include "door/doorExitCodes.h"
 #include "door/doorLocal.h"
 #include "door/doorLog.h"
 #include "door/doorMinutes.h"
 #include "door/doorStartupFailure.h"
 #include "door/doorState.h"
-#include "platform/dosFile.h"
 #include "platform/dosText.h"
 #include "platform/outsideText.h"
 
 std::vector<std::string> doorReadDropLines(const std::string& fileName, const std::string& shownName,
                                            int count) {
     doorLocalLine("Opening file " + shownName);
-    doorLogDropFile(fileName);
-    if (!fileCanRead(fileName)) {
-        doorLogCannotOpen(fileName);
-        doorLocalLine("\a\aError in opening " + shownName);
-        doorStartupFails(fileName + ": cannot be opened", exitDropMissing);
-    }
-    std::string contents;
-    int error = fileReadAll(fileName, contents);
-    if (error != 0) {
-        doorLogError(fileName + ": " + doorLogFileError(error));
-        doorLocalLine("\a\aError in reading " + shownName + " (error " + numberText(error) + ")");
-        doorStartupFails(fileName + ": " + doorLogFileError(error), error);
-    }
+    std::string contents = doorDropFileContents(fileName, true, "\a\aError in opening " + shownName,
+                                                "\a\aError in reading " + shownName + " (error ", ")");
     DosTextReader reader;
     dosTextOpen(reader, contents);
     std::vector<std::string> lines(static_cast<size_t>(count) + 1);

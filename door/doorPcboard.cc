@@ -5,6 +5,7 @@
 #include "console/textUtil.h"
 #include "door/doorPcboard.h"
 #include "door/doorLocal.h"
+#include "door/doorDropOpen.h"
 #include "door/doorExitCodes.h"
 #include "door/doorLog.h"
 #include "door/doorMinutes.h"
@@ -24,19 +25,8 @@ static uint8_t byteAt(const std::string& record, size_t offset) { return static_
 // openFailure shown; a file that cannot be read, or is too short to hold the
 // record, ends it with its own message and a read-error code.
 static std::string readRecord(const std::string& fileName, const std::string& openFailure) {
-    doorLogDropFile(fileName);
-    if (!fileCanRead(fileName)) {
-        doorLogCannotOpen(fileName);
-        doorLocalLine(openFailure);
-        doorStartupFails(fileName + ": cannot be opened", exitDropMissing);
-    }
-    std::string contents;
-    int error = fileReadAll(fileName, contents);
-    if (error != 0) {
-        doorLogError(fileName + ": " + doorLogFileError(error));
-        doorLocalLine("\a\a\aPCBOARD.SYS cannot be read (error " + numberText(error) + ")\a\a\a");
-        doorStartupFails(fileName + ": " + doorLogFileError(error), error);
-    }
+    std::string contents =
+        doorDropFileContents(fileName, true, openFailure, "\a\a\aPCBOARD.SYS cannot be read (error ", ")\a\a\a");
     if (contents.size() < recordSize) {
         std::string reason = fileName + ": too short, " + numberText(static_cast<int32_t>(contents.size())) +
                              " bytes of " + numberText(static_cast<int32_t>(recordSize));

@@ -11,6 +11,7 @@
 #include "door/doorOutput.h"
 #include "door/doorPortInfo.h"
 #include "door/doorState.h"
+#include "door/doorSwitches.h"
 #include "door/doorTerminal.h"
 #include "platform/callerLine.h"
 #include "platform/clock.h"
@@ -20,17 +21,6 @@
 #include "platform/outsideText.h"
 #include "platform/programInfo.h"
 #include "platform/screen.h"
-
-static const char* const maintenanceSwitches[] = {
-    "/M",    "/LIST",    "/SCAN",    "/DUMP",    "/SIZEGRAPH",  "/UTILGRAPH",
-    "/POLL", "/SEND",    "/GET",     "/REQLIST", "/ATTACHLIST", "/HELP"};
-
-static bool isMaintenanceSwitch(const std::string& parameter) {
-    for (const char* maintenance : maintenanceSwitches) {
-        if (parameter == maintenance) return true;
-    }
-    return false;
-}
 
 // Clears the whole local screen and confines writing to the rows above the
 // status line.
@@ -149,14 +139,15 @@ void doorInit(const std::string& controlFileName) {
     d.normalForeground = d.textForeground;
     d.normalBackground = d.textBackground;
 
-    std::string first = commandLineParameter(1);
-    if (first == "?" || first == "/?") doorHelpScreen();
+    std::string parameter = upperCase(commandLineParameter(1));
+    DoorSwitch start = doorSwitchOf(parameter);
+    if (start == switchHelp) doorHelpScreen();
     recordStartTime();
 
-    std::string parameter = upperCase(first);
-    bool maintenance = isMaintenanceSwitch(parameter);
-    if (parameter == "/L" || parameter == "/S" || maintenance) doorRequireLocalTerminal(parameter);
-    if (parameter == "/L" || parameter == "/S") {
+    bool local = start == switchLocal || start == switchSysopLocal;
+    bool maintenance = start == switchMaintenance;
+    if (local || maintenance) doorRequireLocalTerminal(parameter);
+    if (local) {
         localStartup(parameter);
     } else if (!maintenance) {
         // From here the local screen keeps off the caller's line; it stays

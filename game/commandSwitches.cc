@@ -1,7 +1,7 @@
 #include "game/commandSwitches.h"
 
-#include "console/textUtil.h"
 #include "door/doorExitCodes.h"
+#include "door/doorSwitches.h"
 #include "game/bulletin.h"
 #include "game/rankingsEditor.h"
 #include "game/rankingsReset.h"
@@ -48,36 +48,21 @@ const char* const rangedoorUsage =
     "the drop file says), \"stdio\", \"socket:N\", \"tcp:HOST:PORT\", or a serial\n"
     "device. See rangedoor(6).\n";
 
-// The switches the door and its console take; any other word that starts
-// like a switch is a mistake on the command line, not a node.
-static const char* const knownSwitches[] = {
-    "/L",   "/S",    "/M",   "/LIST",    "/SCAN",       "/DUMP",  "/SIZEGRAPH", "/UTILGRAPH", "/POLL",
-    "/SEND", "/GET", "/REQLIST", "/ATTACHLIST", "/HELP", "/WHO", "/WATCH", "/BULLETIN", "/RANKS", "/RESET", "/?"};
-
-static bool knownSwitch(const std::string& word) {
-    for (const char* known : knownSwitches) {
-        if (word == known) return true;
-    }
-    return false;
-}
-
 [[noreturn]] static void usageError(const std::string& what) {
     standardErrorWrite("rangedoor: " + what + "\n" + rangedoorUsage);
     exitProgram(exitUsage);
 }
 
 void answerCommandSwitches() {
+    programAnswerHelpOrVersion("rangedoor", rangedoorUsage);
     std::string first = commandLineParameter(1);
-    std::string answer = programInfoAnswer(first, "rangedoor", rangedoorUsage);
-    if (!answer.empty()) {
-        standardOutputWrite(answer);
-        exitProgram(0);
-    }
-    std::string word = upperCase(first);
+    DoorSwitch word = doorSwitchOf(first);
+    // Any other word that starts like a switch is a mistake on the command
+    // line, not a node.
     bool looksLikeSwitch = !first.empty() && (first[0] == '-' || first[0] == '/');
-    if (looksLikeSwitch && !knownSwitch(word)) usageError("unknown option " + first);
-    if (word == "/WATCH" && commandLineParameter(2).empty()) usageError("/WATCH needs a node number");
-    if (word == "/BULLETIN") bulletinCommand(commandLineParameter(2));
-    if (word == "/RANKS") rankingsEditorCommand();
-    if (word == "/RESET") rankingsResetCommand(commandLineParameter(2));
+    if (looksLikeSwitch && word == switchNone) usageError("unknown option " + first);
+    if (word == switchWatch && commandLineParameter(2).empty()) usageError("/WATCH needs a node number");
+    if (word == switchBulletin) bulletinCommand(commandLineParameter(2));
+    if (word == switchRanks) rankingsEditorCommand();
+    if (word == switchReset) rankingsResetCommand(commandLineParameter(2));
 }

@@ -3,7 +3,6 @@
 #include "platform/exitChain.h"
 #include "platform/programInfo.h"
 #include "platform/screen.h"
-#include "platform/standardOutput.h"
 #include "platform/terminal.h"
 
 static const char* const usage =
@@ -17,11 +16,7 @@ static const char* const usage =
 int main(int argc, char** argv) {
     commandLineSet(argc, argv);
     exitChainStart();
-    std::string answer = programInfoAnswer(commandLineParameter(1), "localentry", usage);
-    if (!answer.empty()) {
-        standardOutputWrite(answer);
-        exitProgram(0);
-    }
+    programAnswerHelpOrVersion("localentry", usage);
     screenReset(25);
     // Whether there is a terminal matters once the file has been read: a
     // missing file is told first, with or without one.

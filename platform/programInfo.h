@@ -14,7 +14,7 @@ constexpr const char* systemVersion = CLAYV_VERSION;
 // "rangedoor (Clayvorantis) 1.2.3" and a line end.
 std::string programVersionLine(const std::string& program);
 
-// For "--version" the version line, for "--help" the usage; empty for any
-// other parameter, which the program then takes as its own.
-std::string programInfoAnswer(const std::string& parameter, const std::string& program,
-                              const std::string& usage);
+// When the first parameter is "--version" or "--help", writes the version
+// line or the usage on standard output and ends the program with code 0;
+// returns for any other parameter, which the program then takes as its own.
+void programAnswerHelpOrVersion(const std::string& program, const std::string& usage);

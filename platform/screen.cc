@@ -144,17 +144,8 @@ void screenSetBackground(int c) {
     localScreen.attr = static_cast<uint8_t>((localScreen.attr & 0x8F) | ((c & 7) << 4));
 }
 
-void screenSetAttribute(uint8_t attr) { localScreen.attr = attr; }
-
 void screenHideCursor() { localScreen.cursorVisible = false; }
 void screenShowCursor() { localScreen.cursorVisible = true; }
-
-ScreenCell screenCellAt(int column, int row) {
-    if (column < 1 || column > screenColumns || row < 1 || row > screenMaxRows) {
-        return ScreenCell{' ', defaultAttr};
-    }
-    return localScreen.cells[row - 1][column - 1];
-}
 
 std::string screenRowText(int row) {
     std::string text;

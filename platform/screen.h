@@ -68,12 +68,9 @@ void screenNewLine();
 void screenSetForeground(int c);
 // Background c (0-7, higher values taken modulo 8): replaces bits 4-6 only.
 void screenSetBackground(int c);
-void screenSetAttribute(uint8_t attr);
 
 void screenHideCursor();
 void screenShowCursor();
 
-// Character and attribute at an absolute position (for tests and screen save).
-ScreenCell screenCellAt(int column, int row);
 // The characters of one absolute row as text, trailing blanks kept.
 std::string screenRowText(int row);

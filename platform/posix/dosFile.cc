@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/clock.h"
+#include "platform/posix/fullWrite.h"
 #include "platform/posix/posixShared.h"
 
 // The DOS error code for an errno; otherwise is the code for anything else
@@ -125,18 +126,7 @@ int fileReadAll(const std::string& name, std::string& contents, size_t maxBytes)
 }
 
 static int writeAll(int fd, const std::string& contents) {
-    size_t done = 0;
-    while (done < contents.size()) {
-        ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n == 0) {
-            return ENOSPC;
-        } else if (errno != EINTR) {
-            return errno;
-        }
-    }
-    return 0;
+    return fullWrite(fd, contents.data(), contents.size(), fullWriteBlocking) ? 0 : errno;
 }
 
 // Makes the rename itself durable; a file system that cannot sync a

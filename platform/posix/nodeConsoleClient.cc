@@ -21,6 +21,7 @@
 #include "platform/cp437.h"
 #include "platform/exitChain.h"
 #include "platform/nodeConsole.h"
+#include "platform/posix/fullWrite.h"
 #include "platform/posix/posixShared.h"
 #include "platform/screen.h"
 #include "platform/screenRender.h"
@@ -115,18 +116,7 @@ static int connectNode(const std::string& path, const NodesFolder& folder, std::
 }
 
 static bool sendAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return false;
-        }
-    }
-    return true;
+    return fullWrite(fd, bytes.data(), bytes.size(), FullWritePatience{0, 0, true});
 }
 
 static void sendFrame(int fd, uint8_t type, const std::string& payload) {

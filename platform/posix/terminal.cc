@@ -1,15 +1,14 @@
 #include "platform/terminal.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/posix/fullWrite.h"
 #include "platform/posix/posixShared.h"
 #include "platform/screen.h"
 #include "platform/screenRender.h"
@@ -33,24 +32,7 @@ static Terminal terminal = {-1, false, false, false, false, false, {}, {}, {}, 0
 // Writes with a bounded patience: a terminal that takes nothing for a second
 // loses the rest of the frame, and nothing else happens.
 static void writeAll(const char* data, size_t size) {
-    size_t done = 0;
-    int stalls = 0;
-    while (done < size) {
-        ssize_t n = ::write(terminal.fd, data + done, size - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            stalls = 0;
-            continue;
-        }
-        if (n < 0 && (errno == EINTR || errno == EAGAIN) && ++stalls <= 20) {
-            if (errno == EAGAIN) {
-                struct pollfd room = {terminal.fd, POLLOUT, 0};
-                poll(&room, 1, 50);
-            }
-            continue;
-        }
-        return;
-    }
+    fullWrite(terminal.fd, data, size, FullWritePatience{20, 50, false});
 }
 
 void posixTerminalWrite(const char* data, size_t size) {

@@ -148,7 +148,7 @@ TEST_F(AnsiLocalTest, RestoreBeforeAnySaveStays) {
 TEST_F(AnsiLocalTest, OverlongSequenceIsCutAndWrittenOut) {
     feed("\x1b[" + std::string(298, 'K') + "m");
     // 255 characters: ESC, [ and 253 K, over three full rows and 15 columns.
-    EXPECT_EQ(screenCellAt(1, 1).ch, 27);
+    EXPECT_EQ(localScreen.cells[0][0].ch, 27);
     EXPECT_EQ(screenRowText(1).substr(1), "[" + std::string(78, 'K'));
     EXPECT_EQ(shownOnRow(3), std::string(80, 'K'));
     EXPECT_EQ(shownOnRow(4), std::string(15, 'K'));

@@ -93,7 +93,7 @@ TEST_F(DoorOutput, ColoursAsTheCallerAndTheLocalScreenGetThem) {
     };
     for (const ColourCase& c : cases) {
         resetRemoteDoor();
-        screenSetAttribute(0x07);
+        localScreen.attr = 0x07;
         if (c.foreground) {
             doorSetForeground(c.colour);
         } else {

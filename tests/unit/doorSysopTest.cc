@@ -42,7 +42,7 @@ TEST_F(DoorSysop, StatusLineLayout) {
     at(10, 5);
     doorUpdateStatus();
     EXPECT_EQ(statusRow().substr(69, 7), "1:55   ");
-    EXPECT_EQ(screenCellAt(1, 25).attr, 0x70);
+    EXPECT_EQ(localScreen.cells[24][0].attr, 0x70);
     EXPECT_TRUE(localScreen.cursorVisible);
     EXPECT_EQ(fake.lineOutput, "");
 }

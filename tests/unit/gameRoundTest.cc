@@ -62,7 +62,7 @@ TEST_F(GameRound, StartingAtSevenDrawsTheMirrorImage) {
     playWithLastRound({0, 3, afterCharacter(50, 42), 2});
     std::string mirrored(lines[0].rbegin(), lines[0].rend());
     EXPECT_EQ(drawn(), mirrored.substr(0, 50) + "*");
-    EXPECT_EQ(screenCellAt(50, 14).ch, '3');
+    EXPECT_EQ(localScreen.cells[13][49].ch, '3');
     EXPECT_EQ(gameState.levelScoreSum, 4 * 7 + 1);
     EXPECT_EQ(columnOf(16, "Almost a bulls eye!!"), 31);
     EXPECT_EQ(screenRowText(5).substr(0, 15), " Starting at 7 ");
@@ -71,7 +71,7 @@ TEST_F(GameRound, StartingAtSevenDrawsTheMirrorImage) {
 TEST_F(GameRound, WithoutAKeyTheWholeLineIsDrawnAndScoresSeven) {
     playWithLastRound({1, 4, -1, 5});
     EXPECT_EQ(drawn(), lines[0] + "*");
-    EXPECT_EQ(screenCellAt(80, 14).ch, '*');
+    EXPECT_EQ(localScreen.cells[13][79].ch, '*');
     EXPECT_EQ(gameState.levelScoreSum, 35);
     EXPECT_EQ(columnOf(17, "The Vurevor Ovoro is laughing at you."), 23);
 }

@@ -1,0 +1,22 @@
+// The switches of the door's command line, in one table: what each word
+// starts. The door acts on the local, maintenance, help and console ones; the
+// program on top of it runs its own commands (bulletin, rankings, reset).
+#pragma once
+
+#include <string>
+
+enum DoorSwitch {
+    switchNone,         // not a switch: a node number, a drop file, or a mistake
+    switchLocal,        // /L: a local game that asks for a name
+    switchSysopLocal,   // /S: a local game as the sysop
+    switchMaintenance,  // /M and the other maintenance words: SYSTEM MAINT
+    switchHelp,         // ? and /?: the door's help screen
+    switchWho,          // /WHO: the console's list of nodes
+    switchWatch,        // /WATCH N: the console's watcher
+    switchBulletin,     // /BULLETIN [FOLDER]
+    switchRanks,        // /RANKS: the rankings editor
+    switchReset,        // /RESET [YES]
+};
+
+// The switch a command-line word names, in any case; switchNone for others.
+DoorSwitch doorSwitchOf(const std::string& word);
