@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "bench/benchCaller.h"
+#include "bench/benchUtil.h"
 #include "tests/host/hostFiles.h"
 
 namespace {

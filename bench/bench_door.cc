@@ -21,12 +21,14 @@
 // and off and at the local line prompts, and the 2 ms line against its
 // reference in the same run, with margins wide enough for a busy machine.
 // It exits with 1 when a margin is crossed.
+#include <signal.h>
 #include <sys/prctl.h>
 
 #include <map>
 #include <set>
 
 #include "bench/benchCaller.h"
+#include "bench/benchUtil.h"
 #include "bench/benchConsole.h"
 #include "bench/benchEnds.h"
 #include "bench/benchReference.h"
