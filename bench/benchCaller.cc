@@ -414,6 +414,51 @@ static bool callerIsDone(const Caller& c) {
     return c.startFailed || (c.started && c.proc.exited);
 }
 
+// Rounds together: once every caller still playing is held at its round's
+// prompt, each held key goes out reactionUs from now. Returns that moment,
+// -1 when not all are held yet.
+static int64_t callerReleaseHeld(CallerSet& set, int64_t now) {
+    set.heldChanged = false;
+    bool anyHeld = false, everyOneHeld = true;
+    for (const Caller& c : set.callers) {
+        if (c.held)
+            anyHeld = true;
+        else if (c.started && !c.startFailed && !c.failed && !c.proc.exited && !c.scriptDone)
+            everyOneHeld = false;
+    }
+    if (!everyOneHeld || !anyHeld) return -1;
+    int64_t at = now + set.reactionUs;
+    set.releasesUs.push_back(at);
+    for (Caller& c : set.callers) {
+        if (!c.held) continue;
+        c.held = false;
+        c.sendAtUs = at;
+    }
+    return at;
+}
+
+// Reaps the callers' programs whose line has ended or whose script failed,
+// reads what they left and closes their lines.
+static void callerSweep(CallerSet& set) {
+    for (Caller& c : set.callers) {
+        if (!c.started || c.proc.exited || c.startFailed) continue;
+        if (!c.lineEof && !c.failed) continue;
+        hostReap(c.proc, false);
+        if (!c.proc.exited) continue;
+        --set.active;
+        set.heldChanged = true;
+        if (c.proc.caller.fd >= 0) callerRead(set, size_t(&c - set.callers.data()), false, true);
+        if (c.proc.sysop.fd >= 0) {
+            epoll_ctl(set.epfd, EPOLL_CTL_DEL, c.proc.sysop.fd, nullptr);
+            close(c.proc.sysop.fd);
+            c.proc.sysop.fd = -1;
+        }
+        if (c.proc.caller.fd >= 0) callerHangUp(set, c);
+        if (!c.failed && (c.script == CallerScript::game || c.script == CallerScript::reference) && !c.scriptDone)
+            callerFail(c, "ended early at " + callerWhere(c));
+    }
+}
+
 void callerSetRun(CallerSet& set, int64_t untilUs, CallerUntil until) {
     if (set.epfd < 0) set.epfd = epoll_create1(EPOLL_CLOEXEC);
     std::vector<epoll_event> events(512);
@@ -448,46 +493,12 @@ void callerSetRun(CallerSet& set, int64_t untilUs, CallerUntil until) {
             }
         }
         if (set.roundsTogether && all && set.heldChanged) {
-            set.heldChanged = false;
-            bool anyHeld = false, everyOneHeld = true;
-            for (const Caller& c : set.callers) {
-                if (c.held)
-                    anyHeld = true;
-                else if (c.started && !c.startFailed && !c.failed && !c.proc.exited && !c.scriptDone)
-                    everyOneHeld = false;
-            }
-            everyOneHeld = everyOneHeld && anyHeld;
-            if (everyOneHeld) {
-                int64_t at = now + set.reactionUs;
-                set.releasesUs.push_back(at);
-                for (Caller& c : set.callers) {
-                    if (!c.held) continue;
-                    c.held = false;
-                    c.sendAtUs = at;
-                }
-                nextTick = std::min(nextTick, at);
-            }
+            int64_t at = callerReleaseHeld(set, now);
+            if (at >= 0) nextTick = std::min(nextTick, at);
         }
         if (now >= nextSweep) {
             nextSweep = now + 20000;
-            for (Caller& c : set.callers) {
-                if (!c.started || c.proc.exited || c.startFailed) continue;
-                if (!c.lineEof && !c.failed) continue;
-                hostReap(c.proc, false);
-                if (!c.proc.exited) continue;
-                --set.active;
-                set.heldChanged = true;
-                if (c.proc.caller.fd >= 0) callerRead(set, size_t(&c - set.callers.data()), false, true);
-                if (c.proc.sysop.fd >= 0) {
-                    epoll_ctl(set.epfd, EPOLL_CTL_DEL, c.proc.sysop.fd, nullptr);
-                    close(c.proc.sysop.fd);
-                    c.proc.sysop.fd = -1;
-                }
-                if (c.proc.caller.fd >= 0) callerHangUp(set, c);
-                if (!c.failed && (c.script == CallerScript::game || c.script == CallerScript::reference) &&
-                    !c.scriptDone)
-                    callerFail(c, "ended early at " + callerWhere(c));
-            }
+            callerSweep(set);
         }
         int64_t wake = std::min({nextTick, nextSweep, untilUs});
         if (set.nextToStart < set.callers.size() && set.active < set.maxActive)

@@ -55,6 +55,32 @@ void printPace(const char* kindName, int delayMs, int level, const LineFigures& 
         benchMs(rk.max) + "; " + std::to_string(r.maxAfterKey), "");
 }
 
+// How many of the set's lines began before the one before them ended; with
+// CLAYV_BENCH_DEBUG set, which they were, on standard error.
+int overlappingLines(const CallerSet& set, const std::vector<bool>& isRef, const std::vector<int>& delayOf) {
+    // Each line's span (from, to) and what drew it, in the order they began.
+    std::vector<std::pair<std::pair<int64_t, int64_t>, std::string>> spans;
+    for (size_t i = 0; i < set.callers.size(); ++i)
+        for (const CallerLineRecord& r : set.callers[i].lines)
+            if (r.complete)
+                spans.push_back({{r.leadUs, r.starUs},
+                                 std::string(isRef[i] ? "reference " : "door ") + std::to_string(delayOf[i]) +
+                                     (r.keyed ? " ms keyed" : " ms")});
+    std::sort(spans.begin(), spans.end());
+    int overlaps = 0;
+    for (size_t i = 1; i < spans.size(); ++i) {
+        int64_t from = spans[i].first.first;
+        auto [before, beforeTo] = spans[i - 1].first;
+        if (from >= beforeTo) continue;
+        ++overlaps;
+        if (getenv("CLAYV_BENCH_DEBUG"))
+            fprintf(stderr, "overlap %.1f ms: %s, then %s (%.1f ms after its start)\n",
+                    double(beforeTo - from) / 1000, spans[i - 1].second.c_str(), spans[i].second.c_str(),
+                    double(from - before) / 1000);
+    }
+    return overlaps;
+}
+
 }  // namespace
 
 void measurePace(const BenchSetup& setup, BenchLine kind, const std::vector<PaceCase>& cases, int64_t limitUs,
@@ -130,25 +156,7 @@ void measurePace(const BenchSetup& setup, BenchLine kind, const std::vector<Pace
                                    (c.failed ? c.failure : "exit " + std::to_string(c.proc.exitCode)));
         }
     }
-    // Each line's span (from, to) and what drew it, in the order they began.
-    std::vector<std::pair<std::pair<int64_t, int64_t>, std::string>> spans;
-    for (size_t i = 0; i < set.callers.size(); ++i)
-        for (const CallerLineRecord& r : set.callers[i].lines)
-            if (r.complete)
-                spans.push_back({{r.leadUs, r.starUs},
-                                 std::string(isRef[i] ? "reference " : "door ") + std::to_string(delayOf[i]) +
-                                     (r.keyed ? " ms keyed" : " ms")});
-    std::sort(spans.begin(), spans.end());
-    for (size_t i = 1; i < spans.size(); ++i) {
-        int64_t from = spans[i].first.first;
-        auto [before, beforeTo] = spans[i - 1].first;
-        if (from >= beforeTo) continue;
-        ++out.overlaps;
-        if (getenv("CLAYV_BENCH_DEBUG"))
-            fprintf(stderr, "overlap %.1f ms: %s, then %s (%.1f ms after its start)\n",
-                    double(beforeTo - from) / 1000, spans[i - 1].second.c_str(), spans[i].second.c_str(),
-                    double(from - before) / 1000);
-    }
+    out.overlaps = overlappingLines(set, isRef, delayOf);
     std::string errors = doorErrorsText(dir, games);
     if (!errors.empty()) out.failures.push_back("door stderr: " + errors.substr(0, 200));
     hostRemoveTree(dir);
