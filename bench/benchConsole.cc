@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "bench/benchCaller.h"
+#include "bench/benchTable.h"
+#include "bench/benchUtil.h"
 #include "tests/host/hostFiles.h"
 
 namespace {
@@ -180,12 +182,7 @@ void watcherFinish(Watcher& w) {
 }
 
 // ---------------------------------------------------------------------------
-// The table's rows, as the rest of the benchmark prints them.
-
-void row(const std::string& figure, const std::string& door, const std::string& ref, const std::string& goal) {
-    printf("%-58s %-27s %-27s %s\n", figure.c_str(), door.c_str(), ref.c_str(), goal.c_str());
-    fflush(stdout);
-}
+// The verdicts of the part's goals.
 
 std::string verdictOf(std::vector<std::string>& verdicts, const std::string& what, bool measured, bool holds) {
     std::string v = !measured ? "not measured" : holds ? "holds" : "MISSED";
@@ -193,8 +190,6 @@ std::string verdictOf(std::vector<std::string>& verdicts, const std::string& wha
     return v;
 }
 
-std::string pct(double share) { return benchFmt("%.4f%%", share * 100); }
-std::string ms(double us) { return benchFmt("%.3f ms", us / 1000.0); }
 
 // ---------------------------------------------------------------------------
 // Waiting at the first prompt.
@@ -359,7 +354,7 @@ void measureGames(const std::string& program, int gamesEach, GameResult& out) {
 
 std::string shareText(const std::vector<double>& shares) {
     BenchSummary s = benchSummary(shares);
-    return pct(s.median) + benchFmt(" (%.0f us), ", s.median * waitSeconds * 1e6) + pct(s.max);
+    return benchPct(s.median) + benchFmt(" (%.0f us), ", s.median * waitSeconds * 1e6) + benchPct(s.max);
 }
 
 }  // namespace
@@ -374,7 +369,7 @@ void benchConsolePart(const std::string& program, const std::string& self, std::
     printf("\n8. The sysop's console: headless doors (caller on a socket pair, no terminal), node sockets in\n"
            "nodes/; watchers on the socket itself; no console: the same door where nodes/ is a plain file\n");
     fflush(stdout);
-    row("  waiting 10 s at a prompt: CPU share, median (CPU), max", "rangedoor", "poll(-1) reference", "");
+    benchRow("  waiting 10 s at a prompt: CPU share, median (CPU), max", "rangedoor", "poll(-1) reference", "");
     for (Watching kind : {Watching::noConsole, Watching::nobody, Watching::reading}) {
         const std::vector<double>& d = wait.door[kind];
         std::string goal;
@@ -383,10 +378,11 @@ void benchConsolePart(const std::string& program, const std::string& self, std::
             goal = "< 0.1%: " + verdictOf(verdicts, "console waiting", measured,
                                           measured && benchSummary(d).max < 0.001);
         }
-        row(std::string("    ") + watchingName(kind), shareText(d), kind == Watching::noConsole ? shareText(wait.ref) : "",
+        benchRow(std::string("    ") + watchingName(kind), shareText(d),
+            kind == Watching::noConsole ? shareText(wait.ref) : "",
             goal);
     }
-    row("    sockets open; watchers attached",
+    benchRow("    sockets open; watchers attached",
         std::to_string(wait.socketsOpen) + " of " + std::to_string(2 * waitRepetitions) + "; " +
             std::to_string(wait.attached) + " of " + std::to_string(waitRepetitions),
         "", "");
@@ -394,7 +390,8 @@ void benchConsolePart(const std::string& program, const std::string& self, std::
 
     const GameFigures& base = games.by[Watching::nobody];
     double baseMedian = benchPercentile(base.spanUs, 0.5);
-    row("  the line at 2 ms (level 21), first to last byte (156 ms)", "median / p99", "gap median / p99 / max", "");
+    benchRow("  the line at 2 ms (level 21), first to last byte (156 ms)", "median / p99", "gap median / p99 / max",
+        "");
     for (Watching kind : allWatching) {
         const GameFigures& f = games.by[kind];
         BenchSummary s = benchSummary(f.spanUs), g = benchSummary(f.gapUs);
@@ -407,10 +404,11 @@ void benchConsolePart(const std::string& program, const std::string& self, std::
                              measured, holds) +
                    benchFmt(" (%+.3f%%)", measured ? (s.median - baseMedian) / baseMedian * 100 : NAN);
         }
-        row(std::string("    ") + watchingName(kind) + " (" + std::to_string(f.lines) + " lines)",
-            ms(s.median) + " / " + ms(s.p99), ms(g.median) + " / " + ms(g.p99) + " / " + ms(g.max), goal);
+        benchRow(std::string("    ") + watchingName(kind) + " (" + std::to_string(f.lines) + " lines)",
+            benchMs(s.median) + " / " + benchMs(s.p99),
+            benchMs(g.median) + " / " + benchMs(g.p99) + " / " + benchMs(g.max), goal);
     }
-    row("  the door's CPU through a whole game, median / max", "", "", "");
+    benchRow("  the door's CPU through a whole game, median / max", "", "", "");
     double baseCpu = benchPercentile(base.cpuMs, 0.5);
     for (Watching kind : allWatching) {
         const GameFigures& f = games.by[kind];
@@ -418,19 +416,19 @@ void benchConsolePart(const std::string& program, const std::string& self, std::
         std::string against = kind == Watching::nobody || std::isnan(baseCpu) || std::isnan(s.median)
                                   ? ""
                                   : benchFmt("%+.1f%% against nobody attached", (s.median - baseCpu) / baseCpu * 100);
-        row(std::string("    ") + watchingName(kind) + " (" + std::to_string(f.done) + " of " +
+        benchRow(std::string("    ") + watchingName(kind) + " (" + std::to_string(f.done) + " of " +
                 std::to_string(f.games) + " games)",
             benchFmt("%.1f ms", s.median) + " / " + benchFmt("%.1f ms", s.max), against, "");
     }
     for (Watching kind : {Watching::reading, Watching::neverReads}) {
         const GameFigures& f = games.by[kind];
         BenchSummary h = benchSummary(f.handedKiB);
-        row(std::string("    ") + watchingName(kind) + ": KiB taken; told the end",
+        benchRow(std::string("    ") + watchingName(kind) + ": KiB taken; told the end",
             benchFmt("%.1f", h.median) + " / " + benchFmt("%.1f KiB", h.max) + "; " + std::to_string(f.told) +
                 " of " + std::to_string(f.attached),
             "", "");
     }
-    row("  whole games played (s); wrong or short lines", benchFmt("%.0f s", games.seconds) + "; " +
+    benchRow("  whole games played (s); wrong or short lines", benchFmt("%.0f s", games.seconds) + "; " +
         std::to_string(games.by[Watching::noConsole].wrong + base.wrong + games.by[Watching::reading].wrong +
                        games.by[Watching::neverReads].wrong), "", "");
     for (const std::string& why : games.failures) printf("    note: %s\n", why.c_str());

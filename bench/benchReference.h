@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 inline int64_t referenceNowUs() {
     timespec ts;
@@ -79,4 +81,21 @@ inline void referenceSleepUntil(int64_t us) {
         referencePut("*\r\n", 3);
         if (postMs > 0) referenceSleepUntil(referenceNowUs() + postMs * 1000LL);
     }
+}
+
+// Runs this program in the reference mode argv names, if any, and ends it
+// there; returns when argv names none.
+inline void referenceModeIfAsked(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--first-byte") {
+        // The start-up reference: a byte on the line at once, then wait for
+        // the host to hang up.
+        ssize_t n = write(1, "x", 1);
+        char b;
+        while (n >= 0 && read(0, &b, 1) > 0) {
+        }
+        exit(0);
+    }
+    if (argc == 2 && std::string(argv[1]) == "--wait-poll") referenceWaitPoll();
+    if (argc == 5 && std::string(argv[1]) == "--pace-writer")
+        referencePaceWriter(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
 }

@@ -1,0 +1,159 @@
+#include "bench/benchWorst.h"
+
+#include <cmath>
+
+#include "bench/benchLineFigures.h"
+#include "bench/benchTable.h"
+#include "bench/benchUtil.h"
+#include "tests/host/doorHost.h"
+#include "tests/host/hostFiles.h"
+
+namespace {
+
+
+// How many characters came at least lateUs after their place on the even grid.
+int wholeCharactersLate(const LineFigures& f, double lateUs) {
+    return int(std::count_if(f.lateUs.begin(), f.lateUs.end(), [&](double late) { return late >= lateUs; }));
+}
+
+struct WorstResult {
+    int players = 0;
+    LineFigures lines;
+    int finished = 0, failed = 0;
+    double cpuSeconds = 0, wallSeconds = 0;
+    size_t rounds = 0;  // moments at which every key went out
+    std::vector<std::string> failures;
+};
+
+// count doors on one folder and as many reference writers, all in one run
+// and taking turns at starting, each round's key sent to every one of them
+// at one moment, so that all the lines are drawn at once, five rounds each.
+// Doors and writers meet the same machine at the same moments.
+void measureWorst(const BenchSetup& setup, int count, WorstResult& doors, WorstResult& writers) {
+    const int level = 21;
+    std::string dir = makeFolder(count, std::min(count, 50));
+    CallerSet set;
+    set.staggerUs = 7000;
+    set.stallUs = 60000000;
+    set.roundsTogether = true;
+    std::vector<bool> isWriter;
+    for (int n = 1; n <= count; ++n)
+        for (bool writer : {false, true}) {
+            Caller c;
+            if (writer) {
+                // As the door: 2 s from the key to the line ("Get ready...",
+                // "Pull!"), 2 s after it (the remark).
+                playsReference(c, setup, BenchLine::socketHeadless, paceWriterMode(2, 2000, 2000));
+                c.script = CallerScript::reference;
+                c.steps = callerReferenceSteps(5);
+                c.lineText = numberLines[4];
+            } else {
+                playsDoor(c, setup, BenchLine::socketHeadless, dir, n);
+                c.script = CallerScript::game;
+                c.steps = callerGameSteps(level, 5);
+                c.lineText = lineOfLevel(level);
+            }
+            c.delayMs = 2;
+            set.callers.push_back(c);
+            isWriter.push_back(writer);
+        }
+    int64_t t0 = hostNowUs();
+    callerSetRun(set, t0 + 300000000LL, CallerUntil::allDone);
+    callerSetClose(set);
+    int64_t last[2] = {t0, t0};
+    // CLAYV_BENCH_LINES=FILE: every line's character times, for a closer look.
+    FILE* dump = getenv("CLAYV_BENCH_LINES") ? fopen(getenv("CLAYV_BENCH_LINES"), "a") : nullptr;
+    for (size_t i = 0; i < set.callers.size(); ++i) {
+        const Caller& c = set.callers[i];
+        bool writer = isWriter[i];
+        WorstResult& out = writer ? writers : doors;
+        for (const CallerLineRecord& r : c.lines) {
+            addLine(out.lines, r, c.lineText, 2);
+            if (!dump) continue;
+            fprintf(dump, "%s %d %zu %d %lld", writer ? "writer" : "door", count, i, r.round, (long long)r.leadUs);
+            for (int64_t t : r.times) fprintf(dump, " %lld", (long long)(t - r.leadUs));
+            fprintf(dump, "\n");
+        }
+        last[writer] = std::max(last[writer], c.proc.exitedUs);
+        if (c.proc.cpuSeconds >= 0) out.cpuSeconds += c.proc.cpuSeconds;
+        bool clean = !c.failed && c.scriptDone && (writer || c.proc.exitCode == 0);
+        if (clean) {
+            ++out.finished;
+        } else {
+            ++out.failed;
+            if (out.failures.size() < 3) out.failures.push_back(c.failure);
+        }
+    }
+    if (dump) fclose(dump);
+    for (bool writer : {false, true}) {
+        WorstResult& out = writer ? writers : doors;
+        out.players = count;
+        out.wallSeconds = double(last[writer] - t0) / 1e6;
+        out.rounds = set.releasesUs.size();
+    }
+    std::string errors = doorErrorsText(dir, count);
+    if (!errors.empty()) doors.failures.push_back("door stderr: " + errors.substr(0, 200));
+    hostRemoveTree(dir);
+}
+
+}  // namespace
+
+void benchWorstPart(const BenchSetup& setup) {
+    WorstResult worst[2][2];  // [100, 250][door, writers]
+    const int worstCounts[2] = {100, 250};
+    for (int i = 0; i < 2; ++i) {
+        benchPartBegins("worst " + std::to_string(i));
+        measureWorst(setup, worstCounts[i], worst[i][0], worst[i][1]);
+        benchPartEnds("worst " + std::to_string(i));
+    }
+    benchHeading("7. The worst hour: 100 and 250 doors on one folder (socket pairs, no sysop terminal), 2 ms, every\n"
+                "round's key sent to all at one moment so that every line is drawn at once; reference: as many\n"
+                "minimal deadline writers in the same run, their keys sent at the same moments");
+    for (int i = 0; i < 2; ++i) {
+        const WorstResult& d = worst[i][0];
+        const WorstResult& r = worst[i][1];
+        std::string n = std::to_string(d.players);
+        benchRow(n + " at once: lines measured (moments all keys went)",
+            std::to_string(d.lines.lines) + " (" + std::to_string(d.rounds) + ")",
+            std::to_string(r.lines.lines) + " (" + std::to_string(r.rounds) + ")", "");
+        BenchSummary dt = benchSummary(d.lines.totalUs), rt = benchSummary(r.lines.totalUs);
+        BenchSummary dl = benchSummary(d.lines.lateUs), rl = benchSummary(r.lines.lateUs);
+        bool measured = dt.n > 0;
+        benchRow("  blank line to last byte, median (79 x 2 = 158 ms)", benchSpanText(d.lines.totalUs, 158000),
+            benchSpanText(r.lines.totalUs, 158000),
+            "within 1% of 158 ms: " + benchVerdict(n + " at once median", measured,
+                                                    measured && std::fabs(dt.median - 158000) <= 1580));
+        benchRow("  blank line to last byte, p99 / max", benchMs(dt.p99) + " / " + benchMs(dt.max),
+            benchMs(rt.p99) + " / " + benchMs(rt.max),
+            "p99 within 5 ms: " + benchVerdict(n + " at once p99", measured, measured && dt.p99 <= 163000));
+        benchRow("  gap between bytes, median / p99 / max", benchGapText(d.lines.gapUs), benchGapText(r.lines.gapUs),
+            "");
+        benchRow("  lateness against the even grid, median / p99 / max",
+            benchFmt("%.0f", dl.median) + " / " + benchFmt("%.0f", dl.p99) + " / " + benchFmt("%.0f us", dl.max),
+            benchFmt("%.0f", rl.median) + " / " + benchFmt("%.0f", rl.p99) + " / " + benchFmt("%.0f us", rl.max),
+            "");
+        // A character a whole pause late is one the machine did not run its
+        // program for in time, or one the program lost: the writers beside
+        // the doors tell the two apart.
+        int doorLate = wholeCharactersLate(d.lines, 2000), refLate = wholeCharactersLate(r.lines, 2000);
+        bool lateHolds = dl.n > 0 && doorLate == 0;
+        benchRow("  characters a whole character (2 ms) late, of all",
+            std::to_string(doorLate) + " of " + std::to_string(dl.n),
+            std::to_string(refLate) + " of " + std::to_string(rl.n),
+            "none: " + benchVerdict(n + " at once lateness", dl.n > 0, lateHolds) +
+                (!lateHolds && refLate > 0 ? " (the writers too: the machine)" : ""));
+        double dCores = d.cpuSeconds / d.wallSeconds, rCores = r.cpuSeconds / r.wallSeconds;
+        benchRow("  CPU over the run, cores (per player); per line",
+            benchFmt("%.3f", dCores) + benchFmt(" (%.3f%%); ", dCores / d.players * 100) +
+                benchFmt("%.2f ms", d.cpuSeconds * 1000 / std::max(1, d.lines.lines + d.lines.keyed)),
+            benchFmt("%.3f", rCores) + benchFmt(" (%.3f%%); ", rCores / r.players * 100) +
+                benchFmt("%.2f ms", r.cpuSeconds * 1000 / std::max(1, r.lines.lines + r.lines.keyed)),
+            "");
+        benchRow("  finished / failed", std::to_string(d.finished) + " / " + std::to_string(d.failed),
+            std::to_string(r.finished) + " / " + std::to_string(r.failed),
+            "all finish: " + benchVerdict(n + " at once finished", true, d.failed == 0 && d.finished == d.players));
+        for (const std::string& why : d.failures) printf("    note: %s\n", why.c_str());
+        for (const std::string& why : r.failures) printf("    note (reference): %s\n", why.c_str());
+        benchLoadRow("worst " + std::to_string(i));
+    }
+}
