@@ -24,9 +24,6 @@
 
 #include "tests/host/doorHost.h"
 
-// HostDoorSpec under the name the host harness is taking for it.
-using HostDoorStart = HostDoorSpec;
-
 // The lines a scripted caller plays a program through.
 enum class BenchLine {
     localPty,        // the program's own screen, a pseudo-terminal (rangedoor /S)

@@ -48,16 +48,16 @@ std::string folder(const std::string& moreControl) {
 
 bool startDoor(HostDoor& door, const std::string& program, const std::string& dir, HostLine line,
                const std::vector<std::string>& before = {}) {
-    HostDoorSpec spec;
-    spec.args = before;
-    spec.args.push_back(program);
-    spec.args.push_back("1");
-    spec.dir = dir;
-    spec.caller = line;
-    spec.control = HostControl::none;
-    spec.errorToLog = true;
-    spec.minimalEnv = true;
-    return hostStart(door, spec);
+    HostDoorStart start;
+    start.args = before;
+    start.args.push_back(program);
+    start.args.push_back("1");
+    start.dir = dir;
+    start.caller = line;
+    start.control = HostControl::none;
+    start.errorToLog = true;
+    start.minimalEnv = true;
+    return hostStart(door, start);
 }
 
 bool waitText(HostDoor& door, const std::string& text, size_t& from, int timeoutMs) {
@@ -152,17 +152,17 @@ bool toSysopPlace(HostDoor& door, const std::string& program, const std::string&
     std::string shell = dir + "/shell.sh", mark = dir + "/SHELL-UP";
     hostWriteFile(dir, "shell.sh", "#!/bin/sh\n: > \"" + mark + "\"\nexec sleep 30\n");
     chmod(shell.c_str(), 0755);
-    HostDoorSpec spec;
-    spec.args = {program, "1"};
-    spec.dir = dir;
-    spec.env = {"COMSPEC=" + shell};
-    spec.caller = HostLine::socket;
-    spec.sysop = true;
-    spec.control = HostControl::sysop;
-    spec.errorToLog = true;
-    spec.minimalEnv = true;
+    HostDoorStart start;
+    start.args = {program, "1"};
+    start.dir = dir;
+    start.env = {"COMSPEC=" + shell};
+    start.caller = HostLine::socket;
+    start.sysop = true;
+    start.control = HostControl::sysop;
+    start.errorToLog = true;
+    start.minimalEnv = true;
     size_t from = 0;
-    if (!hostStart(door, spec) || !waitText(door, "any key", from, 15000)) return false;
+    if (!hostStart(door, start) || !waitText(door, "any key", from, 15000)) return false;
     hostPump(door, 30);
     if (place == Place::chat) {
         return hostSend(door, door.sysop, "\x1b" "c") && waitText(door, "Chat mode enabled. ESC exits.", from, 15000);
@@ -184,13 +184,13 @@ double terminateOnce(const std::string& program, Place place) {
         struct flock whole = {};
         whole.l_type = F_WRLCK;
         whole.l_whence = SEEK_SET;
-        HostDoorSpec spec;
-        spec.args = {program, "/BULLETIN"};
-        spec.dir = dir;
-        spec.caller = HostLine::none;
-        spec.control = HostControl::none;
-        spec.errorToLog = true;
-        there = lockFd >= 0 && fcntl(lockFd, F_SETLK, &whole) == 0 && hostStart(door, spec);
+        HostDoorStart start;
+        start.args = {program, "/BULLETIN"};
+        start.dir = dir;
+        start.caller = HostLine::none;
+        start.control = HostControl::none;
+        start.errorToLog = true;
+        there = lockFd >= 0 && fcntl(lockFd, F_SETLK, &whole) == 0 && hostStart(door, start);
         if (there) hostPump(door, 200);
     } else if (place == Place::chat || place == Place::shell) {
         there = toSysopPlace(door, program, dir, place);

@@ -74,8 +74,6 @@ struct HostDoorStart {
     // in the door}, for example a second socket or a pipe.
     std::vector<std::pair<int, int>> inherit;
 };
-// The benchmark's old name for HostDoorStart, until it is renamed there too.
-using HostDoorSpec = HostDoorStart;
 
 // Called with every byte read on a side, in order (a screen attached to it).
 struct HostSink {
