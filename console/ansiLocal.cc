@@ -3,8 +3,8 @@
 #include <string>
 
 #include "console/music.h"
-#include "platform/pcColour.h"
-#include "platform/screen.h"
+#include "codec/pcColour.h"
+#include "codec/screen.h"
 #include "platform/speaker.h"
 
 // PC colours of the ANSI colour numbers 0-7, normal and bright.

@@ -1,6 +1,6 @@
 #include "console/screenUtil.h"
 
-#include "platform/screen.h"
+#include "codec/screen.h"
 #include "platform/terminal.h"
 
 struct ScreenSaveArea {

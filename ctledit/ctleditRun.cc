@@ -6,7 +6,7 @@
 #include "ctledit/ctleditMenu.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
-#include "platform/screen.h"
+#include "codec/screen.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
 

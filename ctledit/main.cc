@@ -2,8 +2,8 @@
 #include "ctledit/ctleditRun.h"
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
-#include "platform/programInfo.h"
-#include "platform/screen.h"
+#include "program/programInfo.h"
+#include "codec/screen.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
 

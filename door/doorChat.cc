@@ -6,7 +6,7 @@
 #include "door/doorInput.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
-#include "platform/screen.h"
+#include "codec/screen.h"
 
 enum ChatColour { chatOpening = 12, chatSysop = 9, chatCaller = 14 };
 

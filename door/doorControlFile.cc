@@ -10,9 +10,9 @@
 #include "door/doorState.h"
 #include "platform/clock.h"
 #include "platform/dosFile.h"
-#include "platform/dosText.h"
-#include "platform/outsideText.h"
-#include "platform/screen.h"
+#include "codec/dosText.h"
+#include "codec/outsideText.h"
+#include "codec/screen.h"
 
 static void setDefaults() {
     DoorState& d = doorState;

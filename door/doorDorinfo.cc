@@ -7,8 +7,8 @@
 #include "door/doorStartupFailure.h"
 #include "door/doorState.h"
 #include "platform/commandLine.h"
-#include "platform/dosText.h"
-#include "platform/outsideText.h"
+#include "codec/dosText.h"
+#include "codec/outsideText.h"
 
 std::string doorDorinfoName(const std::string& parameter) { return "DORINFO" + parameter + ".DEF"; }
 

@@ -17,7 +17,7 @@
 #include "door/doorState.h"
 #include "platform/commandLine.h"
 #include "platform/dosFile.h"
-#include "platform/outsideText.h"
+#include "codec/outsideText.h"
 
 // The file's own name, without the folders before it.
 static std::string ownName(const std::string& path) {

@@ -8,8 +8,8 @@
 #include "door/doorMinutes.h"
 #include "door/doorStartupFailure.h"
 #include "door/doorState.h"
-#include "platform/dosText.h"
-#include "platform/outsideText.h"
+#include "codec/dosText.h"
+#include "codec/outsideText.h"
 
 std::vector<std::string> doorReadDropLines(const std::string& fileName, const std::string& shownName,
                                            int count) {

@@ -7,9 +7,9 @@
 #include "door/doorTelnet.h"
 #include "platform/callerLine.h"
 #include "platform/clock.h"
-#include "platform/keyDecode.h"
+#include "codec/keyDecode.h"
 #include "platform/keyboard.h"
-#include "platform/outsideText.h"
+#include "codec/outsideText.h"
 #include "platform/terminal.h"
 #include "platform/waitInput.h"
 

@@ -1,6 +1,6 @@
 #include "door/doorLocal.h"
 
-#include "platform/screen.h"
+#include "codec/screen.h"
 
 void doorLocalLine(const std::string& text) {
     screenWriteText(text);

@@ -5,7 +5,7 @@
 #include "door/doorState.h"
 #include "platform/clock.h"
 #include "platform/commandLine.h"
-#include "platform/cp437.h"
+#include "codec/cp437.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/nodeConsole.h"

@@ -5,8 +5,8 @@
 #include "door/doorIdle.h"
 #include "door/doorInput.h"
 #include "door/doorState.h"
-#include "platform/pcColour.h"
-#include "platform/screen.h"
+#include "codec/pcColour.h"
+#include "codec/screen.h"
 
 static const size_t textLimit = 255;
 

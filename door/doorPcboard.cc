@@ -12,8 +12,8 @@
 #include "door/doorStartupFailure.h"
 #include "door/doorState.h"
 #include "platform/dosFile.h"
-#include "platform/outsideText.h"
-#include "platform/screen.h"
+#include "codec/outsideText.h"
+#include "codec/screen.h"
 
 // PCBOARD.SYS is one binary record; both layouts read only its first 128
 // bytes, and every field offset below lies inside them.

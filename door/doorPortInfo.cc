@@ -4,7 +4,7 @@
 #include "door/doorLocal.h"
 #include "door/doorState.h"
 #include "platform/clock.h"
-#include "platform/screen.h"
+#include "codec/screen.h"
 
 void doorShowPortInfo() {
     const DoorState& d = doorState;

@@ -6,7 +6,7 @@
 #include "door/doorLog.h"
 #include "door/doorState.h"
 #include "platform/environment.h"
-#include "platform/screen.h"
+#include "codec/screen.h"
 #include "platform/shell.h"
 
 void doorSuspendComm() {

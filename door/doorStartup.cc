@@ -18,9 +18,9 @@
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
-#include "platform/outsideText.h"
-#include "platform/programInfo.h"
-#include "platform/screen.h"
+#include "codec/outsideText.h"
+#include "program/programInfo.h"
+#include "codec/screen.h"
 
 // Clears the whole local screen and confines writing to the rows above the
 // status line.

@@ -1,6 +1,6 @@
 #include "door/doorStartupFailure.h"
 
-#include "platform/cp437.h"
+#include "codec/cp437.h"
 #include "platform/exitChain.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"

@@ -19,8 +19,8 @@
 #include "platform/clock.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
-#include "platform/outsideText.h"
-#include "platform/screen.h"
+#include "codec/outsideText.h"
+#include "codec/screen.h"
 #include "platform/waitInput.h"
 
 enum SysopScanCode : uint8_t {

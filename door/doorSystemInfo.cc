@@ -8,7 +8,7 @@
 #include "door/doorOutput.h"
 #include "door/doorState.h"
 #include "door/doorSysop.h"
-#include "platform/screen.h"
+#include "codec/screen.h"
 
 void doorSystemInfo() {
     const DoorState& d = doorState;

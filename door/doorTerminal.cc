@@ -3,7 +3,7 @@
 #include "door/doorExitCodes.h"
 #include "door/doorLog.h"
 #include "platform/exitChain.h"
-#include "platform/screen.h"
+#include "codec/screen.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
 

@@ -8,7 +8,7 @@
 
 #include "console/ansiLocal.h"
 #include "fuzz/fuzzSupport.h"
-#include "platform/screen.h"
+#include "codec/screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

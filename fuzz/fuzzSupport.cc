@@ -3,7 +3,7 @@
 #include "console/ansiLocal.h"
 #include "door/doorState.h"
 #include "platform/fake/fakePlatform.h"
-#include "platform/screen.h"
+#include "codec/screen.h"
 
 void fuzzStartRemoteDoor() {
     fakeReset();

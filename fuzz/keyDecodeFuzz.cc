@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz/fuzzCheck.h"
-#include "platform/keyDecode.h"
+#include "codec/keyDecode.h"
 
 // Decodes what is pending; returns when it is empty or the decoder waits
 // for more (never when final).

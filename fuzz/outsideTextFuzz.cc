@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/fuzzCheck.h"
-#include "platform/outsideText.h"
+#include "codec/outsideText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;

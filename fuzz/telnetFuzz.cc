@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "fuzz/fuzzCheck.h"
-#include "platform/telnet.h"
+#include "codec/telnet.h"
 
 static void checkAnswers(const std::string& answers) {
     fuzzCheck(answers.size() % 3 == 0, "answers are whole negotiations");

@@ -9,7 +9,7 @@
 
 #include "fuzz/fuzzCheck.h"
 #include "platform/watchKeys.h"
-#include "platform/watchProtocol.h"
+#include "codec/watchProtocol.h"
 
 static bool sysopKey(const uint8_t* key, size_t count) {
     if (count == 1) {

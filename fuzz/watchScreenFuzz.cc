@@ -9,8 +9,8 @@
 #include <string>
 
 #include "fuzz/fuzzCheck.h"
-#include "platform/screenRender.h"
-#include "platform/watchScreen.h"
+#include "codec/screenRender.h"
+#include "codec/watchScreen.h"
 
 static void checkOutput(const std::string& out) {
     for (size_t i = 0; i < out.size(); ++i) {

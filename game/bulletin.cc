@@ -10,7 +10,7 @@
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/logFile.h"
-#include "platform/programInfo.h"
+#include "program/programInfo.h"
 #include "platform/standardOutput.h"
 
 static const size_t lineWidth = 79;

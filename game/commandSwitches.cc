@@ -7,7 +7,7 @@
 #include "game/rankingsReset.h"
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
-#include "platform/programInfo.h"
+#include "program/programInfo.h"
 #include "platform/standardOutput.h"
 
 const char* const rangedoorUsage =

@@ -12,7 +12,7 @@
 #include "game/screenText.h"
 #include "platform/clock.h"
 #include "platform/exitChain.h"
-#include "platform/outsideText.h"
+#include "codec/outsideText.h"
 
 GameState gameState;
 

@@ -6,8 +6,8 @@
 #include "door/doorState.h"
 #include "game/screenText.h"
 #include "platform/dosFile.h"
-#include "platform/dosText.h"
-#include "platform/outsideText.h"
+#include "codec/dosText.h"
+#include "codec/outsideText.h"
 
 // A line that holds a whole number and nothing else (blanks around it
 // allowed); false for anything else or a value outside 32 bits.

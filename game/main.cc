@@ -10,7 +10,7 @@
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
 #include "platform/random.h"
-#include "platform/screen.h"
+#include "codec/screen.h"
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {

@@ -13,10 +13,10 @@
 #include "game/hallOfFame.h"
 #include "game/screenText.h"
 #include "platform/dosFile.h"
-#include "platform/dosText.h"
+#include "codec/dosText.h"
 #include "platform/exitChain.h"
-#include "platform/outsideText.h"
-#include "platform/screen.h"
+#include "codec/outsideText.h"
+#include "codec/screen.h"
 
 std::vector<RankEntry> rankTable;
 

@@ -9,8 +9,8 @@
 #include "game/rankingsEdit.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
-#include "platform/outsideText.h"
-#include "platform/screen.h"
+#include "codec/outsideText.h"
+#include "codec/screen.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
 

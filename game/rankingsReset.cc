@@ -13,7 +13,7 @@
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "codec/screen.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
 

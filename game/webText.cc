@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/cp437.h"
+#include "codec/cp437.h"
 
 std::string webTextUtf8(const std::string& pcText) {
     std::string out;

@@ -5,10 +5,10 @@
 
 #include "localentry/localentryName.h"
 #include "platform/dosFile.h"
-#include "platform/dosText.h"
+#include "codec/dosText.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "codec/screen.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
 

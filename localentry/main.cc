@@ -1,8 +1,8 @@
 #include "localentry/localentryRun.h"
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
-#include "platform/programInfo.h"
-#include "platform/screen.h"
+#include "program/programInfo.h"
+#include "codec/screen.h"
 #include "platform/terminal.h"
 
 static const char* const usage =

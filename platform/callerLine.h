@@ -9,7 +9,7 @@
 // that listens for it (TCP_NODELAY, at most 5 seconds to connect). A socket
 // handed over by number, from the drop file or CLAYV_LINE, carries a raw
 // telnet connection: its telnet commands are taken out and answered (see
-// platform/telnet.h) unless lineSetTelnet(false); the standard input and
+// codec/telnet.h) unless lineSetTelnet(false); the standard input and
 // output and a tcp: connection carry the caller's bytes alone. Writes never
 // block the door: bytes go out as the line takes them, through a bounded
 // output queue (64 KiB); a writer that finds it full waits with signals and

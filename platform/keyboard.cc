@@ -1,7 +1,7 @@
 #include "platform/keyboard.h"
 
-#include "platform/outsideText.h"
-#include "platform/screen.h"
+#include "codec/outsideText.h"
+#include "codec/screen.h"
 #include "platform/terminal.h"
 
 // The bytes a UTF-8 sequence has, told by its first byte; 0 for a byte that

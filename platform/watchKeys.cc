@@ -1,6 +1,6 @@
 #include "platform/watchKeys.h"
 
-#include "platform/keyDecode.h"
+#include "codec/keyDecode.h"
 
 static bool passesExtended(uint8_t scan) {
     switch (scan) {

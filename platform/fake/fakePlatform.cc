@@ -11,7 +11,7 @@
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
-#include "platform/screen.h"
+#include "codec/screen.h"
 #include "platform/shell.h"
 #include "platform/terminal.h"
 #include "platform/waitInput.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/screenRender.h"
+#include "codec/screenRender.h"
 
 struct FakeInput {
     int64_t dueMicros;   // the moment the byte arrives, on the fake monotonic clock

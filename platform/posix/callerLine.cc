@@ -22,7 +22,7 @@
 #include "platform/clock.h"
 #include "platform/exitChain.h"
 #include "platform/posix/posixShared.h"
-#include "platform/telnet.h"
+#include "codec/telnet.h"
 
 enum class LineKind { stdio, socket, serial };
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
-#include "platform/keyDecode.h"
+#include "codec/keyDecode.h"
 #include "platform/posix/posixShared.h"
 
 // How long the start of an escape sequence waits for the rest before it is

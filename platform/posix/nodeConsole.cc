@@ -14,12 +14,12 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/cp437.h"
+#include "codec/cp437.h"
 #include "platform/posix/posixShared.h"
-#include "platform/screen.h"
-#include "platform/screenRender.h"
+#include "codec/screen.h"
+#include "codec/screenRender.h"
 #include "platform/watchKeys.h"
-#include "platform/watchProtocol.h"
+#include "codec/watchProtocol.h"
 
 // One peer on the node's socket: a lister until it says hello, then a
 // watcher.

@@ -18,16 +18,16 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/cp437.h"
+#include "codec/cp437.h"
 #include "platform/exitChain.h"
 #include "platform/nodeConsole.h"
 #include "platform/posix/fullWrite.h"
 #include "platform/posix/posixShared.h"
-#include "platform/screen.h"
-#include "platform/screenRender.h"
+#include "codec/screen.h"
+#include "codec/screenRender.h"
 #include "platform/terminal.h"
-#include "platform/watchProtocol.h"
-#include "platform/watchScreen.h"
+#include "codec/watchProtocol.h"
+#include "codec/watchScreen.h"
 
 // The detach key: Ctrl-], as telnet has it.
 static const uint8_t detachKey = 0x1d;

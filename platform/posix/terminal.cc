@@ -10,8 +10,8 @@
 #include "platform/clock.h"
 #include "platform/posix/fullWrite.h"
 #include "platform/posix/posixShared.h"
-#include "platform/screen.h"
-#include "platform/screenRender.h"
+#include "codec/screen.h"
+#include "codec/screenRender.h"
 
 struct Terminal {
     int fd;               // /dev/tty; -1 when headless or stopped

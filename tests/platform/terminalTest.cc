@@ -22,7 +22,7 @@
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
 #include "platform/posix/posixShared.h"
-#include "platform/screen.h"
+#include "codec/screen.h"
 #include "platform/shell.h"
 #include "platform/terminal.h"
 #include "platform/waitInput.h"

@@ -8,7 +8,7 @@
 #include "console/music.h"
 #include "platform/fake/fakePlatform.h"
 #include "platform/fake/fakeSpeaker.h"
-#include "platform/screen.h"
+#include "codec/screen.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "door/doorState.h"
 #include "platform/fake/fakePlatform.h"
-#include "platform/screen.h"
+#include "codec/screen.h"
 
 // A fresh fake platform and a door state as a remote start leaves it with a
 // caller on the line, colours on, no status line.

@@ -7,7 +7,7 @@
 #include "door/doorExitCodes.h"
 #include "doorFixture.h"
 #include "platform/exitChain.h"
-#include "platform/programInfo.h"
+#include "program/programInfo.h"
 #include "platform/terminal.h"
 
 static const char* const standardControlFile = "BBSTYPE RBBS\r\nSYSOPFIRST orvel\r\n";

@@ -14,7 +14,7 @@
 #include "door/doorChain.h"
 #include "door/doorInfoBbs.h"
 #include "doorFixture.h"
-#include "platform/dosText.h"
+#include "codec/dosText.h"
 
 struct DropFileReader {
     const char* what;                     // the test's name for the reader

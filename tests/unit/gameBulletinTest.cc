@@ -6,7 +6,7 @@
 #include "game/rankingsPage.h"
 #include "gameFixture.h"
 #include "platform/fake/fakeStandardOutput.h"
-#include "platform/programInfo.h"
+#include "program/programInfo.h"
 
 static std::string blanks(size_t n) { return std::string(n, ' '); }
 

@@ -13,7 +13,7 @@
 #include "doorFixture.h"
 #include "platform/fake/fakeNodeConsole.h"
 #include "platform/watchKeys.h"
-#include "platform/watchProtocol.h"
+#include "codec/watchProtocol.h"
 
 static std::string frameOf(uint8_t type, const std::string& payload) {
     std::string out;

@@ -6,11 +6,11 @@
 #include "ctledit/ctleditMenu.h"
 #include "ctledit/ctleditRun.h"
 #include "platform/dosFile.h"
-#include "platform/dosText.h"
+#include "codec/dosText.h"
 #include "platform/fake/fakePlatform.h"
 #include "platform/fake/fakeStandardOutput.h"
 #include "utilityFixture.h"
-#include "platform/screen.h"
+#include "codec/screen.h"
 
 namespace {
 

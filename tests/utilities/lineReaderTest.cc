@@ -6,7 +6,7 @@
 
 #include "platform/fake/fakePlatform.h"
 #include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "codec/screen.h"
 
 namespace {
 

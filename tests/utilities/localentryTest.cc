@@ -9,7 +9,7 @@
 #include "platform/fake/fakePlatform.h"
 #include "platform/fake/fakeStandardOutput.h"
 #include "utilityFixture.h"
-#include "platform/screen.h"
+#include "codec/screen.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/screen.h"
+#include "codec/screen.h"
 
 struct WatchScreen {
     Screen screen;           // the node's screen; rows: the rows drawn (25 to 43)

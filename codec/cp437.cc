@@ -1,4 +1,4 @@
-#include "platform/cp437.h"
+#include "codec/cp437.h"
 
 // The control range 0x00-0x1F as the PC shows it (0x00 is a blank).
 static const char32_t lowGlyphs[32] = {

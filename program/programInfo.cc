@@ -1,4 +1,4 @@
-#include "platform/programInfo.h"
+#include "program/programInfo.h"
 
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"

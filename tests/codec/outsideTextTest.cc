@@ -1,4 +1,4 @@
-#include "platform/outsideText.h"
+#include "codec/outsideText.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/screen.h"
+#include "codec/screen.h"
 
 struct RenderState {
     Screen drawn;          // what the terminal shows now

@@ -1,9 +1,9 @@
-#include "platform/screenRender.h"
+#include "codec/screenRender.h"
 
 #include <algorithm>
 
-#include "platform/cp437.h"
-#include "platform/pcColour.h"
+#include "codec/cp437.h"
+#include "codec/pcColour.h"
 
 static void moveTo(std::string& out, int row, int column) {
     out += "\x1b[";

@@ -1,4 +1,4 @@
-#include "platform/keyDecode.h"
+#include "codec/keyDecode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/screen.h"
+#include "codec/screen.h"
 
 #include <cstring>
 

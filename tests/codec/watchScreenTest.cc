@@ -1,10 +1,10 @@
-#include "platform/watchScreen.h"
+#include "codec/watchScreen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/screenRender.h"
+#include "codec/screenRender.h"
 
 namespace {
 

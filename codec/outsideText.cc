@@ -1,8 +1,8 @@
-#include "platform/outsideText.h"
+#include "codec/outsideText.h"
 
 #include <cstdint>
 
-#include "platform/cp437.h"
+#include "codec/cp437.h"
 
 unsigned char cp437FromUnicode(char32_t code) {
     if (code >= 0x20 && code < 0x7F) return static_cast<unsigned char>(code);

@@ -1,4 +1,4 @@
-#include "platform/dosText.h"
+#include "codec/dosText.h"
 
 static const char ctrlZ = 26;
 

@@ -1,11 +1,11 @@
-#include "platform/watchScreen.h"
+#include "codec/watchScreen.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/outsideText.h"
-#include "platform/pcColour.h"
+#include "codec/cp437.h"
+#include "codec/outsideText.h"
+#include "codec/pcColour.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "platform/screenRender.h"
+#include "codec/screenRender.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/screen.h"
+#include "codec/cp437.h"
+#include "codec/screen.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/watchProtocol.h"
+#include "codec/watchProtocol.h"
 
 #include <algorithm>
 

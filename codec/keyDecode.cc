@@ -1,4 +1,4 @@
-#include "platform/keyDecode.h"
+#include "codec/keyDecode.h"
 
 // PC scan codes of the extended keys.
 static const uint8_t scanUp = 72, scanDown = 80, scanRight = 77, scanLeft = 75;
