@@ -26,7 +26,7 @@
 
 #include <filesystem>
 
-#include "bench/benchConsole.h"
+#include "bench/benchWatch.h"
 #include "bench/benchDoorPlay.h"
 #include "bench/benchEnds.h"
 #include "bench/benchGate.h"
@@ -40,7 +40,7 @@
 int main(int argc, char** argv) {
     referenceModeIfAsked(argc, argv);
     if (argc < 2) {
-        fprintf(stderr, "usage: %s RANGEDOOR [wait,start,pace,scale,worst,console,ends | gate]\n", argv[0]);
+        fprintf(stderr, "usage: %s RANGEDOOR [wait,start,pace,scale,worst,watch,ends | gate]\n", argv[0]);
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     printf("%s\n", std::string(150, '-').c_str());
     fflush(stdout);
     int64_t began = hostNowUs();
-    std::string parts = argc > 2 ? std::string(",") + argv[2] + "," : ",wait,start,pace,scale,worst,console,ends,";
+    std::string parts = argc > 2 ? std::string(",") + argv[2] + "," : ",wait,start,pace,scale,worst,watch,ends,";
 
     // The parts in the table's order, but start-up is measured before the
     // pace and printed after the memory rows, which take its reference's peak.
@@ -81,10 +81,10 @@ int main(int argc, char** argv) {
     if (benchPartChosen(parts, "start")) benchStartPrint(starts);
 
     // 8. The sysop's console.
-    benchPartBegins("console");
-    if (benchPartChosen(parts, "console")) benchConsolePart(setup.program, setup.self, benchVerdicts);
-    benchPartEnds("console");
-    if (benchPartChosen(parts, "console")) benchLoadRow("console");
+    benchPartBegins("watch");
+    if (benchPartChosen(parts, "watch")) benchWatchPart(setup.program, setup.self, benchVerdicts);
+    benchPartEnds("watch");
+    if (benchPartChosen(parts, "watch")) benchLoadRow("watch");
 
     // 9. Ends.
     benchPartBegins("ends");

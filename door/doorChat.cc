@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "door/doorConsole.h"
+#include "door/doorWatch.h"
 #include "door/doorInput.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"

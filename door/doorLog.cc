@@ -8,7 +8,7 @@
 #include "codec/cp437.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
-#include "platform/nodeConsole.h"
+#include "platform/nodeWatch.h"
 #include "platform/terminal.h"
 
 // Long enough for a control-file line (255 characters) and its words.
@@ -131,7 +131,7 @@ void doorLogCannotOpen(const std::string& name) {
 void doorLogEndsBy(const std::string& how) {
     if (doorLog.how.empty()) doorLog.how = how;
     // The sysop's watchers are told the same.
-    nodeConsoleSetEnding(how);
+    nodeWatchSetEnding(how);
 }
 
 static std::string signalName(int number) {

@@ -2,7 +2,7 @@
 
 #include "console/comm.h"
 #include "console/screenUtil.h"
-#include "door/doorConsole.h"
+#include "door/doorWatch.h"
 #include "door/doorLog.h"
 #include "door/doorState.h"
 #include "platform/environment.h"

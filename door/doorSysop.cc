@@ -7,7 +7,7 @@
 #include "console/screenUtil.h"
 #include "console/textUtil.h"
 #include "door/doorChat.h"
-#include "door/doorConsole.h"
+#include "door/doorWatch.h"
 #include "door/doorLocal.h"
 #include "door/doorLog.h"
 #include "door/doorMinutes.h"
@@ -220,5 +220,5 @@ void doorUpdateStatus() {
     screenSetWindow(1, 1, screenColumns, d.screenRows - 1);
     screenGotoXY(column, row);
     showCursor();
-    doorConsoleStatus();
+    doorWatchStatus();
 }

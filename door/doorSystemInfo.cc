@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/screenUtil.h"
-#include "door/doorConsole.h"
+#include "door/doorWatch.h"
 #include "door/doorLocal.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"

@@ -1,7 +1,7 @@
 #include "game/gameFlow.h"
 
 #include "console/textUtil.h"
-#include "door/doorConsole.h"
+#include "door/doorWatch.h"
 #include "door/doorLog.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"

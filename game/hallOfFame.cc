@@ -1,7 +1,7 @@
 #include "game/hallOfFame.h"
 
 #include "console/textUtil.h"
-#include "door/doorConsole.h"
+#include "door/doorWatch.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
 #include "game/screenText.h"

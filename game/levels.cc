@@ -1,7 +1,7 @@
 #include "game/levels.h"
 
 #include "console/textUtil.h"
-#include "door/doorConsole.h"
+#include "door/doorWatch.h"
 #include "door/doorInput.h"
 #include "door/doorOutput.h"
 #include "game/gameFlow.h"

@@ -1,6 +1,6 @@
 // rangedoor: Clayvorantis on top of the GateWright door runtime.
 #include "console/ansiLocal.h"
-#include "door/doorConsole.h"
+#include "door/doorWatch.h"
 #include "door/doorOutput.h"
 #include "door/doorStartup.h"
 #include "door/doorState.h"
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     answerCommandSwitches();
     // The sysop's console commands, before any file of the door is read.
     int consoleCode = 0;
-    if (doorConsoleCommand(consoleCode)) exitProgram(consoleCode);
+    if (doorWatchCommand(consoleCode)) exitProgram(consoleCode);
     // The local screen in memory, drawn on the sysop's terminal when there is one.
     screenReset(25);
     terminalStart();
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     clockTimeOfDay(now);
     randomSeed(static_cast<uint32_t>(((now.hour * 60 + now.minute) * 60 + now.second) * 100 + now.hundredths));
     doorInit("CLAYV.CTL");
-    doorConsoleStart();
+    doorWatchStart();
     doorState.programName = doorCut("ClayVorantis", doorProgramNameWidth);
     doorState.graphicsLevel = 3;
     doorSetBackground(0);

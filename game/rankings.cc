@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "console/textUtil.h"
-#include "door/doorConsole.h"
+#include "door/doorWatch.h"
 #include "door/doorExitCodes.h"
 #include "door/doorLog.h"
 #include "door/doorOutput.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "console/textUtil.h"
-#include "door/doorConsole.h"
+#include "door/doorWatch.h"
 #include "door/doorInput.h"
 #include "door/doorOutput.h"
 #include "game/gameFlow.h"

@@ -1,7 +1,7 @@
 #include "platform/fake/fakePlatform.h"
 
 #include "platform/fake/fakeLog.h"
-#include "platform/fake/fakeNodeConsole.h"
+#include "platform/fake/fakeNodeWatch.h"
 #include "platform/fake/fakeSpeaker.h"
 
 #include "platform/callerLine.h"
@@ -48,7 +48,7 @@ void fakeReset() {
     localScreen.bellCount = 0;
     fakeSpeakerReset();
     fakeLogReset();
-    fakeNodeConsoleReset();
+    fakeNodeWatchReset();
 }
 
 // Inputs stay in the order of their moments.

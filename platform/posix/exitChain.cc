@@ -56,7 +56,7 @@ static long crashUtcOffset = 0;
 
 void exitProgram(int code) {
     exitChainRun(code);
-    posixConsoleEnd(code);
+    posixWatchEnd(code);
     terminalStop();
     std::fflush(nullptr);
     _exit(code);
@@ -142,7 +142,7 @@ static void onCrash(int number) {
     if (!crashing) {
         crashing = 1;
         writeCrashLine(number);
-        posixConsoleCrash();
+        posixWatchCrash();
         posixLineCrash();
         posixTerminalStop(true);
     }
@@ -175,7 +175,7 @@ void exitPrepareCrashLine(int signalNumber, const std::string& line) {
 // context, then the runtime's own report (on a sane terminal) and abort.
 static void onTerminate() {
     exitChainRun(128 + SIGABRT);
-    posixConsoleEnd(128 + SIGABRT);
+    posixWatchEnd(128 + SIGABRT);
     terminalStop();
     if (previousTerminate != nullptr) previousTerminate();
     std::abort();

@@ -113,26 +113,26 @@ bool posixKeyboardHasRoom();
 void posixKeyboardQueue(const uint8_t* key, int count);
 bool posixKeyboardQueued();
 
-// The sysop's console of a headless node (nodeConsole.cc). Its descriptors
-// go into every wait and sleep: posixConsolePollFds fills at most room
-// entries and returns how many; posixConsoleService takes what they
-// reported (new peers, watchers' frames, room to write). posixConsoleFlush
-// draws the local screen's changes for each watcher; posixConsoleEnd tells
-// them how the program ends and removes the socket, posixConsoleCrash only
+// The sysop's console of a headless node (nodeWatch.cc). Its descriptors
+// go into every wait and sleep: posixWatchPollFds fills at most room
+// entries and returns how many; posixWatchService takes what they
+// reported (new peers, watchers' frames, room to write). posixWatchFlush
+// draws the local screen's changes for each watcher; posixWatchEnd tells
+// them how the program ends and removes the socket, posixWatchCrash only
 // removes it (async-signal-safe).
-constexpr int posixConsoleMaxFds = 9;
-bool posixConsoleActive();
-// The earliest moment the console needs posixConsoleService called although
+constexpr int posixWatchMaxFds = 9;
+bool posixWatchActive();
+// The earliest moment the console needs posixWatchService called although
 // none of its descriptors has anything (a peer that has not said hello in
 // time is closed then); -1 for none. Every wait caps its sleep with it.
-int64_t posixConsoleDeadline();
-int posixConsolePollFds(struct pollfd* fds, int room);
-void posixConsoleService(const struct pollfd* fds, int count);
-void posixConsoleFlush();
-void posixConsoleEnd(int code);
-void posixConsoleCrash();
+int64_t posixWatchDeadline();
+int posixWatchPollFds(struct pollfd* fds, int room);
+void posixWatchService(const struct pollfd* fds, int count);
+void posixWatchFlush();
+void posixWatchEnd(int code);
+void posixWatchCrash();
 // A node's socket by its path: the address (false, errno ENAMETOOLONG, when
 // the path does not fit), and a connection to it (-1 with errno).
 struct sockaddr_un;
-bool posixConsoleAddress(struct sockaddr_un& address, const char* path);
-int posixConsoleConnect(const char* path);
+bool posixWatchAddress(struct sockaddr_un& address, const char* path);
+int posixWatchConnect(const char* path);

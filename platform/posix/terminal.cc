@@ -177,7 +177,7 @@ bool terminalStart() {
 bool terminalPresent() { return terminal.fd >= 0 && terminal.started && !lineOwnsDevice(); }
 
 void terminalFlush() {
-    posixConsoleFlush();
+    posixWatchFlush();
     if (posixTerminalFd() < 0) return;
     if (posixTerminalResized) {
         posixTerminalResized = 0;

@@ -23,7 +23,7 @@ static bool wantedHolds(unsigned wanted) {
 }
 
 bool posixWait(int64_t deadlineMicros, unsigned wanted) {
-    constexpr int maxFds = 2 + posixLineMaxFds + posixConsoleMaxFds;
+    constexpr int maxFds = 2 + posixLineMaxFds + posixWatchMaxFds;
     bool flushed = false;
     for (;;) {
         posixCheckSignals();
@@ -36,7 +36,7 @@ bool posixWait(int64_t deadlineMicros, unsigned wanted) {
 
         int64_t wake = earlier(deadlineMicros, posixKeyboardEscapeDeadline());
         wake = earlier(wake, posixLineDeadline());
-        wake = earlier(wake, posixConsoleDeadline());
+        wake = earlier(wake, posixWatchDeadline());
         // A resized terminal is drawn again at once, not at the next wait.
         if (!flushed || posixTerminalResized) {
             // Drawing takes its time: the sleep is measured from after it.
@@ -63,7 +63,7 @@ bool posixWait(int64_t deadlineMicros, unsigned wanted) {
         int lineCount = posixLinePollFds(watched + count, posixLineMaxFds);
         count += lineCount;
         int consoleSlot = count;
-        count += posixConsolePollFds(watched + count, posixConsoleMaxFds);
+        count += posixWatchPollFds(watched + count, posixWatchMaxFds);
 
         struct timespec timeout = {};
         if (wake >= 0) {
@@ -78,7 +78,7 @@ bool posixWait(int64_t deadlineMicros, unsigned wanted) {
         if (signalSlot >= 0 && watched[signalSlot].revents != 0) posixSignalsTaken();
         if (keyboardSlot >= 0 && watched[keyboardSlot].revents != 0) posixKeyboardTake();
         if (lineCount > 0) posixLineService(watched + lineSlot, lineCount);
-        if (count > consoleSlot) posixConsoleService(watched + consoleSlot, count - consoleSlot);
+        if (count > consoleSlot) posixWatchService(watched + consoleSlot, count - consoleSlot);
     }
 }
 

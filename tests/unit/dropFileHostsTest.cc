@@ -11,9 +11,9 @@
 #include "door/doorStartup.h"
 #include "door/doorSysop.h"
 #include "doorFixture.h"
-#include "platform/fake/fakeNodeConsole.h"
+#include "platform/fake/fakeNodeWatch.h"
 #include "platform/fake/fakeStandardOutput.h"
-#include "door/doorConsole.h"
+#include "door/doorWatch.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ class DropFileHosts : public ::testing::Test {
 protected:
     void SetUp() override {
         fakeReset();
-        fakeNodeConsoleReset();
-        fakeConsole.available = true;
+        fakeNodeWatchReset();
+        fakeWatch.available = true;
         doorState = DoorState{};
         fakeStandardError.clear();
         fakeStandardErrorIsSysopTerminal = false;
@@ -243,8 +243,8 @@ TEST_F(DropFileHosts, NodesKeepTheirWholeValue) {
         EXPECT_EQ(start(c.control, c.args), c.exitCode);
         EXPECT_EQ(doorState.nodeNumber, c.node);
         if (c.exitCode == -1) {
-            doorConsoleStart();
-            EXPECT_EQ(fakeConsole.openedNode, c.node);
+            doorWatchStart();
+            EXPECT_EQ(fakeWatch.openedNode, c.node);
         } else {
             EXPECT_FALSE(fake.lineOpened);
         }

@@ -5,7 +5,7 @@
 #include "door/doorOutput.h"
 #include "door/doorStartup.h"
 #include "gameFixture.h"
-#include "platform/fake/fakeNodeConsole.h"
+#include "platform/fake/fakeNodeWatch.h"
 
 struct NameCase {
     const char* given;
@@ -135,11 +135,11 @@ TEST(GameEndToEnd, ALocalGameFromStartToFarewell) {
     const std::vector<std::string> doing = {
         "intro", "rankings", "choosing the start level", "level 1, round 1", "level 1, round 2",
         "level 1, round 3", "level 1, round 4", "level 1, round 5", "level 2, round 1"};
-    ASSERT_GE(fakeConsole.activities.size(), doing.size() + 3);
-    EXPECT_TRUE(std::equal(doing.begin(), doing.end(), fakeConsole.activities.begin()));
-    const std::vector<std::string> last(fakeConsole.activities.end() - 4, fakeConsole.activities.end());
+    ASSERT_GE(fakeWatch.activities.size(), doing.size() + 3);
+    EXPECT_TRUE(std::equal(doing.begin(), doing.end(), fakeWatch.activities.begin()));
+    const std::vector<std::string> last(fakeWatch.activities.end() - 4, fakeWatch.activities.end());
     EXPECT_EQ(last, (std::vector<std::string>{"level 1, round 5", "rankings", "play again?", "farewell"}));
-    EXPECT_EQ(fakeConsole.ending, "farewell");
+    EXPECT_EQ(fakeWatch.ending, "farewell");
 }
 
 TEST(GameEndToEnd, TheFirstGameOfAMonthResetsAndTheHallOfFameFollowsTheRankings) {
@@ -173,7 +173,7 @@ TEST(GameEndToEnd, TheFirstGameOfAMonthResetsAndTheHallOfFameFollowsTheRankings)
     EXPECT_EQ(fakeFile("FAME.CLV"),
               "2026-12-01\r\n2026-12-22\r\n2\r\n20000\r\nAnn Smith\r\nGood Shot\r\n1000\r\nBo\r\nChump\r\n");
     EXPECT_EQ(fakeFile("RANKS.CLV"), "0\r\nOrvel Varne\r\nChump\r\n");
-    EXPECT_EQ(std::count(fakeConsole.activities.begin(), fakeConsole.activities.end(), "hall of fame"), 2);
+    EXPECT_EQ(std::count(fakeWatch.activities.begin(), fakeWatch.activities.end(), "hall of fame"), 2);
     int shown = 0;
     for (const std::string& screen : fake.screensAtKeyReads) shown += screen.find("  Closed 2026-12-22 ") != std::string::npos;
     EXPECT_GE(shown, 2) << "a key read or more while each of the two screens waited";

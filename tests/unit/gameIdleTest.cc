@@ -10,7 +10,7 @@
 #include "game/levels.h"
 #include "game/screenText.h"
 #include "gameFixture.h"
-#include "platform/fake/fakeNodeConsole.h"
+#include "platform/fake/fakeNodeWatch.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ TEST(GameIdle, EveryWaitForTheCallerWarnsAndEndsAtItsLimit) {
         }
         EXPECT_EQ(fake.lineOutput.find("Thanks for playing Clayvorantis Jane Doe", endAt) != std::string::npos,
                   c.farewell);
-        EXPECT_EQ(fakeConsole.ending, "idle too long");
+        EXPECT_EQ(fakeWatch.ending, "idle too long");
         // Asleep between the limits, not polling.
         EXPECT_LT(fake.polls, 5000);
     }

@@ -29,11 +29,11 @@ void doorSysopScreenEnd(const DoorActivity& before);
 
 // After doorInit: a door started for a caller, and a local one that runs
 // headless, offers its local screen on its node's console.
-void doorConsoleStart();
+void doorWatchStart();
 // The caller's name and time left for the console's listers; called at
 // every status update.
-void doorConsoleStatus();
+void doorWatchStatus();
 
 // When the first parameter is /WHO or /WATCH: runs it and gives its exit
 // code in code; false for every other start.
-bool doorConsoleCommand(int& code);
+bool doorWatchCommand(int& code);

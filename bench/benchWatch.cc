@@ -1,4 +1,4 @@
-#include "bench/benchConsole.h"
+#include "bench/benchWatch.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -359,7 +359,7 @@ std::string shareText(const std::vector<double>& shares) {
 
 }  // namespace
 
-void benchConsolePart(const std::string& program, const std::string& self, std::vector<std::string>& verdicts) {
+void benchWatchPart(const std::string& program, const std::string& self, std::vector<std::string>& verdicts) {
     WaitResult wait;
     measureWaiting(program, self, wait);
     int gamesEach = getenv("CLAYV_BENCH_QUICK") ? 2 : 8;

@@ -20,7 +20,7 @@
 #include "platform/clock.h"
 #include "codec/cp437.h"
 #include "platform/exitChain.h"
-#include "platform/nodeConsole.h"
+#include "platform/nodeWatch.h"
 #include "platform/posix/fullWrite.h"
 #include "platform/posix/posixShared.h"
 #include "codec/screen.h"
@@ -102,7 +102,7 @@ static int connectNode(const std::string& path, const NodesFolder& folder, std::
         errno = EINVAL;
         return -1;
     }
-    int fd = posixConsoleConnect(path.c_str());
+    int fd = posixWatchConnect(path.c_str());
     if (fd < 0) return -1;
     struct ucred peer = {};
     socklen_t size = sizeof peer;
@@ -214,7 +214,7 @@ static bool parseSocketName(const std::string& name, NodeSocket& socket) {
     return true;
 }
 
-int nodeConsoleWho() {
+int nodeWatchWho() {
     NodesFolder folder = examineNodesFolder();
     if (folder.missing) {
         std::printf("No node is running in this folder.\n");
@@ -334,7 +334,7 @@ static bool doorStillThere(const std::string& node, const NodesFolder& folder) {
     return true;
 }
 
-int nodeConsoleWatch(const std::string& node) {
+int nodeWatchWatch(const std::string& node) {
     if (!nodeNumberText(node)) {
         std::fprintf(stderr, "rangedoor: /WATCH takes a node number, e.g. /WATCH 1\n");
         return 2;

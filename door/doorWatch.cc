@@ -1,4 +1,4 @@
-#include "door/doorConsole.h"
+#include "door/doorWatch.h"
 
 #include <cstdio>
 
@@ -7,7 +7,7 @@
 #include "door/doorSysop.h"
 #include "platform/clock.h"
 #include "platform/commandLine.h"
-#include "platform/nodeConsole.h"
+#include "platform/nodeWatch.h"
 #include "platform/terminal.h"
 
 static std::string timeOfDayText() {
@@ -18,9 +18,9 @@ static std::string timeOfDayText() {
     return text;
 }
 
-void doorConsoleStatus() {
+void doorWatchStatus() {
     const DoorState& d = doorState;
-    NodeConsoleStatus status;
+    NodeWatchStatus status;
     status.node = d.nodeNumber;
     status.caller = d.userFirstName + " " + d.userLastName;
     status.activity = doorState.activity;
@@ -35,13 +35,13 @@ void doorConsoleStatus() {
         status.secondsLeft = 60 * (d.timeLimitMinutes + d.timeCredit) - spent;
     }
     status.measuredMicros = clockMicros();
-    nodeConsoleSetStatus(status);
+    nodeWatchSetStatus(status);
 }
 
 void doorSetActivity(const std::string& what) {
     doorState.activity = what;
     doorState.activitySince = timeOfDayText();
-    doorConsoleStatus();
+    doorWatchStatus();
 }
 
 DoorActivity doorCurrentActivity() { return DoorActivity{doorState.activity, doorState.activitySince}; }
@@ -49,17 +49,17 @@ DoorActivity doorCurrentActivity() { return DoorActivity{doorState.activity, doo
 void doorRestoreActivity(const DoorActivity& activity) {
     doorState.activity = activity.what;
     doorState.activitySince = activity.since;
-    doorConsoleStatus();
+    doorWatchStatus();
 }
 
 void doorSysopScreenOpened() {
     ++doorState.sysopScreens;
-    nodeConsoleSysopScreen(true);
+    nodeWatchSysopScreen(true);
 }
 
 void doorSysopScreenClosed() {
     if (doorState.sysopScreens > 0) --doorState.sysopScreens;
-    nodeConsoleSysopScreen(doorState.sysopScreens > 0);
+    nodeWatchSysopScreen(doorState.sysopScreens > 0);
 }
 
 DoorActivity doorSysopScreenBegin(const std::string& what) {
@@ -74,22 +74,22 @@ void doorSysopScreenEnd(const DoorActivity& before) {
     doorRestoreActivity(before);
 }
 
-void doorConsoleStart() {
+void doorWatchStart() {
     // A caller's door offers it even where it has a terminal: a host may give
     // the door a terminal of its own that nobody looks at (ENiGMA's socket
     // mode). A local game offers it only where it runs headless.
-    if (!doorState.localMode || !terminalPresent()) nodeConsoleOpen(doorState.nodeNumber);
-    doorConsoleStatus();
+    if (!doorState.localMode || !terminalPresent()) nodeWatchOpen(doorState.nodeNumber);
+    doorWatchStatus();
 }
 
-bool doorConsoleCommand(int& code) {
+bool doorWatchCommand(int& code) {
     DoorSwitch first = doorSwitchOf(commandLineParameter(1));
     if (first == switchWho) {
-        code = nodeConsoleWho();
+        code = nodeWatchWho();
         return true;
     }
     if (first == switchWatch) {
-        code = nodeConsoleWatch(commandLineParameter(2));
+        code = nodeWatchWatch(commandLineParameter(2));
         return true;
     }
     return false;

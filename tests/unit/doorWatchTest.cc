@@ -7,11 +7,11 @@
 
 #include "door/doorChat.h"
 #include "door/doorSystemInfo.h"
-#include "door/doorConsole.h"
+#include "door/doorWatch.h"
 #include "door/doorLog.h"
 #include "door/doorSysop.h"
 #include "doorFixture.h"
-#include "platform/fake/fakeNodeConsole.h"
+#include "platform/fake/fakeNodeWatch.h"
 #include "platform/watchKeys.h"
 #include "codec/watchProtocol.h"
 
@@ -199,7 +199,7 @@ TEST(WatchKeys, OnlyWholeKeysFitTheRoom) {
     EXPECT_EQ(passed("a\x1b" "cb", nullptr, 3), std::string("a\0\x2e", 3));
 }
 
-class DoorConsole : public ::testing::Test {
+class DoorWatch : public ::testing::Test {
 protected:
     void SetUp() override {
         resetRemoteDoor();
@@ -215,10 +215,10 @@ protected:
     }
 };
 
-TEST_F(DoorConsole, TheStatusSaysWhoWhatAndHowLong) {
+TEST_F(DoorWatch, TheStatusSaysWhoWhatAndHowLong) {
     fake.nowMicros = 90 * 1000000LL;
     doorUpdateStatus();
-    const NodeConsoleStatus& s = fakeConsole.status;
+    const NodeWatchStatus& s = fakeWatch.status;
     EXPECT_EQ(s.node, 4);
     EXPECT_EQ(s.caller, "JANE DOE");
     EXPECT_EQ(s.activity, "intro");
@@ -227,65 +227,65 @@ TEST_F(DoorConsole, TheStatusSaysWhoWhatAndHowLong) {
     // Credit from the arrows shows at the next update.
     doorSysopKey(72);
     doorUpdateStatus();
-    EXPECT_EQ(fakeConsole.status.secondsLeft, 32 * 60 - 90);
+    EXPECT_EQ(fakeWatch.status.secondsLeft, 32 * 60 - 90);
     doorState.statusLineOn = false;
     doorUpdateStatus();
-    doorConsoleStatus();
-    EXPECT_FALSE(fakeConsole.status.timed);
+    doorWatchStatus();
+    EXPECT_FALSE(fakeWatch.status.timed);
 }
 
-TEST_F(DoorConsole, ChatIsShownWhileItLastsAndHoldsTheDoorForTheSysop) {
+TEST_F(DoorWatch, ChatIsShownWhileItLastsAndHoldsTheDoorForTheSysop) {
     bool heldDuringChat = false;
     fakeType("hi");
     fakeKeyAt(ms(500), 27);
     fake.captureScreens = false;
     doorChat();
     // The door went back to what it was doing, since the moment it began.
-    EXPECT_EQ(fakeConsole.activities, (std::vector<std::string>{"intro", "chat", "intro"}));
-    EXPECT_FALSE(fakeConsole.sysopScreen);
+    EXPECT_EQ(fakeWatch.activities, (std::vector<std::string>{"intro", "chat", "intro"}));
+    EXPECT_FALSE(fakeWatch.sysopScreen);
     // Nested sysop's screens: the door is held until the outer one closes.
     doorSysopScreenOpened();
     doorSysopScreenOpened();
     doorSysopScreenClosed();
-    heldDuringChat = fakeConsole.sysopScreen;
+    heldDuringChat = fakeWatch.sysopScreen;
     doorSysopScreenClosed();
     EXPECT_TRUE(heldDuringChat);
-    EXPECT_FALSE(fakeConsole.sysopScreen);
+    EXPECT_FALSE(fakeWatch.sysopScreen);
 }
 
-TEST_F(DoorConsole, TheHelpAndInformationScreensHoldTheDoorForTheSysop) {
+TEST_F(DoorWatch, TheHelpAndInformationScreensHoldTheDoorForTheSysop) {
     fakeKeyAt(ms(100), 'x');
     fakeKeyAt(ms(200), 'y');
     doorSysopHelp();
     doorSystemInfo();
-    EXPECT_EQ(fakeConsole.activities,
+    EXPECT_EQ(fakeWatch.activities,
               (std::vector<std::string>{"intro", "sysop's help", "intro", "sysop's information screen", "intro"}));
-    EXPECT_FALSE(fakeConsole.sysopScreen);
+    EXPECT_FALSE(fakeWatch.sysopScreen);
 }
 
-TEST_F(DoorConsole, EachEndSaysHowTheFirstReasonStanding) {
+TEST_F(DoorWatch, EachEndSaysHowTheFirstReasonStanding) {
     EXPECT_THROW(doorCarrierLost(), FakeProgramExit);
-    EXPECT_EQ(fakeConsole.ending, "carrier dropped");
+    EXPECT_EQ(fakeWatch.ending, "carrier dropped");
     doorLogEndsBy("farewell");
-    EXPECT_EQ(fakeConsole.ending, "carrier dropped");
+    EXPECT_EQ(fakeWatch.ending, "carrier dropped");
 
-    fakeNodeConsoleReset();
+    fakeNodeWatchReset();
     doorState.timeLimitMinutes = 10;
     fake.nowMicros = 9 * 60 * 1000000LL;
     EXPECT_THROW(doorUpdateStatus(), FakeProgramExit);
-    EXPECT_EQ(fakeConsole.ending, "time limit");
+    EXPECT_EQ(fakeWatch.ending, "time limit");
 }
 
-TEST_F(DoorConsole, TheConsoleCommandsRunBeforeTheDoorAndAnyOtherStartIsLeftToIt) {
+TEST_F(DoorWatch, TheWatchCommandsRunBeforeTheDoorAndAnyOtherStartIsLeftToIt) {
     int code = -1;
     fake.args = {"/who"};
-    EXPECT_TRUE(doorConsoleCommand(code));
+    EXPECT_TRUE(doorWatchCommand(code));
     fake.args = {"/Watch", "2"};
-    EXPECT_TRUE(doorConsoleCommand(code));
+    EXPECT_TRUE(doorWatchCommand(code));
     EXPECT_EQ(code, 0);
     for (const char* other : {"1", "/S", "/WHOM", ""}) {
         fake.args = {other};
-        EXPECT_FALSE(doorConsoleCommand(code)) << other;
+        EXPECT_FALSE(doorWatchCommand(code)) << other;
     }
-    EXPECT_EQ(fakeConsole.commands, (std::vector<std::string>{"who", "watch 2"}));
+    EXPECT_EQ(fakeWatch.commands, (std::vector<std::string>{"who", "watch 2"}));
 }

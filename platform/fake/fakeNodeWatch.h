@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/nodeConsole.h"
+#include "platform/nodeWatch.h"
 
-struct FakeNodeConsole {
-    bool available;              // nodeConsoleOpen succeeds
+struct FakeNodeWatch {
+    bool available;              // nodeWatchOpen succeeds
     int openedNode;              // -1 until the door opens its console
-    NodeConsoleStatus status;    // the last status set
+    NodeWatchStatus status;    // the last status set
     std::vector<std::string> activities;  // every activity the status showed, in order
     std::string ending;
     bool sysopScreen;
     std::vector<std::string> commands;     // "who", "watch N"
 };
 
-extern FakeNodeConsole fakeConsole;
+extern FakeNodeWatch fakeWatch;
 
-void fakeNodeConsoleReset();
+void fakeNodeWatchReset();

@@ -1,4 +1,4 @@
-#include "platform/nodeConsole.h"
+#include "platform/nodeWatch.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -33,7 +33,7 @@ struct WatchConnection {
     int64_t helloBy;       // a peer that has not said hello (or asked) by then is closed; -1 once it has
 };
 
-static const int maxConnections = posixConsoleMaxFds - 1;
+static const int maxConnections = posixWatchMaxFds - 1;
 // What a watcher may leave untaken beyond its socket's own buffer before
 // it is dropped; a full picture fits several times.
 static const size_t outLimit = 64 * 1024;
@@ -45,7 +45,7 @@ static const int64_t helloMicros = 2000000;
 // take it (a door that is stuck, or no door at all behind the socket).
 static const int64_t connectMicros = 1000000;
 
-struct NodeConsole {
+struct NodeWatch {
     int listenFd;          // -1: the door has no console
     char path[40];         // nodes/<node>.sock
     char olderPath[48];    // nodes/<node>-<pid>.sock, where a newer door of the node moves it
@@ -53,7 +53,7 @@ struct NodeConsole {
     ino_t socketInode;
     WatchConnection connections[maxConnections];
     int attached;
-    NodeConsoleStatus status;
+    NodeWatchStatus status;
     std::string ending;
     bool endingSet;
     bool sysopScreen;
@@ -62,12 +62,12 @@ struct NodeConsole {
     std::string framed;    // scratch for its frames
 };
 
-static NodeConsole console = {-1, {}, {}, 0, 0, {}, 0, {}, {}, false, false, false, {}, {}};
+static NodeWatch console = {-1, {}, {}, 0, 0, {}, 0, {}, {}, false, false, false, {}, {}};
 
-bool posixConsoleActive() { return console.listenFd >= 0; }
-void nodeConsoleSetStatus(const NodeConsoleStatus& status) { console.status = status; }
+bool posixWatchActive() { return console.listenFd >= 0; }
+void nodeWatchSetStatus(const NodeWatchStatus& status) { console.status = status; }
 
-void nodeConsoleSetEnding(const std::string& how) {
+void nodeWatchSetEnding(const std::string& how) {
     if (console.endingSet) return;
     console.ending = how;
     console.endingSet = true;
@@ -75,7 +75,7 @@ void nodeConsoleSetEnding(const std::string& how) {
 
 // A screen asked for has opened, or the one open has closed: typing from
 // watchers follows the screen from now on.
-void nodeConsoleSysopScreen(bool open) {
+void nodeWatchSysopScreen(bool open) {
     console.sysopScreen = open;
     console.screenAsked = false;
 }
@@ -90,7 +90,7 @@ static bool nodesFolderReady() {
     return info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-bool posixConsoleAddress(struct sockaddr_un& address, const char* path) {
+bool posixWatchAddress(struct sockaddr_un& address, const char* path) {
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
     if (std::strlen(path) >= sizeof address.sun_path) {
@@ -106,9 +106,9 @@ bool posixConsoleAddress(struct sockaddr_un& address, const char* path) {
 // few milliseconds until the patience is spent, and then fails with
 // ETIMEDOUT. The connected socket blocks again, its sends for a second at
 // most.
-int posixConsoleConnect(const char* path) {
+int posixWatchConnect(const char* path) {
     struct sockaddr_un address;
-    if (!posixConsoleAddress(address, path)) return -1;
+    if (!posixWatchAddress(address, path)) return -1;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return -1;
     int64_t giveUp = clockMicros() + connectMicros;
@@ -140,7 +140,7 @@ int posixConsoleConnect(const char* path) {
 static bool makeRoom(const char* path, int node) {
     struct stat info;
     if (lstat(path, &info) != 0 || !S_ISSOCK(info.st_mode)) return false;
-    int probe = posixConsoleConnect(path);
+    int probe = posixWatchConnect(path);
     if (probe < 0) return (errno == ECONNREFUSED || errno == ETIMEDOUT) && unlink(path) == 0;
     struct ucred peer = {};
     socklen_t size = sizeof peer;
@@ -159,12 +159,12 @@ static bool bindSocket(int fd, const struct sockaddr_un& address) {
     return result == 0;
 }
 
-bool nodeConsoleOpen(int node) {
+bool nodeWatchOpen(int node) {
     if (console.listenFd >= 0) return true;
     if (node < 0 || !nodesFolderReady()) return false;
     std::snprintf(console.path, sizeof console.path, "nodes/%d.sock", node);
     struct sockaddr_un address;
-    if (!posixConsoleAddress(address, console.path)) return false;
+    if (!posixWatchAddress(address, console.path)) return false;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     bool bound = bindSocket(fd, address);
@@ -252,7 +252,7 @@ static void drawFor(WatchConnection& connection) {
     sendFramed(connection, console.framed);
 }
 
-void posixConsoleFlush() {
+void posixWatchFlush() {
     if (console.attached == 0) return;
     for (WatchConnection& connection : console.connections) {
         if (connection.fd >= 0 && connection.attached) drawFor(connection);
@@ -260,7 +260,7 @@ void posixConsoleFlush() {
 }
 
 static std::string timeLeftText() {
-    const NodeConsoleStatus& s = console.status;
+    const NodeWatchStatus& s = console.status;
     if (!s.timed) return "";
     int64_t left = s.secondsLeft - (clockMicros() - s.measuredMicros) / 1000000;
     if (left < 0) left = 0;
@@ -270,7 +270,7 @@ static std::string timeLeftText() {
 }
 
 static void answerQuery(WatchConnection& connection) {
-    const NodeConsoleStatus& s = console.status;
+    const NodeWatchStatus& s = console.status;
     std::string info = std::to_string(s.node) + "\t" + plainText(s.caller) + "\t" + timeLeftText() + "\t" +
                        plainText(s.activity) + "\t" + plainText(s.since);
     connection.out.clear();
@@ -380,7 +380,7 @@ static void acceptPeer() {
     watchParserStart(slot->parser, watchRequestMaxPayload);
 }
 
-int posixConsolePollFds(struct pollfd* fds, int room) {
+int posixWatchPollFds(struct pollfd* fds, int room) {
     if (console.listenFd < 0 || room <= 0) return 0;
     int count = 0;
     fds[count++] = {console.listenFd, POLLIN, 0};
@@ -400,7 +400,7 @@ static WatchConnection* connectionOf(int fd) {
     return nullptr;
 }
 
-int64_t posixConsoleDeadline() {
+int64_t posixWatchDeadline() {
     int64_t earliest = -1;
     if (console.listenFd < 0) return earliest;
     for (const WatchConnection& connection : console.connections) {
@@ -410,7 +410,7 @@ int64_t posixConsoleDeadline() {
     return earliest;
 }
 
-void posixConsoleService(const struct pollfd* fds, int count) {
+void posixWatchService(const struct pollfd* fds, int count) {
     int before = console.attached;
     int64_t now = clockMicros();
     for (WatchConnection& connection : console.connections) {
@@ -431,7 +431,7 @@ void posixConsoleService(const struct pollfd* fds, int count) {
         if (fds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) readFrom(*connection);
     }
     // A new watcher gets its picture at once, not at the end of a pause.
-    if (console.attached > before) posixConsoleFlush();
+    if (console.attached > before) posixWatchFlush();
 }
 
 // Removes this door's socket file, under its name or moved aside by a newer
@@ -447,9 +447,9 @@ static void removeOwnSocket() {
 
 // The last picture and how the node ended, with one short patience for all
 // watchers together; then the socket goes.
-void posixConsoleEnd(int code) {
+void posixWatchEnd(int code) {
     if (console.listenFd < 0) return;
-    posixConsoleFlush();
+    posixWatchFlush();
     std::string end(1, static_cast<char>(code & 0xff));
     end += plainText(console.ending);
     int64_t giveUp = clockMicros() + 200000;
@@ -472,7 +472,7 @@ void posixConsoleEnd(int code) {
     removeOwnSocket();
 }
 
-void posixConsoleCrash() {
+void posixWatchCrash() {
     if (console.listenFd >= 0) removeOwnSocket();
 }
 

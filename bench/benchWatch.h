@@ -11,4 +11,4 @@
 // Runs the part and prints its rows in the benchmark's table; the verdict of
 // each goal is added to verdicts. program is the rangedoor to measure, self
 // this benchmark (its waiting reference).
-void benchConsolePart(const std::string& program, const std::string& self, std::vector<std::string>& verdicts);
+void benchWatchPart(const std::string& program, const std::string& self, std::vector<std::string>& verdicts);

@@ -69,7 +69,7 @@ std::string sizePayload(int rows, int columns) {
                        static_cast<char>(columns & 0xff)};
 }
 
-struct SysopConsole : ::testing::Test {
+struct NodeWatch : ::testing::Test {
     std::string dir;
     HostSession doors[3];
     HostSession watchers[3];
@@ -195,7 +195,7 @@ struct SysopConsole : ::testing::Test {
     }
 };
 
-TEST_F(SysopConsole, AWatcherSeesTheLocalScreenAddsTimeDetachesAndComesBack) {
+TEST_F(NodeWatch, AWatcherSeesTheLocalScreenAddsTimeDetachesAndComesBack) {
     ASSERT_TRUE(startDoor(1));
     ASSERT_TRUE(press(1, "any key to continue", "k", "This game is a simulation"));
     ASSERT_TRUE(shows(door().caller, "any key to continue"));
@@ -242,7 +242,7 @@ TEST_F(SysopConsole, AWatcherSeesTheLocalScreenAddsTimeDetachesAndComesBack) {
     EXPECT_GE(minutesLeft(w.caller), before + 3);
 }
 
-TEST_F(SysopConsole, ACallersDoorWithATerminalOfTheHostsIsWatchedToo) {
+TEST_F(NodeWatch, ACallersDoorWithATerminalOfTheHostsIsWatchedToo) {
     ASSERT_TRUE(startDoorWithHostsTerminal());
     ASSERT_TRUE(press(1, "any key to continue", "k", "This game is a simulation"));
     EXPECT_TRUE(exists(dir + "/nodes/1.sock"));
@@ -258,7 +258,7 @@ TEST_F(SysopConsole, ACallersDoorWithATerminalOfTheHostsIsWatchedToo) {
     EXPECT_EQ(w.proc.exitCode, 0);
 }
 
-TEST_F(SysopConsole, TwoWatchersChatWithTheCallerAndAKilledWatcherEndsTheChat) {
+TEST_F(NodeWatch, TwoWatchersChatWithTheCallerAndAKilledWatcherEndsTheChat) {
     ASSERT_TRUE(startDoor(1));
     ASSERT_TRUE(shows(door().caller, "any key to continue"));
     HostSession& a = watchers[0];
@@ -301,7 +301,7 @@ TEST_F(SysopConsole, TwoWatchersChatWithTheCallerAndAKilledWatcherEndsTheChat) {
     EXPECT_FALSE(door().proc.exited);
 }
 
-TEST_F(SysopConsole, AHangUpWhileWatchedIsReportedAndTheTerminalGivenBack) {
+TEST_F(NodeWatch, AHangUpWhileWatchedIsReportedAndTheTerminalGivenBack) {
     ASSERT_TRUE(startDoor(1));
     ASSERT_TRUE(shows(door().caller, "any key to continue"));
     HostSession& w = watchers[0];
@@ -321,7 +321,7 @@ TEST_F(SysopConsole, AHangUpWhileWatchedIsReportedAndTheTerminalGivenBack) {
 
 // However the door ends, its socket goes: the exit chain's end, a signal,
 // a crash; a watcher is told the exit code.
-TEST_F(SysopConsole, TheSocketGoesAtEveryEndOfTheDoor) {
+TEST_F(NodeWatch, TheSocketGoesAtEveryEndOfTheDoor) {
     for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
         ASSERT_TRUE(startDoor(1)) << sig;
         ASSERT_TRUE(shows(door().caller, "any key to continue")) << sig;
@@ -345,7 +345,7 @@ TEST_F(SysopConsole, TheSocketGoesAtEveryEndOfTheDoor) {
     }
 }
 
-TEST_F(SysopConsole, AWatcherThatNeverReadsIsDroppedAndTheGameGoesOn) {
+TEST_F(NodeWatch, AWatcherThatNeverReadsIsDroppedAndTheGameGoesOn) {
     ASSERT_TRUE(startDoor(1));
     ASSERT_TRUE(press(1, "any key to continue", "k", "This game is a simulation"));
     ASSERT_TRUE(press(1, "any key to continue", "k", "The scoring goes as follows"));
@@ -391,7 +391,7 @@ TEST_F(SysopConsole, AWatcherThatNeverReadsIsDroppedAndTheGameGoesOn) {
     EXPECT_TRUE(shows(w.caller, "Ctrl-] detaches"));
 }
 
-TEST_F(SysopConsole, WhoListsTheRunningNodesAndSkipsDeadSockets) {
+TEST_F(NodeWatch, WhoListsTheRunningNodesAndSkipsDeadSockets) {
     // A socket left by a door that was killed: nobody answers on it.
     ASSERT_EQ(mkdir((dir + "/nodes").c_str(), 0700), 0);
     for (int node : {2, 7}) {
@@ -528,7 +528,7 @@ std::string whoAsNobody(const std::string& dir) {
     return text;
 }
 
-TEST_F(SysopConsole, AnotherUserCanNeitherAttachNorList) {
+TEST_F(NodeWatch, AnotherUserCanNeitherAttachNorList) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to become a second user";
     ASSERT_TRUE(startDoor(1));
     ASSERT_TRUE(shows(door().caller, "any key to continue"));
@@ -564,7 +564,7 @@ namespace {
 
 // The status line is on the watcher's last row when the terminal has no
 // row below the screen; on 25 rows the note covers it only at first.
-TEST_F(SysopConsole, AWatcherOnA24Or25RowTerminalSeesTheStatusLine) {
+TEST_F(NodeWatch, AWatcherOnA24Or25RowTerminalSeesTheStatusLine) {
     ASSERT_TRUE(startDoor(1));
     // The status line is drawn once the door takes its first key.
     ASSERT_TRUE(press(1, "any key to continue", "k", "This game is a simulation"));
@@ -586,7 +586,7 @@ TEST_F(SysopConsole, AWatcherOnA24Or25RowTerminalSeesTheStatusLine) {
 }
 
 // The watcher's end note replaces the whole row of the note before it.
-TEST_F(SysopConsole, TheEndNoteReplacesTheWholeNoteRow) {
+TEST_F(NodeWatch, TheEndNoteReplacesTheWholeNoteRow) {
     ASSERT_TRUE(startDoor(1));
     ASSERT_TRUE(shows(door().caller, "any key to continue"));
     HostSession& w = watchers[0];
@@ -619,7 +619,7 @@ int stuckListener(const std::string& path, std::vector<int>& queued) {
     return fd;
 }
 
-TEST_F(SysopConsole, ANodeThatDoesNotAnswerIsSaidSoWithinASecondOrTwo) {
+TEST_F(NodeWatch, ANodeThatDoesNotAnswerIsSaidSoWithinASecondOrTwo) {
     ASSERT_EQ(mkdir((dir + "/nodes").c_str(), 0700), 0);
     std::vector<int> queued;
     int stuck = stuckListener(dir + "/nodes/3.sock", queued);
@@ -644,7 +644,7 @@ TEST_F(SysopConsole, ANodeThatDoesNotAnswerIsSaidSoWithinASecondOrTwo) {
     close(stuck);
 }
 
-TEST_F(SysopConsole, PeersThatNeverSayHelloLoseTheirSlots) {
+TEST_F(NodeWatch, PeersThatNeverSayHelloLoseTheirSlots) {
     ASSERT_TRUE(startDoor(1));
     ASSERT_TRUE(shows(door().caller, "any key to continue"));
     std::vector<int> silent;
@@ -703,7 +703,7 @@ bool rawEscapes(const std::string& bytes) {
     return false;
 }
 
-TEST_F(SysopConsole, WhatASocketSendsReachesTheTerminalOnlyAsAPicture) {
+TEST_F(NodeWatch, WhatASocketSendsReachesTheTerminalOnlyAsAPicture) {
     ASSERT_EQ(mkdir((dir + "/nodes").c_str(), 0700), 0);
     int listener = listenOn(dir + "/nodes/1.sock");
     ASSERT_GE(listener, 0);
@@ -721,7 +721,7 @@ TEST_F(SysopConsole, WhatASocketSendsReachesTheTerminalOnlyAsAPicture) {
 // As root in a folder where another user made nodes/, or with a socket
 // another user's program answers on: the watcher refuses, and nothing of
 // the socket reaches the terminal.
-TEST_F(SysopConsole, AnUntrustedNodesFolderOrPeerIsRefusedNamingWhatIsWrong) {
+TEST_F(NodeWatch, AnUntrustedNodesFolderOrPeerIsRefusedNamingWhatIsWrong) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to become a second user";
     const std::string nodes = dir + "/nodes";
     const struct {

@@ -11,7 +11,7 @@
 #include <string>
 
 // What a lister is told about the node.
-struct NodeConsoleStatus {
+struct NodeWatchStatus {
     int node;
     std::string caller;
     std::string activity;     // what the door is doing
@@ -26,21 +26,21 @@ struct NodeConsoleStatus {
 // door answers on is moved aside to nodes/<node>-<pid>.sock, where that
 // older door is still listed, and this door takes the node's console.
 // False when there is no console.
-bool nodeConsoleOpen(int node);
-void nodeConsoleSetStatus(const NodeConsoleStatus& status);
+bool nodeWatchOpen(int node);
+void nodeWatchSetStatus(const NodeWatchStatus& status);
 // How the node is ending (the caller hung up, the time limit, farewell...),
 // told to watchers with the exit code when the program ends. The first
 // reason given stands.
-void nodeConsoleSetEnding(const std::string& how);
+void nodeWatchSetEnding(const std::string& how);
 // While a sysop's screen that waits for the sysop (chat, help, information)
 // is open: should the last watcher leave, an ESC key is given to the door,
 // so that the caller is not left waiting for nobody.
-void nodeConsoleSysopScreen(bool open);
+void nodeWatchSysopScreen(bool open);
 
 // The sysop's side, run in the door folder: lists the running nodes on
 // standard output, or attaches the terminal to one node until the sysop
 // detaches or the node ends. Neither trusts nodes/ or a socket it does not
 // check first, and neither waits more than a second for a door. Each
 // returns the program's exit code.
-int nodeConsoleWho();
-int nodeConsoleWatch(const std::string& node);
+int nodeWatchWho();
+int nodeWatchWatch(const std::string& node);

@@ -1,0 +1,37 @@
+#include "platform/fake/fakeNodeWatch.h"
+
+FakeNodeWatch fakeWatch;
+
+void fakeNodeWatchReset() {
+    fakeWatch = FakeNodeWatch{};
+    fakeWatch.openedNode = -1;
+}
+
+bool nodeWatchOpen(int node) {
+    if (!fakeWatch.available) return false;
+    fakeWatch.openedNode = node;
+    return true;
+}
+
+void nodeWatchSetStatus(const NodeWatchStatus& status) {
+    if (fakeWatch.activities.empty() || fakeWatch.activities.back() != status.activity) {
+        fakeWatch.activities.push_back(status.activity);
+    }
+    fakeWatch.status = status;
+}
+
+void nodeWatchSetEnding(const std::string& how) {
+    if (fakeWatch.ending.empty()) fakeWatch.ending = how;
+}
+
+void nodeWatchSysopScreen(bool open) { fakeWatch.sysopScreen = open; }
+
+int nodeWatchWho() {
+    fakeWatch.commands.push_back("who");
+    return 0;
+}
+
+int nodeWatchWatch(const std::string& node) {
+    fakeWatch.commands.push_back("watch " + node);
+    return 0;
+}
