@@ -26,7 +26,6 @@
 
 #include <filesystem>
 
-#include "bench/benchWatch.h"
 #include "bench/benchDoorPlay.h"
 #include "bench/benchEnds.h"
 #include "bench/benchGate.h"
@@ -34,6 +33,7 @@
 #include "bench/benchReference.h"
 #include "bench/benchTable.h"
 #include "bench/benchWait.h"
+#include "bench/benchWatch.h"
 #include "bench/benchWorst.h"
 #include "tests/host/doorHost.h"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "console/music.h"
 #include "codec/pcColour.h"
 #include "codec/screen.h"
+#include "console/music.h"
 #include "platform/speaker.h"
 
 // PC colours of the ANSI colour numbers 0-7, normal and bright.

@@ -1,7 +1,7 @@
 #include "ctledit/ctleditFile.h"
 
-#include "platform/dosFile.h"
 #include "codec/dosText.h"
+#include "platform/dosFile.h"
 
 static const char* const keywords[ctleditItemCount - 1] = {
     "SYSOPFIRST", "SYSOPLAST", "BBSNAME", "BBSTYPE", "COMPORT",

@@ -1,7 +1,7 @@
 #include "ctledit/ctleditMenu.h"
 
-#include "platform/keyboard.h"
 #include "codec/screen.h"
+#include "platform/keyboard.h"
 
 static const char* const labels[ctleditItemCount] = {
     "  1. Sysop First Name: ", "  2.  Sysop Last Name: ", "  3.         BBS Name: ",

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "codec/screen.h"
 #include "ctledit/ctleditFile.h"
 #include "ctledit/ctleditMenu.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
-#include "codec/screen.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
 

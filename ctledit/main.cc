@@ -1,11 +1,11 @@
+#include "codec/screen.h"
 #include "ctledit/ctleditFile.h"
 #include "ctledit/ctleditRun.h"
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
-#include "program/programInfo.h"
-#include "codec/screen.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
+#include "program/programInfo.h"
 
 static const char* const usage =
     "Usage: ctledit [--help | --version]\n"

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "door/doorWatch.h"
+#include "codec/screen.h"
 #include "door/doorInput.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
-#include "codec/screen.h"
+#include "door/doorWatch.h"
 
 enum ChatColour { chatOpening = 12, chatSysop = 9, chatCaller = 14 };
 

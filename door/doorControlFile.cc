@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "codec/dosText.h"
+#include "codec/outsideText.h"
+#include "codec/screen.h"
 #include "console/screenUtil.h"
 #include "console/textUtil.h"
 #include "door/doorExitCodes.h"
@@ -10,9 +13,6 @@
 #include "door/doorState.h"
 #include "platform/clock.h"
 #include "platform/dosFile.h"
-#include "codec/dosText.h"
-#include "codec/outsideText.h"
-#include "codec/screen.h"
 
 static void setDefaults() {
     DoorState& d = doorState;

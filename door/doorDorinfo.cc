@@ -1,3 +1,5 @@
+#include "codec/dosText.h"
+#include "codec/outsideText.h"
 #include "console/textUtil.h"
 #include "door/doorDorinfo.h"
 #include "door/doorDropOpen.h"
@@ -7,8 +9,6 @@
 #include "door/doorStartupFailure.h"
 #include "door/doorState.h"
 #include "platform/commandLine.h"
-#include "codec/dosText.h"
-#include "codec/outsideText.h"
 
 std::string doorDorinfoName(const std::string& parameter) { return "DORINFO" + parameter + ".DEF"; }
 

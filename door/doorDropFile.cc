@@ -1,5 +1,6 @@
 #include "door/doorDropFile.h"
 
+#include "codec/outsideText.h"
 #include "console/textUtil.h"
 #include "door/doorCallerLine.h"
 #include "door/doorCallinfo.h"
@@ -17,7 +18,6 @@
 #include "door/doorState.h"
 #include "platform/commandLine.h"
 #include "platform/dosFile.h"
-#include "codec/outsideText.h"
 
 // The file's own name, without the folders before it.
 static std::string ownName(const std::string& path) {

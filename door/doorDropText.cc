@@ -1,5 +1,7 @@
 #include "door/doorDropText.h"
 
+#include "codec/dosText.h"
+#include "codec/outsideText.h"
 #include "console/textUtil.h"
 #include "door/doorDropOpen.h"
 #include "door/doorExitCodes.h"
@@ -8,8 +10,6 @@
 #include "door/doorMinutes.h"
 #include "door/doorStartupFailure.h"
 #include "door/doorState.h"
-#include "codec/dosText.h"
-#include "codec/outsideText.h"
 
 std::vector<std::string> doorReadDropLines(const std::string& fileName, const std::string& shownName,
                                            int count) {

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "console/textUtil.h"
-#include "door/doorInfoBbs.h"
 #include "door/doorDropText.h"
+#include "door/doorInfoBbs.h"
 #include "door/doorMinutes.h"
 #include "door/doorState.h"
 

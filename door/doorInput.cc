@@ -1,5 +1,7 @@
 #include "door/doorInput.h"
 
+#include "codec/keyDecode.h"
+#include "codec/outsideText.h"
 #include "console/comm.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
@@ -7,9 +9,7 @@
 #include "door/doorTelnet.h"
 #include "platform/callerLine.h"
 #include "platform/clock.h"
-#include "codec/keyDecode.h"
 #include "platform/keyboard.h"
-#include "codec/outsideText.h"
 #include "platform/terminal.h"
 #include "platform/waitInput.h"
 

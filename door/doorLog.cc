@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "codec/cp437.h"
 #include "door/doorState.h"
 #include "platform/clock.h"
 #include "platform/commandLine.h"
-#include "codec/cp437.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/nodeWatch.h"

@@ -1,12 +1,12 @@
 #include "door/doorOutput.h"
 
+#include "codec/pcColour.h"
+#include "codec/screen.h"
 #include "console/ansiLocal.h"
 #include "console/comm.h"
 #include "door/doorIdle.h"
 #include "door/doorInput.h"
 #include "door/doorState.h"
-#include "codec/pcColour.h"
-#include "codec/screen.h"
 
 static const size_t textLimit = 255;
 

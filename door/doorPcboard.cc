@@ -2,18 +2,18 @@
 #include <cmath>
 #include <cstdint>
 
+#include "codec/outsideText.h"
+#include "codec/screen.h"
 #include "console/textUtil.h"
-#include "door/doorPcboard.h"
-#include "door/doorLocal.h"
 #include "door/doorDropOpen.h"
 #include "door/doorExitCodes.h"
+#include "door/doorLocal.h"
 #include "door/doorLog.h"
 #include "door/doorMinutes.h"
+#include "door/doorPcboard.h"
 #include "door/doorStartupFailure.h"
 #include "door/doorState.h"
 #include "platform/dosFile.h"
-#include "codec/outsideText.h"
-#include "codec/screen.h"
 
 // PCBOARD.SYS is one binary record; both layouts read only its first 128
 // bytes, and every field offset below lies inside them.

@@ -1,10 +1,10 @@
 #include <string>
 
-#include "door/doorPortInfo.h"
+#include "codec/screen.h"
 #include "door/doorLocal.h"
+#include "door/doorPortInfo.h"
 #include "door/doorState.h"
 #include "platform/clock.h"
-#include "codec/screen.h"
 
 void doorShowPortInfo() {
     const DoorState& d = doorState;

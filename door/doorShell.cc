@@ -1,12 +1,12 @@
 #include "door/doorShell.h"
 
+#include "codec/screen.h"
 #include "console/comm.h"
 #include "console/screenUtil.h"
-#include "door/doorWatch.h"
 #include "door/doorLog.h"
 #include "door/doorState.h"
+#include "door/doorWatch.h"
 #include "platform/environment.h"
-#include "codec/screen.h"
 #include "platform/shell.h"
 
 void doorSuspendComm() {

@@ -1,10 +1,12 @@
 #include "door/doorStartup.h"
 
+#include "codec/outsideText.h"
+#include "codec/screen.h"
 #include "console/comm.h"
 #include "console/screenUtil.h"
 #include "console/textUtil.h"
-#include "door/doorControlFile.h"
 #include "door/doorCallerLine.h"
+#include "door/doorControlFile.h"
 #include "door/doorDropFile.h"
 #include "door/doorLocal.h"
 #include "door/doorLog.h"
@@ -18,9 +20,7 @@
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
-#include "codec/outsideText.h"
 #include "program/programInfo.h"
-#include "codec/screen.h"
 
 // Clears the whole local screen and confines writing to the rows above the
 // status line.

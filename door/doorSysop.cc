@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "codec/outsideText.h"
+#include "codec/screen.h"
 #include "console/comm.h"
 #include "console/screenUtil.h"
 #include "console/textUtil.h"
 #include "door/doorChat.h"
-#include "door/doorWatch.h"
 #include "door/doorLocal.h"
 #include "door/doorLog.h"
 #include "door/doorMinutes.h"
@@ -15,12 +16,11 @@
 #include "door/doorShell.h"
 #include "door/doorState.h"
 #include "door/doorSystemInfo.h"
+#include "door/doorWatch.h"
 #include "platform/callerLine.h"
 #include "platform/clock.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
-#include "codec/outsideText.h"
-#include "codec/screen.h"
 #include "platform/waitInput.h"
 
 enum SysopScanCode : uint8_t {

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "codec/screen.h"
 #include "console/screenUtil.h"
-#include "door/doorWatch.h"
 #include "door/doorLocal.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
 #include "door/doorSysop.h"
-#include "codec/screen.h"
+#include "door/doorWatch.h"
 
 void doorSystemInfo() {
     const DoorState& d = doorState;

@@ -1,9 +1,9 @@
 #include "door/doorTerminal.h"
 
+#include "codec/screen.h"
 #include "door/doorExitCodes.h"
 #include "door/doorLog.h"
 #include "platform/exitChain.h"
-#include "codec/screen.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
 

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codec/screen.h"
 #include "console/ansiLocal.h"
 #include "fuzz/fuzzSupport.h"
-#include "codec/screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

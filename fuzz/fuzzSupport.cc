@@ -1,9 +1,9 @@
 #include "fuzz/fuzzSupport.h"
 
+#include "codec/screen.h"
 #include "console/ansiLocal.h"
 #include "door/doorState.h"
 #include "platform/fake/fakePlatform.h"
-#include "codec/screen.h"
 
 void fuzzStartRemoteDoor() {
     fakeReset();

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "fuzz/fuzzCheck.h"
 #include "codec/keyDecode.h"
+#include "fuzz/fuzzCheck.h"
 
 // Decodes what is pending; returns when it is empty or the decoder waits
 // for more (never when final).

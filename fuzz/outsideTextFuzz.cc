@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/fuzzCheck.h"
 #include "codec/outsideText.h"
+#include "fuzz/fuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzzCheck.h"
 #include "codec/telnet.h"
+#include "fuzz/fuzzCheck.h"
 
 static void checkAnswers(const std::string& answers) {
     fuzzCheck(answers.size() % 3 == 0, "answers are whole negotiations");

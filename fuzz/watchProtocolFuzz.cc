@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codec/watchProtocol.h"
 #include "fuzz/fuzzCheck.h"
 #include "platform/watchKeys.h"
-#include "codec/watchProtocol.h"
 
 static bool sysopKey(const uint8_t* key, size_t count) {
     if (count == 1) {

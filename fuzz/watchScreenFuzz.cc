@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/fuzzCheck.h"
 #include "codec/screenRender.h"
 #include "codec/watchScreen.h"
+#include "fuzz/fuzzCheck.h"
 
 static void checkOutput(const std::string& out) {
     for (size_t i = 0; i < out.size(); ++i) {

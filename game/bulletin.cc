@@ -10,8 +10,8 @@
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/logFile.h"
-#include "program/programInfo.h"
 #include "platform/standardOutput.h"
+#include "program/programInfo.h"
 
 static const size_t lineWidth = 79;
 static const size_t nameWidth = 30;

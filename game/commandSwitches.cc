@@ -7,8 +7,8 @@
 #include "game/rankingsReset.h"
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
-#include "program/programInfo.h"
 #include "platform/standardOutput.h"
+#include "program/programInfo.h"
 
 const char* const rangedoorUsage =
     "Usage: rangedoor [NODE [DROPFILE] | /L | /S | /M | ? | /?]\n"

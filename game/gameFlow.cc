@@ -1,10 +1,11 @@
 #include "game/gameFlow.h"
 
+#include "codec/outsideText.h"
 #include "console/textUtil.h"
-#include "door/doorWatch.h"
 #include "door/doorLog.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
+#include "door/doorWatch.h"
 #include "game/hallOfFame.h"
 #include "game/levels.h"
 #include "game/rankings.h"
@@ -12,7 +13,6 @@
 #include "game/screenText.h"
 #include "platform/clock.h"
 #include "platform/exitChain.h"
-#include "codec/outsideText.h"
 
 GameState gameState;
 

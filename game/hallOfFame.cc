@@ -1,13 +1,13 @@
 #include "game/hallOfFame.h"
 
-#include "console/textUtil.h"
-#include "door/doorWatch.h"
-#include "door/doorOutput.h"
-#include "door/doorState.h"
-#include "game/screenText.h"
-#include "platform/dosFile.h"
 #include "codec/dosText.h"
 #include "codec/outsideText.h"
+#include "console/textUtil.h"
+#include "door/doorOutput.h"
+#include "door/doorState.h"
+#include "door/doorWatch.h"
+#include "game/screenText.h"
+#include "platform/dosFile.h"
 
 // A line that holds a whole number and nothing else (blanks around it
 // allowed); false for anything else or a value outside 32 bits.

@@ -1,16 +1,16 @@
 // rangedoor: Clayvorantis on top of the GateWright door runtime.
+#include "codec/screen.h"
 #include "console/ansiLocal.h"
-#include "door/doorWatch.h"
 #include "door/doorOutput.h"
 #include "door/doorStartup.h"
 #include "door/doorState.h"
+#include "door/doorWatch.h"
 #include "game/commandSwitches.h"
 #include "game/gameFlow.h"
 #include "platform/clock.h"
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
 #include "platform/random.h"
-#include "codec/screen.h"
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {

@@ -2,21 +2,21 @@
 
 #include <utility>
 
+#include "codec/dosText.h"
+#include "codec/outsideText.h"
+#include "codec/screen.h"
 #include "console/textUtil.h"
-#include "door/doorWatch.h"
 #include "door/doorExitCodes.h"
 #include "door/doorLog.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
+#include "door/doorWatch.h"
 #include "game/bulletin.h"
 #include "game/gameFlow.h"
 #include "game/hallOfFame.h"
 #include "game/screenText.h"
 #include "platform/dosFile.h"
-#include "codec/dosText.h"
 #include "platform/exitChain.h"
-#include "codec/outsideText.h"
-#include "codec/screen.h"
 
 std::vector<RankEntry> rankTable;
 

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "codec/outsideText.h"
+#include "codec/screen.h"
 #include "console/textUtil.h"
 #include "door/doorExitCodes.h"
 #include "game/rankings.h"
 #include "game/rankingsEdit.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
-#include "codec/outsideText.h"
-#include "codec/screen.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
 

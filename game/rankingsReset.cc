@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "codec/screen.h"
 #include "console/textUtil.h"
 #include "door/doorExitCodes.h"
 #include "door/doorLog.h"
@@ -13,7 +14,6 @@
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
-#include "codec/screen.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "codec/dosText.h"
+#include "codec/screen.h"
 #include "localentry/localentryName.h"
 #include "platform/dosFile.h"
-#include "codec/dosText.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
-#include "codec/screen.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
 

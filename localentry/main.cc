@@ -1,9 +1,9 @@
+#include "codec/screen.h"
 #include "localentry/localentryRun.h"
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
-#include "program/programInfo.h"
-#include "codec/screen.h"
 #include "platform/terminal.h"
+#include "program/programInfo.h"
 
 static const char* const usage =
     "Usage: localentry [--help | --version]\n"

@@ -4,6 +4,7 @@
 #include "platform/fake/fakeNodeWatch.h"
 #include "platform/fake/fakeSpeaker.h"
 
+#include "codec/screen.h"
 #include "platform/callerLine.h"
 #include "platform/commandLine.h"
 #include "platform/dosFile.h"
@@ -11,7 +12,6 @@
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
-#include "codec/screen.h"
 #include "platform/shell.h"
 #include "platform/terminal.h"
 #include "platform/waitInput.h"

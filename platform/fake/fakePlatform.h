@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
 #include "codec/screenRender.h"
+#include "platform/clock.h"
 
 struct FakeInput {
     int64_t dueMicros;   // the moment the byte arrives, on the fake monotonic clock

@@ -19,10 +19,10 @@
 #include <algorithm>
 #include <string>
 
+#include "codec/telnet.h"
 #include "platform/clock.h"
 #include "platform/exitChain.h"
 #include "platform/posix/posixShared.h"
-#include "codec/telnet.h"
 
 enum class LineKind { stdio, socket, serial };
 

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/clock.h"
 #include "codec/keyDecode.h"
+#include "platform/clock.h"
 #include "platform/posix/posixShared.h"
 
 // How long the start of an escape sequence waits for the rest before it is

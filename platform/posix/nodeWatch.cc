@@ -13,13 +13,13 @@
 #include <cstring>
 #include <string>
 
-#include "platform/clock.h"
 #include "codec/cp437.h"
-#include "platform/posix/posixShared.h"
 #include "codec/screen.h"
 #include "codec/screenRender.h"
-#include "platform/watchKeys.h"
 #include "codec/watchProtocol.h"
+#include "platform/clock.h"
+#include "platform/posix/posixShared.h"
+#include "platform/watchKeys.h"
 
 // One peer on the node's socket: a lister until it says hello, then a
 // watcher.

@@ -17,17 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
 #include "codec/cp437.h"
+#include "codec/screen.h"
+#include "codec/screenRender.h"
+#include "codec/watchProtocol.h"
+#include "codec/watchScreen.h"
+#include "platform/clock.h"
 #include "platform/exitChain.h"
 #include "platform/nodeWatch.h"
 #include "platform/posix/fullWrite.h"
 #include "platform/posix/posixShared.h"
-#include "codec/screen.h"
-#include "codec/screenRender.h"
 #include "platform/terminal.h"
-#include "codec/watchProtocol.h"
-#include "codec/watchScreen.h"
 
 // The detach key: Ctrl-], as telnet has it.
 static const uint8_t detachKey = 0x1d;

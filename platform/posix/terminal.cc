@@ -7,11 +7,11 @@
 
 #include <string>
 
+#include "codec/screen.h"
+#include "codec/screenRender.h"
 #include "platform/clock.h"
 #include "platform/posix/fullWrite.h"
 #include "platform/posix/posixShared.h"
-#include "codec/screen.h"
-#include "codec/screenRender.h"
 
 struct Terminal {
     int fd;               // /dev/tty; -1 when headless or stopped

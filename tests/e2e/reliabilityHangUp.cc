@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/hostFiles.h"
 #include "tests/e2e/reliabilityCaller.h"
+#include "tests/host/hostFiles.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/hostFiles.h"
 #include "tests/e2e/reliabilityCaller.h"
+#include "tests/host/hostFiles.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/host/hostFiles.h"
 #include "tests/e2e/reliabilityCaller.h"
+#include "tests/host/hostFiles.h"
 
 namespace {
 

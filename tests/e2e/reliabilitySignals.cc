@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/reliabilityCaller.h"
 #include "tests/host/hostFiles.h"
 #include "tests/host/hostScreen.h"
-#include "tests/e2e/reliabilityCaller.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <exception>
 #include <string>
 
+#include "codec/screen.h"
 #include "platform/callerLine.h"
 #include "platform/clock.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
 #include "platform/posix/posixShared.h"
-#include "codec/screen.h"
 #include "platform/shell.h"
 #include "platform/terminal.h"
 #include "platform/waitInput.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "codec/screen.h"
 #include "console/ansiLocal.h"
 #include "console/music.h"
 #include "platform/fake/fakePlatform.h"
 #include "platform/fake/fakeSpeaker.h"
-#include "codec/screen.h"
 
 namespace {
 

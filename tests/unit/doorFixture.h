@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "codec/screen.h"
 #include "door/doorState.h"
 #include "platform/fake/fakePlatform.h"
-#include "codec/screen.h"
 
 // A fresh fake platform and a door state as a remote start leaves it with a
 // caller on the line, colours on, no status line.

@@ -11,9 +11,9 @@
 #include "door/doorDoorSys.h"
 #include "door/doorDorinfo.h"
 #include "door/doorDropFile.h"
+#include "door/doorExitCodes.h"
 #include "door/doorInput.h"
 #include "door/doorStartup.h"
-#include "door/doorExitCodes.h"
 #include "doorFixture.h"
 #include "platform/callerLine.h"
 

@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "door/doorExitCodes.h"
-#include "door/doorShell.h"
 #include "door/doorOutput.h"
+#include "door/doorShell.h"
 #include "door/doorStartup.h"
 #include "door/doorSysop.h"
 #include "gameFixture.h"

@@ -2,13 +2,13 @@
 
 #include <vector>
 
+#include "door/doorExitCodes.h"
 #include "door/doorOutput.h"
 #include "door/doorSysop.h"
-#include "door/doorExitCodes.h"
 #include "doorFixture.h"
 #include "platform/exitChain.h"
-#include "program/programInfo.h"
 #include "platform/terminal.h"
+#include "program/programInfo.h"
 
 static const char* const standardControlFile = "BBSTYPE RBBS\r\nSYSOPFIRST orvel\r\n";
 

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "codec/watchProtocol.h"
 #include "door/doorChat.h"
-#include "door/doorSystemInfo.h"
-#include "door/doorWatch.h"
 #include "door/doorLog.h"
 #include "door/doorSysop.h"
+#include "door/doorSystemInfo.h"
+#include "door/doorWatch.h"
 #include "doorFixture.h"
 #include "platform/fake/fakeNodeWatch.h"
 #include "platform/watchKeys.h"
-#include "codec/watchProtocol.h"
 
 static std::string frameOf(uint8_t type, const std::string& payload) {
     std::string out;

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "codec/dosText.h"
 #include "door/doorCallinfo.h"
 #include "door/doorChain.h"
 #include "door/doorInfoBbs.h"
 #include "doorFixture.h"
-#include "codec/dosText.h"
 
 struct DropFileReader {
     const char* what;                     // the test's name for the reader

@@ -10,10 +10,10 @@
 #include "door/doorExitCodes.h"
 #include "door/doorStartup.h"
 #include "door/doorSysop.h"
+#include "door/doorWatch.h"
 #include "doorFixture.h"
 #include "platform/fake/fakeNodeWatch.h"
 #include "platform/fake/fakeStandardOutput.h"
-#include "door/doorWatch.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "door/doorPcboard.h"
 #include "door/doorExitCodes.h"
+#include "door/doorPcboard.h"
 #include "dropFileFixture.h"
 
 namespace {

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "codec/dosText.h"
+#include "codec/screen.h"
 #include "ctledit/ctleditMenu.h"
 #include "ctledit/ctleditRun.h"
 #include "platform/dosFile.h"
-#include "codec/dosText.h"
 #include "platform/fake/fakePlatform.h"
 #include "platform/fake/fakeStandardOutput.h"
 #include "utilityFixture.h"
-#include "codec/screen.h"
 
 namespace {
 

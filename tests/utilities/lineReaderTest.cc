@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "codec/screen.h"
 #include "platform/fake/fakePlatform.h"
 #include "platform/keyboard.h"
-#include "codec/screen.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "codec/screen.h"
 #include "localentry/localentryName.h"
 #include "localentry/localentryRun.h"
 #include "platform/dosFile.h"
 #include "platform/fake/fakePlatform.h"
 #include "platform/fake/fakeStandardOutput.h"
 #include "utilityFixture.h"
-#include "codec/screen.h"
 
 namespace {
 

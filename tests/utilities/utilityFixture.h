@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/fake/fakePlatform.h"
 #include "codec/screen.h"
+#include "platform/fake/fakePlatform.h"
 
 // Runs a utility on the given local keys: the exit code, 0 when it returns
 // for its orderly end. A utility that waits for more keys than it was given,
