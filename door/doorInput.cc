@@ -2,7 +2,6 @@
 
 #include "codec/keyDecode.h"
 #include "codec/outsideText.h"
-#include "console/comm.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
 #include "door/doorSysop.h"
@@ -24,9 +23,9 @@ static const int64_t statusIntervalMicros = 1000000;
 // the line also tells the key wait whether there is anything to read.
 static bool callerByteWaiting() {
     uint8_t ch = 0;
-    while (commPeekChar(ch)) {
+    while (linePeekByte(ch)) {
         if (ch != 0) return true;
-        commReadChar(ch);
+        lineReadByte(ch);
     }
     return false;
 }
@@ -35,7 +34,7 @@ static bool callerByteWaiting() {
 // the LF of CR LF, when it has come by now.
 static void dropRestOfEnter() {
     uint8_t ch = 0;
-    if (callerByteWaiting() && commPeekChar(ch) && ch == 10) commReadChar(ch);
+    if (callerByteWaiting() && linePeekByte(ch) && ch == 10) lineReadByte(ch);
     callerByteWaiting();
 }
 
@@ -51,7 +50,7 @@ static int64_t earlier(int64_t a, int64_t b) {
 // on, once a second) and the time limit is checked. Returns the next moment
 // it must look again.
 static int64_t doorWaitTick(int64_t& nextStatus, bool statusShown) {
-    if (!doorState.localMode && commCarrierLost()) doorCarrierLost();
+    if (!doorState.localMode && lineCarrierLost()) doorCarrierLost();
     if (doorState.statusLineOn && statusShown) {
         int64_t now = clockMicros();
         if (nextStatus < 0 || now >= nextStatus) {
@@ -75,7 +74,7 @@ uint8_t doorWaitChar() {
         int64_t callerAt = callerKey ? lineByteArrivedMicros() : -1;
         int64_t localAt = keyboardKeyArrivedMicros();
         uint8_t ch = 0;
-        if (callerKey && (localAt < 0 || callerAt <= localAt) && commReadChar(ch)) {
+        if (callerKey && (localAt < 0 || callerAt <= localAt) && lineReadByte(ch)) {
             doorState.remoteKeySeen = true;
             return ch;
         }
@@ -136,16 +135,16 @@ static uint8_t callerEscapeKey() {
     for (;;) {
         bool grew = false;
         uint8_t next = 0;
-        while (count < sizeof sequence && callerByteWaiting() && commPeekChar(next)) {
+        while (count < sizeof sequence && callerByteWaiting() && linePeekByte(next)) {
             sequence[count] = next;
             if (keyDecode(sequence, count + 1, false, key, used) == KeyDecodeResult::complete) {
                 if (used > count) {
-                    commReadChar(next);
+                    lineReadByte(next);
                     ++count;
                 }
                 return callerSequenceKey(sequence, count, key, used);
             }
-            commReadChar(next);
+            lineReadByte(next);
             ++count;
             grew = true;
         }

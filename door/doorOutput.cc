@@ -3,7 +3,7 @@
 #include "codec/pcColour.h"
 #include "codec/screen.h"
 #include "console/ansiLocal.h"
-#include "console/comm.h"
+#include "platform/callerLine.h"
 #include "door/doorIdle.h"
 #include "door/doorInput.h"
 #include "door/doorState.h"
@@ -32,7 +32,7 @@ static void localEcho(const std::string& text) {
 
 void doorWrite(const std::string& text) {
     std::string copy = doorCut(text, textLimit);
-    if (!doorState.localMode) commSendString(copy);
+    if (!doorState.localMode) lineWriteText(copy);
     localEcho(copy);
 }
 
@@ -40,7 +40,7 @@ void doorWriteLine(const std::string& text) {
     std::string copy = doorCut(text, textLimit);
     // The line end shares the 255-character limit of a text: of a
     // 254-character text only the CR is sent.
-    if (!doorState.localMode) commSendString(doorCut(copy + "\r\n", textLimit));
+    if (!doorState.localMode) lineWriteText(doorCut(copy + "\r\n", textLimit));
     if (doorState.ansiLocal) {
         localEcho(doorCut(copy + "\r\n", textLimit));
     } else {
@@ -69,8 +69,8 @@ static const char ansiClearScreen[] = "\x1b[2J\x1b[H";
 
 void doorClearScreen() {
     if (!doorState.localMode) {
-        commSendChar(12);
-        if (doorState.ansiColors) commSendString(ansiClearScreen);
+        lineWriteByte(12);
+        if (doorState.ansiColors) lineWriteText(ansiClearScreen);
     }
     screenClearWindow();
     doorState.linesSinceMore = 1;
@@ -93,7 +93,7 @@ void doorSetForeground(int colour) {
     if (doorState.localMode) return;
     // A bright colour goes as attribute 1 and its normal colour's code.
     const char* intensity = (mapped & 8) != 0 ? "\x1b[1;" : "\x1b[0;";
-    commSendString(intensity + std::to_string(30 + ansiColourOfPc(mapped)) + "m");
+    lineWriteText(intensity + std::to_string(30 + ansiColourOfPc(mapped)) + "m");
 }
 
 void doorSetBackground(int colour) {
@@ -102,12 +102,12 @@ void doorSetBackground(int colour) {
     int mapped = doorState.backgroundRemap[colour & 7];
     setLocalBackground(mapped);
     if (doorState.localMode) return;
-    commSendString("\x1b[" + std::to_string(40 + ansiColourOfPc(mapped)) + "m");
+    lineWriteText("\x1b[" + std::to_string(40 + ansiColourOfPc(mapped)) + "m");
 }
 
 void doorGotoXY(int column, int row) {
     screenGotoXY(column, row);
     if (!doorState.localMode) {
-        commSendString("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "f");
+        lineWriteText("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "f");
     }
 }

@@ -1,7 +1,7 @@
 #include "door/doorShell.h"
 
 #include "codec/screen.h"
-#include "console/comm.h"
+#include "platform/callerLine.h"
 #include "console/screenUtil.h"
 #include "door/doorLog.h"
 #include "door/doorState.h"
@@ -12,19 +12,19 @@
 void doorSuspendComm() {
     if (!doorState.fossilActive) return;
     doorState.fossilActive = false;
-    commFlushOutput();
-    commFossilDeinit();
+    lineDrain();
+    lineRelease();
 }
 
 void doorResumeComm() {
-    if (commFossilInit()) {
+    if (lineOpen()) {
         doorState.fossilActive = true;
     } else {
         doorLogEvent("the caller's line could not be opened again");
         screenWriteText("Somebody stole the Fossil driver! Switching to BIOS comm.");
         screenNewLine();
     }
-    commSetBaud(doorState.baudRate);
+    lineSetRate(doorState.baudRate);
 }
 
 void doorDosShell() {

@@ -2,7 +2,6 @@
 
 #include "codec/outsideText.h"
 #include "codec/screen.h"
-#include "console/comm.h"
 #include "console/screenUtil.h"
 #include "console/textUtil.h"
 #include "door/doorCallerLine.h"
@@ -99,10 +98,10 @@ void doorShutdown() {
     DoorState& d = doorState;
     doorLogEnd(exitCurrentCode());
     if (!d.localMode && d.fossilActive) {
-        commFlushOutput();
+        lineDrain();
         screenWriteText("De-initializing fossil.");
         screenNewLine();
-        commFossilDeinit();
+        lineRelease();
     }
     if (d.exitTo25 && d.lines43) setLines25();
     exitSetHandler(d.previousExitHandler);
@@ -152,11 +151,11 @@ void doorInit(const std::string& controlFileName) {
     } else if (!maintenance) {
         // From here the local screen keeps off the caller's line; it stays
         // off whenever a line can carry a caller, whatever the drop file says.
-        lineExpected(true);
+        lineSetRemoteCaller(true);
         doorReadDropFile();
         doorKeepCallerOnLine();
         doorRequireCallerLine();
-        lineExpected(!d.localMode);
+        lineSetRemoteCaller(!d.localMode);
         doorShowPortInfo();
     }
     fitScreenToTerminal();
@@ -171,7 +170,7 @@ void doorInit(const std::string& controlFileName) {
     if (!d.localMode) {
         lineSetTelnet(d.telnetOn);
         lineSetStallLimit(d.stallSeconds);
-        if (commFossilInit()) {
+        if (lineOpen()) {
             d.fossilActive = true;
             doorLocalLine("Fossil initialized, setting baud rate.");
         } else {
@@ -179,7 +178,7 @@ void doorInit(const std::string& controlFileName) {
             // than play to nobody.
             doorCallerLineFailed();
         }
-        commSetBaud(d.baudRate);
+        lineSetRate(d.baudRate);
     }
     doorSetForeground(d.normalForeground);
     doorSetBackground(d.normalBackground);

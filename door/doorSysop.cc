@@ -5,7 +5,6 @@
 
 #include "codec/outsideText.h"
 #include "codec/screen.h"
-#include "console/comm.h"
 #include "console/screenUtil.h"
 #include "console/textUtil.h"
 #include "door/doorChat.h"
@@ -78,7 +77,7 @@ uint8_t doorLocalKey() {
             if (key == 0 && keyboardKeyWaiting()) keyboardReadKey();
             return key;
         }
-        if (!doorState.localMode && commCarrierLost()) doorCarrierLost();
+        if (!doorState.localMode && lineCarrierLost()) doorCarrierLost();
         waitForLocalInput(-1);
     }
 }

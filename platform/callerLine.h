@@ -18,15 +18,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-// Whether a caller's line will be used by this run: the door says so as soon
+// Whether this run has a remote caller on a line: the door says so as soon
 // as it knows (a remote start, until its drop file says the caller is local).
-// While it is expected on the standard input and output, the local screen is
-// not drawn on a controlling terminal that is that same device.
-void lineExpected(bool expected);
+// While a caller is to be on the standard input and output, the local screen
+// is not drawn on a controlling terminal that is that same device.
+void lineSetRemoteCaller(bool remote);
 // Takes the line up: a terminal device goes into raw 8-bit mode, a TCP
 // socket gets TCP_NODELAY. True when the line is in place, buffered and
-// drainable; false when it could not be opened.
+// drainable (at once when it is open already); false when it could not be
+// opened.
 bool lineOpen();
 // Gives the line back as it was found (modes restored); output is drained
 // first. Safe to call when not open.
@@ -36,6 +38,9 @@ bool lineIsOpen();
 // drops it silently.
 void lineWriteByte(uint8_t byte);
 void lineWrite(const uint8_t* bytes, int count);
+inline void lineWriteText(const std::string& text) {
+    lineWrite(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+}
 // True when a byte from the caller is waiting; never waits.
 bool lineByteReady();
 // Takes one waiting byte; false (and byte 0) when none is waiting.
@@ -61,7 +66,7 @@ void lineSetStallLimit(int seconds);
 void lineDrain();
 // Sets the rate of a serial line (8N1), taken whole (115200, 230400 ... up
 // to 1000000); does nothing on the other lines or for a rate it cannot set.
-void lineSetRate(int bitsPerSecond);
+void lineSetRate(uint32_t bitsPerSecond);
 
 // Where the drop file says the caller is: on the standard input and output,
 // on an inherited connected socket or on an inherited serial terminal, by its

@@ -224,9 +224,10 @@ void waitForLocalInput(int64_t deadlineMicros) {
 
 // The caller's line.
 
-void lineExpected(bool expected) { fake.lineExpected = expected; }
+void lineSetRemoteCaller(bool remote) { fake.remoteCaller = remote; }
 
 bool lineOpen() {
+    if (fake.lineOpened) return true;
     fake.lineOpened = fake.lineAvailable;
     return fake.lineOpened;
 }
@@ -281,7 +282,7 @@ void lineSetStallLimit(int seconds) { fake.stallSeconds = seconds; }
 
 void lineDrain() { ++fake.drains; }
 
-void lineSetRate(int bitsPerSecond) { fake.lineRate = bitsPerSecond; }
+void lineSetRate(uint32_t bitsPerSecond) { fake.lineRate = bitsPerSecond; }
 
 void lineSetSource(LineSource source, int handle) {
     fake.lineSourceKind = static_cast<int>(source);

@@ -65,12 +65,12 @@ struct FakePlatform {
     // The caller's line.
     bool lineAvailable;                // lineOpen succeeds
     bool lineOpened;
-    bool lineExpected;                 // as the door last said
+    bool remoteCaller;                 // as the door last said (lineSetRemoteCaller)
     std::deque<FakeInput> lineInput;   // bytes the caller sends, with their moments
     std::string lineOutput;            // every byte sent to the caller
     std::vector<int64_t> lineOutputMicros;  // the moment each of them was sent (its write's end)
     int64_t hangupMicros;              // the moment the caller hangs up, -1 never
-    int lineRate;                      // last rate set
+    uint32_t lineRate;                 // last rate set
     int lineSourceKind;                // LineSource as last set (0 standard I/O)
     int lineSourceHandle;
     bool lineTelnet;                   // as last set

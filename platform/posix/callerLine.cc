@@ -82,13 +82,13 @@ static bool telnetWanted = true;
 // so that the line can be taken up again after the sysop's shell.
 static int connectedFd = -1;
 
-bool posixLineExpected = false;
+bool posixRemoteCaller = false;
 
-void lineExpected(bool expected) {
-    posixLineExpected = expected;
+void lineSetRemoteCaller(bool remote) {
+    posixRemoteCaller = remote;
     // A hang-up kept for a caller who, as the drop file now says, is local
     // after all was the sysop's terminal going away.
-    if (!expected && posixLineFd < 0 && posixLineHungUp) exitProgram(128 + SIGHUP);
+    if (!remote && posixLineFd < 0 && posixLineHungUp) exitProgram(128 + SIGHUP);
 }
 
 // The line to use: CLAYV_LINE when set ("stdio"; "socket:N", an inherited
@@ -577,7 +577,7 @@ void lineRelease() {
     posixLineFd = -1;
 }
 
-static speed_t speedFor(int bitsPerSecond) {
+static speed_t speedFor(uint32_t bitsPerSecond) {
     switch (bitsPerSecond) {
     case 300: return B300;
     case 600: return B600;
@@ -599,7 +599,7 @@ static speed_t speedFor(int bitsPerSecond) {
     }
 }
 
-void lineSetRate(int bitsPerSecond) {
+void lineSetRate(uint32_t bitsPerSecond) {
     if (!line.open || line.kind != LineKind::serial) return;
     speed_t speed = speedFor(bitsPerSecond);
     struct termios mode;

@@ -187,7 +187,7 @@ bool posixSignalEndPending() { return posixEndRequested() || gotHangUp != 0 || p
 
 void posixCheckSignals() {
     if (gotHangUp) {
-        if (posixLineFd >= 0 || posixLineExpected) {
+        if (posixLineFd >= 0 || posixRemoteCaller) {
             // The door notices the lost caller itself and ends in order; a
             // hang-up before the line is open waits for the door to open it.
             gotHangUp = 0;

@@ -37,9 +37,9 @@ bool posixLineBuffered();
 bool posixLineHasRoom();
 void posixLineCrash();
 
-// True while the door expects to use a caller's line (see lineExpected): the
+// True while a remote caller is to use a line (see lineSetRemoteCaller): the
 // terminal then stays off a controlling terminal that is the line's device.
-extern bool posixLineExpected;
+extern bool posixRemoteCaller;
 // Whether the caller's line, once opened, is the standard input and output
 // (CLAYV_LINE names no socket or device).
 bool posixLineOnStdio();

@@ -60,7 +60,7 @@ static void readSize() {
 static bool isControllingTerminal(int fd) { return isatty(fd) && tcgetsid(fd) >= 0; }
 
 // While the caller's line is expected on this very device, it is the line's.
-static bool lineOwnsDevice() { return posixLineExpected && terminal.sharesLine; }
+static bool lineOwnsDevice() { return posixRemoteCaller && terminal.sharesLine; }
 
 // Raw mode, but Ctrl-C still raises SIGINT; Ctrl-Z and Ctrl-\ are keys.
 static void takeUp() {

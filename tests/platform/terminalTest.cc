@@ -81,12 +81,12 @@ void waitForGo(int goFd) {
     exitChainStart();
     screenReset(25);
     screenWriteText("READY");
-    if (ending == Ending::lineOnTerminal) lineExpected(true);
+    if (ending == Ending::lineOnTerminal) lineSetRemoteCaller(true);
     bool present = terminalStart();
     if (ending == Ending::lineOnTerminal && !present && !terminalPresent()) report("h");
     else if (!present) _exit(96);
     if (ending == Ending::lineDecidedLate) {
-        lineExpected(true);
+        lineSetRemoteCaller(true);
         if (!terminalPresent()) report("h");
     }
     replacedByFirst = exitSetHandler(firstHandler);

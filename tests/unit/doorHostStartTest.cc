@@ -170,9 +170,9 @@ TEST_F(DoorHostStart, HostsDropFilesGiveTheSummaryAndTheLine) {
         // The caller's line is opened and set to the whole rate exactly when
         // the door is not local.
         EXPECT_EQ(fake.lineOpened, !d.localMode) << c.name;
-        EXPECT_EQ(fake.lineExpected, !d.localMode) << c.name;
+        EXPECT_EQ(fake.remoteCaller, !d.localMode) << c.name;
         if (!d.localMode) {
-            EXPECT_EQ(fake.lineRate, static_cast<int>(d.baudRate)) << c.name;
+            EXPECT_EQ(fake.lineRate, d.baudRate) << c.name;
         }
         EXPECT_EQ(d.ansiColors, d.graphicsLevel >= 3) << c.name;
     }
@@ -241,7 +241,7 @@ TEST_F(DoorHostStart, ACallerOnALocalDropFileNeverGetsTheSysopsKeys) {
     ASSERT_EQ(start("BBSTYPE DOORSYS\r\nSTATUS ON", {"1"}), -1);
     const DoorState& d = doorState;
     ASSERT_FALSE(d.localMode);
-    EXPECT_TRUE(fake.lineExpected);
+    EXPECT_TRUE(fake.remoteCaller);
     EXPECT_TRUE(fake.lineOpened);
     EXPECT_NE(screenLines().find("        Local: FALSE"), std::string::npos);
 
@@ -265,7 +265,7 @@ TEST_F(DoorHostStart, ALocalDropFileWithoutACallersLineStaysLocal) {
     fake.standardIoUsable = false;
     ASSERT_EQ(start("BBSTYPE DOORSYS\r\nSTATUS ON", {"1"}), -1);
     ASSERT_TRUE(doorState.localMode);
-    EXPECT_FALSE(fake.lineExpected);
+    EXPECT_FALSE(fake.remoteCaller);
     EXPECT_FALSE(fake.lineOpened);
     EXPECT_NE(screenLines().find("        Local: TRUE"), std::string::npos);
     fake.captureScreens = true;

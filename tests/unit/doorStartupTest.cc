@@ -103,7 +103,7 @@ TEST_F(DoorStartup, RemoteStartReadsDorinfoAndOpensTheLine) {
     EXPECT_EQ(d.timeLimitMinutes, 45);
     EXPECT_TRUE(fake.lineOpened);
     EXPECT_TRUE(d.fossilActive);
-    EXPECT_EQ(fake.lineRate, 2400);
+    EXPECT_EQ(fake.lineRate, 2400u);
     EXPECT_NE(screen().find("Com port information"), std::string::npos);
     EXPECT_NE(screen().find("Fossil initialized, setting baud rate."), std::string::npos);
     EXPECT_EQ(fake.sleeps.back(), 1000);
