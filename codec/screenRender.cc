@@ -78,3 +78,26 @@ void screenRender(RenderState& state, const Screen& now, std::string& out) {
     state.valid = true;
     state.bellsSounded = now.bellCount;
 }
+
+int screenRenderTooSmall(int columns, int rows, std::string& out) {
+    std::string words = "This screen needs a terminal of " + std::to_string(screenColumns) + " columns and " +
+                        std::to_string(screenMinRows) + " rows; this one shows " + std::to_string(columns) + "x" +
+                        std::to_string(rows) + ". Make the window larger to see it.";
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    std::string line;
+    int row = 1;
+    size_t at = 0;
+    while (at < words.size() && row <= rows) {
+        size_t end = words.find(' ', at);
+        std::string word = words.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? words.size() : end + 1;
+        if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > columns) {
+            out += line + "\r\n";
+            line.clear();
+            ++row;
+        }
+        line += (line.empty() ? "" : " ") + word.substr(0, static_cast<size_t>(columns));
+    }
+    if (row <= rows) out += line;
+    return row < rows ? row : rows;
+}

@@ -19,3 +19,9 @@ struct RenderState {
 // Appends to out what brings the terminal from state.drawn to now, and
 // records now as drawn.
 void screenRender(RenderState& state, const Screen& now, std::string& out);
+
+// What a terminal of the given size, too small for the screen (fewer than
+// 80 columns or 24 rows), shows in its place: a note that says so, its
+// words wrapped to the width and cut to the rows. Appends it to out and
+// gives the row it ends on.
+int screenRenderTooSmall(int columns, int rows, std::string& out);

@@ -11,6 +11,8 @@
 
 static DoorLineNote dropNote = {"", false, false};
 
+void doorNameCallerLine() { lineSetNamed(environmentValue("CLAYV_LINE")); }
+
 void doorNoteDropLine(const DoorLineNote& note) { dropNote = note; }
 
 void doorKeepCallerOnLine() {

@@ -9,6 +9,12 @@
 
 #include <string>
 
+// Tells the line the one the sysop named in CLAYV_LINE (see
+// platform/callerLine.h for its forms), which rules over the drop file's;
+// before the terminal starts, so that the local screen knows whether it
+// shares the caller's device.
+void doorNameCallerLine();
+
 // What the drop file said of the caller's connection, for the message when
 // no line reaches the caller ("door32.sys: comm type 2, handle 7"); whether
 // it named a handle of its own (a start for a caller whatever its comm type

@@ -1,6 +1,7 @@
 // rangedoor: Clayvorantis on top of the GateWright door runtime.
 #include "codec/screen.h"
 #include "console/ansiLocal.h"
+#include "door/doorCallerLine.h"
 #include "door/doorOutput.h"
 #include "door/doorStartup.h"
 #include "door/doorState.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     // The sysop's console commands, before any file of the door is read.
     int consoleCode = 0;
     if (doorWatchCommand(consoleCode)) exitProgram(consoleCode);
+    doorNameCallerLine();
     // The local screen in memory, drawn on the sysop's terminal when there is one.
     screenReset(25);
     terminalStart();

@@ -1,13 +1,10 @@
 // The caller's line: our stand-in for the serial-port service. By default it
 // is where the drop file says the caller is: the door's standard input and
 // output (a socket, pipes or a pseudo-terminal, as hosts start native doors),
-// an inherited connected socket or an inherited serial terminal. The
-// environment variable CLAYV_LINE, when set, rules over the drop file:
-// "stdio"; a serial device ("/dev/ttyS0": 8N1 at the drop file's rate,
-// carrier from DCD); an inherited, connected socket by its descriptor number
-// ("socket:5"); or "tcp:HOST:PORT", a connection the door makes to a host
-// that listens for it (TCP_NODELAY, at most 5 seconds to connect). A socket
-// handed over by number, from the drop file or CLAYV_LINE, carries a raw
+// an inherited connected socket or an inherited serial terminal; a line the
+// sysop names (lineSetNamed) rules over the drop file. A tcp: connection gets
+// TCP_NODELAY and at most 5 seconds to connect. A socket
+// handed over by number, from the drop file or by name, carries a raw
 // telnet connection: its telnet commands are taken out and answered (see
 // codec/telnet.h) unless lineSetTelnet(false); the standard input and
 // output and a tcp: connection carry the caller's bytes alone. Writes never
@@ -20,6 +17,12 @@
 #include <cstdint>
 #include <string>
 
+// The line the sysop named for the caller, which rules over the drop file:
+// "stdio"; a serial device ("/dev/ttyS0": 8N1 at the drop file's rate,
+// carrier from DCD); an inherited, connected socket by its descriptor number
+// ("socket:5"); or "tcp:HOST:PORT", a connection the door makes to a host
+// that listens for it. Empty: the drop file's line. Said before lineOpen.
+void lineSetNamed(const std::string& setting);
 // Whether this run has a remote caller on a line: the door says so as soon
 // as it knows (a remote start, until its drop file says the caller is local).
 // While a caller is to be on the standard input and output, the local screen
@@ -70,7 +73,7 @@ void lineSetRate(uint32_t bitsPerSecond);
 
 // Where the drop file says the caller is: on the standard input and output,
 // on an inherited connected socket or on an inherited serial terminal, by its
-// descriptor number. Said before lineOpen; CLAYV_LINE, when set, rules over it.
+// descriptor number. Said before lineOpen; a line named rules over it.
 enum class LineSource { standardIo, socketHandle, serialHandle };
 void lineSetSource(LineSource source, int handle);
 // True when the descriptor is open in this process and is a connected socket

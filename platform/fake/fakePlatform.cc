@@ -284,6 +284,8 @@ void lineDrain() { ++fake.drains; }
 
 void lineSetRate(uint32_t bitsPerSecond) { fake.lineRate = bitsPerSecond; }
 
+void lineSetNamed(const std::string& setting) { fake.namedLine = setting; }
+
 void lineSetSource(LineSource source, int handle) {
     fake.lineSourceKind = static_cast<int>(source);
     fake.lineSourceHandle = handle;

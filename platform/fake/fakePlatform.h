@@ -71,6 +71,7 @@ struct FakePlatform {
     std::vector<int64_t> lineOutputMicros;  // the moment each of them was sent (its write's end)
     int64_t hangupMicros;              // the moment the caller hangs up, -1 never
     uint32_t lineRate;                 // last rate set
+    std::string namedLine;             // the line the sysop named (lineSetNamed)
     int lineSourceKind;                // LineSource as last set (0 standard I/O)
     int lineSourceHandle;
     bool lineTelnet;                   // as last set

@@ -74,9 +74,13 @@ static const int64_t drainMicros = 2000000;
 static int64_t lookedEmptyAt = -1;
 static const int64_t freshLookMicros = 1000;
 
-// What the drop file said of the connection; CLAYV_LINE rules over it.
+// What the drop file said of the connection; the line the sysop named rules
+// over it.
 static LineSource droppedSource = LineSource::standardIo;
 static int droppedHandle = -1;
+static std::string namedLine;
+
+void lineSetNamed(const std::string& setting) { namedLine = setting; }
 static bool telnetWanted = true;
 // The connection made to a host's port (tcp:HOST:PORT), kept over a release
 // so that the line can be taken up again after the sysop's shell.
@@ -91,7 +95,7 @@ void lineSetRemoteCaller(bool remote) {
     if (!remote && posixLineFd < 0 && posixLineHungUp) exitProgram(128 + SIGHUP);
 }
 
-// The line to use: CLAYV_LINE when set ("stdio"; "socket:N", an inherited
+// The line to use: the one the sysop named when set ("stdio"; "socket:N", an inherited
 // descriptor carrying a raw telnet connection; "tcp:HOST:PORT", a
 // connection to the host's port with telnet already taken out; anything
 // else a serial device), otherwise what the drop file said.
@@ -113,8 +117,7 @@ static int descriptorNumber(const char* text) {
 
 static LineChoice chosenLine() {
     LineChoice choice = {LineKind::stdio, -1, false, "", "", ""};
-    const char* setting = std::getenv("CLAYV_LINE");
-    std::string text = setting == nullptr ? "" : setting;
+    const std::string& text = namedLine;
     if (text.empty()) {
         if (droppedSource == LineSource::socketHandle) {
             choice.kind = LineKind::socket;

@@ -41,7 +41,7 @@ void posixLineCrash();
 // terminal then stays off a controlling terminal that is the line's device.
 extern bool posixRemoteCaller;
 // Whether the caller's line, once opened, is the standard input and output
-// (CLAYV_LINE names no socket or device).
+// (the line named, if any, is no socket or device).
 bool posixLineOnStdio();
 
 // The one wait of the door (waitInput.cc). It owns every descriptor the door

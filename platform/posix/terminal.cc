@@ -96,33 +96,11 @@ static bool tooSmall() {
     return terminal.render.terminalRows < terminalMinRows || terminal.render.terminalColumns < terminalMinColumns;
 }
 
-// The note a terminal too small for the screen gets in its place, its words
-// wrapped to the terminal's width (and cut to its rows).
 static int drawNote() {
-    int columns = terminal.render.terminalColumns;
-    int rows = terminal.render.terminalRows;
-    std::string words = "This screen needs a terminal of " + std::to_string(terminalMinColumns) + " columns and " +
-                        std::to_string(terminalMinRows) + " rows; this one shows " + std::to_string(columns) +
-                        "x" + std::to_string(rows) +
-                        ". Make the window larger to see it.";
-    std::string note = "\x1b[0m\x1b[H\x1b[2J";
-    std::string line;
-    int row = 1;
-    size_t at = 0;
-    while (at < words.size() && row <= rows) {
-        size_t end = words.find(' ', at);
-        std::string word = words.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        at = end == std::string::npos ? words.size() : end + 1;
-        if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > columns) {
-            note += line + "\r\n";
-            line.clear();
-            ++row;
-        }
-        line += (line.empty() ? "" : " ") + word.substr(0, static_cast<size_t>(columns));
-    }
-    if (row <= rows) note += line;
+    std::string note;
+    int lastRow = screenRenderTooSmall(terminal.render.terminalColumns, terminal.render.terminalRows, note);
     writeAll(note.data(), note.size());
-    return row < rows ? row : rows;
+    return lastRow;
 }
 
 static void draw() {
@@ -156,7 +134,7 @@ bool terminalStart() {
     terminal.fd = fd;
     terminal.started = true;
     // Only a caller's line on the standard input and output can be this
-    // device; a socket or serial device named by CLAYV_LINE leaves the
+    // device; a socket or serial device named by the sysop leaves the
     // terminal to the sysop.
     terminal.sharesLine = posixLineOnStdio() && (isControllingTerminal(0) || isControllingTerminal(1));
     // Room for the largest frame, so that drawing needs no allocation later.

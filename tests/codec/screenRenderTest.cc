@@ -156,4 +156,18 @@ TEST(Cp437, EveryByteHasItsOwnGlyphAndValidUtf8) {
     EXPECT_EQ(glyphs.size(), 255u);
 }
 
+// A terminal too small for the screen gets a note in its place, wrapped to
+// its width word by word and cut to its rows.
+TEST(ScreenRender, ATooSmallTerminalGetsTheNoteWrappedAndCut) {
+    std::string wide;
+    EXPECT_EQ(screenRenderTooSmall(79, 30, wide), 2);
+    EXPECT_EQ(wide, "\x1b[0m\x1b[H\x1b[2J"
+                    "This screen needs a terminal of 80 columns and 24 rows; this one shows 79x30.\r\n"
+                    "Make the window larger to see it.");
+    std::string narrow;
+    EXPECT_EQ(screenRenderTooSmall(20, 3, narrow), 3);
+    EXPECT_EQ(narrow, "\x1b[0m\x1b[H\x1b[2J"
+                      "This screen needs a\r\nterminal of 80\r\ncolumns and 24 rows;\r\n");
+}
+
 }  // namespace

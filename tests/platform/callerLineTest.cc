@@ -1,5 +1,5 @@
 // The caller's line on real sockets and terminals: where it is taken from
-// (drop file or CLAYV_LINE), telnet handling, the connection to a host's
+// (drop file or the line named), telnet handling, the connection to a host's
 // port, an inherited serial terminal. The line is one per process, so each
 // case runs in a child of its own, which reports what went wrong.
 #include <arpa/inet.h>
@@ -142,10 +142,10 @@ std::string telnetDoor() {
 }
 
 // A socket handed over by number carries telnet whether the drop file names
-// it or CLAYV_LINE does (the drop file's word then overruled).
+// it or the line named does (the drop file's word then overruled).
 TEST(CallerLine, ASocketNamedByTheDropFileOrByClayvLineCarriesTelnet) {
     for (bool byClayvLine : {false, true}) {
-        SCOPED_TRACE(byClayvLine ? "named by CLAYV_LINE" : "named by the drop file");
+        SCOPED_TRACE(byClayvLine ? "named by the sysop" : "named by the drop file");
         int pair[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
         std::string received;
@@ -153,10 +153,10 @@ TEST(CallerLine, ASocketNamedByTheDropFileOrByClayvLineCarriesTelnet) {
             [&] {
                 close(pair[0]);
                 if (byClayvLine) {
-                    setenv("CLAYV_LINE", ("socket:" + std::to_string(pair[1])).c_str(), 1);
+                    lineSetNamed("socket:" + std::to_string(pair[1]));
                     lineSetSource(LineSource::standardIo, -1);
                 } else {
-                    unsetenv("CLAYV_LINE");
+                    lineSetNamed("");
                     lineSetSource(LineSource::socketHandle, pair[1]);
                 }
                 return telnetDoor();
@@ -177,7 +177,7 @@ TEST(CallerLine, TelnetOffLeavesTheBytesAsTheyAre) {
     std::string answer = inChild(
         [&] {
             close(pair[0]);
-            unsetenv("CLAYV_LINE");
+            lineSetNamed("");
             lineSetSource(LineSource::socketHandle, pair[1]);
             lineSetTelnet(false);
             if (!lineOpen()) return std::string("the line did not open");
@@ -208,7 +208,7 @@ TEST(CallerLine, ASocketThatShowsItCarriesNoTelnetPassesItsBytes) {
     std::string answer = inChild(
         [&] {
             close(pair[0]);
-            unsetenv("CLAYV_LINE");
+            lineSetNamed("");
             lineSetSource(LineSource::socketHandle, pair[1]);
             if (!lineOpen()) return std::string("the line did not open");
             std::string first = lineTakes(1, 3000);
@@ -242,7 +242,7 @@ TEST(CallerLine, StandardIoChosenByClayvLineRulesOverTheDropFile) {
     std::string answer = inChild(
         [&] {
             dup2(out[1], 1);
-            setenv("CLAYV_LINE", "stdio", 1);
+            lineSetNamed("stdio");
             lineSetSource(LineSource::socketHandle, pair[1]);
             if (!lineOpen()) return std::string("the line did not open");
             const uint8_t bytes[] = {'s', 255};
@@ -278,7 +278,7 @@ TEST(CallerLine, ConnectsBackToTheHostsPortWithoutTelnet) {
     std::string answer = inChild(
         [&] {
             close(listener);
-            setenv("CLAYV_LINE", ("tcp:127.0.0.1:" + std::to_string(port)).c_str(), 1);
+            lineSetNamed("tcp:127.0.0.1:" + std::to_string(port));
             if (!lineOpen()) return std::string("the line did not open");
             std::string keys = lineTakes(4, 3000);
             if (keys != "k" + iac + "\xfd\x01") return "keys " + show(keys);
@@ -314,7 +314,7 @@ TEST(CallerLine, AHostPortNobodyListensOnGivesNoLine) {
     for (std::string setting : {"tcp:127.0.0.1:" + std::to_string(port), std::string("tcp:nonsense"),
                                 std::string("tcp:127.0.0.1:"), std::string("socket:"), std::string("socket:77")}) {
         std::string answer = inChild([&] {
-            setenv("CLAYV_LINE", setting.c_str(), 1);
+            lineSetNamed(setting);
             if (lineOpen()) return std::string("a line opened");
             return std::string(lineCarrierLost() ? "" : "the carrier is not lost");
         });
@@ -326,7 +326,7 @@ TEST(CallerLine, AnInheritedSerialTerminalTakesTheRateWhole) {
     int master = -1, slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     std::string answer = inChild([&] {
-        unsetenv("CLAYV_LINE");
+        lineSetNamed("");
         lineSetSource(LineSource::serialHandle, slave);
         if (!lineOpen()) return std::string("the line did not open");
         std::string wrong;

@@ -97,7 +97,7 @@ TEST(CommandLine, KeepsTheParametersAfterTheProgramName) {
 }
 
 // A socket pair standing in for the caller's line, opened as the door opens
-// it (CLAYV_LINE=socket:N, telnet off); peer is the caller's end.
+// it (the line named socket:N, telnet off); peer is the caller's end.
 struct WaitForInputTest : ::testing::Test {
     int peer = -1;
     int door = -1;
@@ -107,7 +107,7 @@ struct WaitForInputTest : ::testing::Test {
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
         door = pair[0];
         peer = pair[1];
-        setenv("CLAYV_LINE", ("socket:" + std::to_string(door)).c_str(), 1);
+        lineSetNamed("socket:" + std::to_string(door));
         lineSetTelnet(false);
         posixLineHungUp = 0;
         ASSERT_TRUE(lineOpen());
@@ -115,7 +115,7 @@ struct WaitForInputTest : ::testing::Test {
 
     void TearDown() override {
         lineRelease();
-        unsetenv("CLAYV_LINE");
+        lineSetNamed("");
         posixLineHungUp = 0;
         lineSetStallLimit(60);
         close(door);
