@@ -54,3 +54,24 @@ int32_t numberFromText(const std::string& text) {
     int errorPosition = 0;
     return numberFromText(text, errorPosition);
 }
+
+WholeNumberFault wholeNumberFromText(const std::string& text, int32_t& value) {
+    size_t from = text.find_first_not_of(' ');
+    if (from == std::string::npos) return WholeNumberFault::notWhole;
+    size_t to = text.find_last_not_of(' ') + 1;
+    size_t i = from;
+    bool negative = false;
+    if (text[i] == '-' || text[i] == '+') negative = text[i++] == '-';
+    if (i == to) return WholeNumberFault::notWhole;
+    int64_t number = 0;
+    bool tooBig = false;
+    for (; i < to; ++i) {
+        if (text[i] < '0' || text[i] > '9') return WholeNumberFault::notWhole;
+        if (!tooBig) number = number * 10 + (text[i] - '0');
+        if (number > 2147483648LL) tooBig = true;
+    }
+    if (negative) number = -number;
+    if (tooBig || number > 2147483647LL) return WholeNumberFault::outOfRange;
+    value = static_cast<int32_t>(number);
+    return WholeNumberFault::none;
+}

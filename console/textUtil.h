@@ -18,3 +18,10 @@ std::string numberText(int32_t n);
 int32_t numberFromText(const std::string& text, int& errorPosition);
 // The same, for callers that only want the number (0 when it fails).
 int32_t numberFromText(const std::string& text);
+
+// A line that holds one whole decimal number and nothing else: blanks
+// around it, an optional "+" or "-", digits only (no "$"), within 32 bits.
+// As the rankings' and the hall of fame's files and the sysop's typing
+// hold them.
+enum class WholeNumberFault { none, notWhole, outOfRange };
+WholeNumberFault wholeNumberFromText(const std::string& text, int32_t& value);

@@ -9,24 +9,8 @@
 #include "game/screenText.h"
 #include "platform/dosFile.h"
 
-// A line that holds a whole number and nothing else (blanks around it
-// allowed); false for anything else or a value outside 32 bits.
 static bool wholeNumberLine(const std::string& line, int32_t& value) {
-    size_t from = line.find_first_not_of(' ');
-    size_t to = line.find_last_not_of(' ');
-    if (from == std::string::npos) return false;
-    std::string word = line.substr(from, to - from + 1);
-    size_t i = (word[0] == '-' || word[0] == '+') ? 1 : 0;
-    if (i == word.size() || word.size() > 11) return false;
-    int64_t number = 0;
-    for (; i < word.size(); ++i) {
-        if (word[i] < '0' || word[i] > '9') return false;
-        number = number * 10 + (word[i] - '0');
-    }
-    if (word[0] == '-') number = -number;
-    if (number < INT32_MIN || number > INT32_MAX) return false;
-    value = static_cast<int32_t>(number);
-    return true;
+    return wholeNumberFromText(line, value) == WholeNumberFault::none;
 }
 
 int hallOfFameReadFile(HallOfFame& fame, std::string& problem) {

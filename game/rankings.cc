@@ -46,24 +46,14 @@ static int lineNumberAt(const std::string& text, size_t at) {
     return line;
 }
 
-// Optional sign and decimal digits, nothing else, within 32 bits. Returns
-// empty, or what is wrong with the word.
+// Empty, or what is wrong with the score's word.
 static std::string parseScore(const std::string& word, int32_t& score) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < word.size() && (word[i] == '-' || word[i] == '+')) negative = word[i++] == '-';
-    if (i == word.size()) return "is not a whole number";
-    int64_t value = 0;
-    bool tooBig = false;
-    for (; i < word.size(); ++i) {
-        if (word[i] < '0' || word[i] > '9') return "is not a whole number";
-        if (!tooBig) value = value * 10 + (word[i] - '0');
-        if (value > 2147483648LL) tooBig = true;
+    switch (wholeNumberFromText(word, score)) {
+    case WholeNumberFault::none: return "";
+    case WholeNumberFault::notWhole: return "is not a whole number";
+    case WholeNumberFault::outOfRange: break;
     }
-    if (negative) value = -value;
-    if (tooBig || value > 2147483647LL) return "is out of range (-2147483648 to 2147483647)";
-    score = static_cast<int32_t>(value);
-    return "";
+    return "is out of range (-2147483648 to 2147483647)";
 }
 
 static std::string shownWord(const std::string& word) {

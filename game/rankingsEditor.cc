@@ -40,22 +40,10 @@ static void writeAt(int row, const std::string& text) {
     screenWriteText(text.substr(0, 79));
 }
 
-// Leading and trailing blanks, an optional sign and digits; noNumber for
-// anything else or a value beyond 32 bits.
+// The typed line's whole number; noNumber for anything else.
 static int64_t numberFromLine(const std::string& line) {
-    size_t from = line.find_first_not_of(' ');
-    if (from == std::string::npos) return noNumber;
-    size_t to = line.find_last_not_of(' ');
-    std::string word = line.substr(from, to - from + 1);
-    size_t i = (word[0] == '-' || word[0] == '+') ? 1 : 0;
-    if (i == word.size() || word.size() > 11) return noNumber;
-    int64_t value = 0;
-    for (; i < word.size(); ++i) {
-        if (word[i] < '0' || word[i] > '9') return noNumber;
-        value = value * 10 + (word[i] - '0');
-    }
-    if (word[0] == '-') value = -value;
-    return value < INT32_MIN || value > INT32_MAX ? noNumber : value;
+    int32_t value = 0;
+    return wholeNumberFromText(line, value) == WholeNumberFault::none ? value : noNumber;
 }
 
 static std::string ask(const std::string& prompt, size_t maxLength = 20) {

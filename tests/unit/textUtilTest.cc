@@ -30,3 +30,35 @@ TEST(TextUtil, UpperCaseAndNumberText) {
     EXPECT_EQ(numberText(-5), "-5");
     EXPECT_EQ(numberText(0), "0");
 }
+
+// The files' and the sysop's whole numbers: blanks around, a sign, digits;
+// hexadecimal, a fraction or a word after it is no whole number, and a
+// value past 32 bits is told apart.
+TEST(TextUtil, WholeNumbersAreDecimalDigitsWithinThirtyTwoBits) {
+    struct WholeCase {
+        const char* text;
+        WholeNumberFault fault;
+        int32_t value;
+    };
+    const WholeCase cases[] = {
+        {"42", WholeNumberFault::none, 42},
+        {"  -7  ", WholeNumberFault::none, -7},
+        {"+0000000000012", WholeNumberFault::none, 12},
+        {"2147483647", WholeNumberFault::none, 2147483647},
+        {"-2147483648", WholeNumberFault::none, INT32_MIN},
+        {"2147483648", WholeNumberFault::outOfRange, 0},
+        {"-99999999999999999999", WholeNumberFault::outOfRange, 0},
+        {"", WholeNumberFault::notWhole, 0},
+        {"   ", WholeNumberFault::notWhole, 0},
+        {"-", WholeNumberFault::notWhole, 0},
+        {"$1F", WholeNumberFault::notWhole, 0},
+        {"12a", WholeNumberFault::notWhole, 0},
+        {"1 2", WholeNumberFault::notWhole, 0},
+        {"1.5", WholeNumberFault::notWhole, 0},
+    };
+    for (const WholeCase& c : cases) {
+        int32_t value = 0;
+        EXPECT_EQ(wholeNumberFromText(c.text, value), c.fault) << '"' << c.text << '"';
+        EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+    }
+}
