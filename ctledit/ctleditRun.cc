@@ -6,23 +6,14 @@
 #include "ctledit/ctleditFile.h"
 #include "ctledit/ctleditMenu.h"
 #include "platform/dosFile.h"
-#include "platform/exitChain.h"
-#include "platform/standardOutput.h"
-#include "platform/terminal.h"
+#include "program/programFail.h"
 
 static void writeLine(const std::string& text) {
     screenWriteText(text);
     screenNewLine();
 }
 
-// A failure's message goes to standard error once the terminal is given
-// back, where it stays readable below the last screen (or in the file or
-// pipe standard error is).
-[[noreturn]] static void fail(const std::string& message, int code) {
-    terminalStop();
-    standardErrorWrite("ctledit: " + message + "\n");
-    exitProgram(code);
-}
+[[noreturn]] static void fail(const std::string& message, int code) { programFail("ctledit", message, code); }
 
 [[noreturn]] static void failReading(int error) {
     std::string name = ctleditFileName;

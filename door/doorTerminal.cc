@@ -3,16 +3,12 @@
 #include "codec/screen.h"
 #include "door/doorExitCodes.h"
 #include "door/doorLog.h"
-#include "platform/exitChain.h"
-#include "platform/standardOutput.h"
 #include "platform/terminal.h"
+#include "program/programFail.h"
 
 [[noreturn]] static void refuse(const std::string& reason) {
     doorLogError(reason);
-    // Given back first, so the reason stays below the last screen drawn.
-    terminalStop();
-    standardErrorWrite("rangedoor: " + reason + "\n");
-    exitProgram(exitNoTerminal);
+    programFail("rangedoor", reason, exitNoTerminal);
 }
 
 void doorRequireLocalTerminal(const std::string& parameter) {

@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
+#include "program/programFail.h"
 
 // What a typed line gives when it is not a whole number.
 static const int64_t noNumber = INT64_MIN;
@@ -59,9 +60,7 @@ static int pageCount(const EditorState& state) {
 [[noreturn]] static void failed(const std::string& reason, int error) {
     writeAt(messageRow, reason);
     screenNewLine();
-    terminalStop();
-    standardErrorWrite("rangedoor: " + reason + " (error " + std::to_string(error) + ")\n");
-    exitProgram(error);
+    programFail("rangedoor", reason + " (error " + std::to_string(error) + ")", error);
 }
 
 // The file as other nodes have left it, read again before each page.

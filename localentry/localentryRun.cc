@@ -7,24 +7,16 @@
 #include "codec/screen.h"
 #include "localentry/localentryName.h"
 #include "platform/dosFile.h"
-#include "platform/exitChain.h"
 #include "platform/keyboard.h"
-#include "platform/standardOutput.h"
 #include "platform/terminal.h"
+#include "program/programFail.h"
 
 static void writeLine(const std::string& text) {
     screenWriteText(text);
     screenNewLine();
 }
 
-// A failure's message goes to standard error once the terminal is given
-// back, where it stays readable below the last screen (or in the file or
-// pipe standard error is).
-[[noreturn]] static void fail(const std::string& message, int code) {
-    terminalStop();
-    standardErrorWrite("localentry: " + message + "\n");
-    exitProgram(code);
-}
+[[noreturn]] static void fail(const std::string& message, int code) { programFail("localentry", message, code); }
 
 static std::vector<std::string> readLines() {
     std::string name = localentryFileName;
