@@ -165,21 +165,21 @@ void terminalFlush() {
     draw();
 }
 
-int terminalRows() {
-    if (posixTerminalFd() < 0) return 0;
-    int before = terminal.render.terminalRows;
+// The terminal's size as it is now; a new size is drawn whole.
+static bool measure() {
+    if (posixTerminalFd() < 0) return false;
+    int rows = terminal.render.terminalRows;
+    int columns = terminal.render.terminalColumns;
     readSize();
-    if (terminal.render.terminalRows != before) terminal.render.valid = false;
-    return terminal.render.terminalRows;
+    if (terminal.render.terminalRows != rows || terminal.render.terminalColumns != columns) {
+        terminal.render.valid = false;
+    }
+    return true;
 }
 
-int terminalColumns() {
-    if (posixTerminalFd() < 0) return 0;
-    int before = terminal.render.terminalColumns;
-    readSize();
-    if (terminal.render.terminalColumns != before) terminal.render.valid = false;
-    return terminal.render.terminalColumns;
-}
+int terminalRows() { return measure() ? terminal.render.terminalRows : 0; }
+
+int terminalColumns() { return measure() ? terminal.render.terminalColumns : 0; }
 
 // How long a terminal is given to take a request for other rows: a window
 // that is resized answers within a few frames, one that ignores the request
