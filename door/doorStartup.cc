@@ -116,9 +116,9 @@ static void recordStartTime() {
     doorState.startMicros = clockMicros();
 }
 
-void doorInit(const std::string& controlFileName) {
+// The state a run starts from, before the control file is read.
+static void resetForRun() {
     DoorState& d = doorState;
-    doorLogBegin();
     d.screenRows = 25;
     setLocalWindow();
     d.nodeNumber = 0;
@@ -130,6 +130,48 @@ void doorInit(const std::string& controlFileName) {
     d.statusRedraw = true;
     d.filterToggle = false;
     d.filterShown = false;
+}
+
+// A start for a caller: the drop file says who and where. From here the
+// local screen keeps off the caller's line; it stays off whenever a line can
+// carry a caller, whatever the drop file says.
+static void remoteStartup() {
+    lineSetRemoteCaller(true);
+    doorReadDropFile();
+    doorKeepCallerOnLine();
+    doorRequireCallerLine();
+    lineSetRemoteCaller(!doorState.localMode);
+    doorShowPortInfo();
+}
+
+static void maintenanceStartup() {
+    DoorState& d = doorState;
+    d.localMode = true;
+    d.userFirstName = "SYSTEM";
+    d.userLastName = "MAINT";
+    d.timeLimitMinutes = 120;
+    d.graphicsLevel = 3;
+}
+
+// The caller's line taken up. There is no other way to reach the caller:
+// the door ends rather than play to nobody.
+static void openCallerLine() {
+    DoorState& d = doorState;
+    lineSetTelnet(d.telnetOn);
+    lineSetStallLimit(d.stallSeconds);
+    if (lineOpen()) {
+        d.fossilActive = true;
+        doorLocalLine("Fossil initialized, setting baud rate.");
+    } else {
+        doorCallerLineFailed();
+    }
+    lineSetRate(d.baudRate);
+}
+
+void doorInit(const std::string& controlFileName) {
+    DoorState& d = doorState;
+    doorLogBegin();
+    resetForRun();
 
     doorReadControlFile(controlFileName);
     setLocalWindow();
@@ -149,37 +191,12 @@ void doorInit(const std::string& controlFileName) {
     if (local) {
         localStartup(parameter);
     } else if (!maintenance) {
-        // From here the local screen keeps off the caller's line; it stays
-        // off whenever a line can carry a caller, whatever the drop file says.
-        lineSetRemoteCaller(true);
-        doorReadDropFile();
-        doorKeepCallerOnLine();
-        doorRequireCallerLine();
-        lineSetRemoteCaller(!d.localMode);
-        doorShowPortInfo();
+        remoteStartup();
     }
     fitScreenToTerminal();
-    if (maintenance) {
-        d.localMode = true;
-        d.userFirstName = "SYSTEM";
-        d.userLastName = "MAINT";
-        d.timeLimitMinutes = 120;
-        d.graphicsLevel = 3;
-    }
+    if (maintenance) maintenanceStartup();
     d.ansiColors = d.graphicsLevel >= 3;
-    if (!d.localMode) {
-        lineSetTelnet(d.telnetOn);
-        lineSetStallLimit(d.stallSeconds);
-        if (lineOpen()) {
-            d.fossilActive = true;
-            doorLocalLine("Fossil initialized, setting baud rate.");
-        } else {
-            // There is no other way to reach the caller: the door ends rather
-            // than play to nobody.
-            doorCallerLineFailed();
-        }
-        lineSetRate(d.baudRate);
-    }
+    if (!d.localMode) openCallerLine();
     doorSetForeground(d.normalForeground);
     doorSetBackground(d.normalBackground);
     d.morePromptOn = true;
