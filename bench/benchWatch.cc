@@ -277,6 +277,36 @@ struct GameResult {
     double seconds = 0;
 };
 
+// One game's lines, CPU and watcher into its kind's figures.
+void tallyGame(const Caller& c, Watching kind, const WatcherReport* watcher, GameResult& out) {
+    GameFigures& f = out.by[kind];
+    ++f.games;
+    bool ok = !c.failed && c.scriptDone && c.proc.exitCode == 0;
+    if (ok) {
+        ++f.done;
+        f.cpuMs.push_back(c.proc.cpuSeconds * 1000);
+    } else {
+        out.failures.push_back(std::string(watchingName(kind)) + ": " +
+                               (c.failed ? c.failure : "exit " + std::to_string(c.proc.exitCode)));
+    }
+    std::string reversed(c.lineText.rbegin(), c.lineText.rend());
+    for (const CallerLineRecord& r : c.lines) {
+        if (!r.complete || r.keyed) continue;
+        if (int(r.times.size()) != lineLength || (r.text != c.lineText && r.text != reversed)) {
+            ++f.wrong;
+            continue;
+        }
+        ++f.lines;
+        f.spanUs.push_back(double(r.times.back() - r.times.front()));
+        for (size_t k = 1; k < r.times.size(); ++k) f.gapUs.push_back(double(r.times[k] - r.times[k - 1]));
+    }
+    if (watcher != nullptr) {
+        f.attached += watcher->attached;
+        f.told += watcher->attached && watcher->ended;
+        if (watcher->attached) f.handedKiB.push_back(double(watcher->bytes) / 1024);
+    }
+}
+
 void measureGames(const std::string& program, int gamesEach, GameResult& out) {
     // A folder of its own for each kind, alike but for nodes/, so that every
     // kind's rankings grow alike.
@@ -320,34 +350,8 @@ void measureGames(const std::string& program, int gamesEach, GameResult& out) {
     out.seconds = double(hostNowUs() - t0) / 1e6;
     for (Watcher& w : watchers) watcherFinish(w);
     for (size_t i = 0; i < set.callers.size(); ++i) {
-        const Caller& c = set.callers[i];
-        GameFigures& f = out.by[kindOf[i]];
-        ++f.games;
-        bool ok = !c.failed && c.scriptDone && c.proc.exitCode == 0;
-        if (ok) {
-            ++f.done;
-            f.cpuMs.push_back(c.proc.cpuSeconds * 1000);
-        } else {
-            out.failures.push_back(std::string(watchingName(kindOf[i])) + ": " +
-                                   (c.failed ? c.failure : "exit " + std::to_string(c.proc.exitCode)));
-        }
-        std::string reversed(c.lineText.rbegin(), c.lineText.rend());
-        for (const CallerLineRecord& r : c.lines) {
-            if (!r.complete || r.keyed) continue;
-            if (int(r.times.size()) != lineLength || (r.text != c.lineText && r.text != reversed)) {
-                ++f.wrong;
-                continue;
-            }
-            ++f.lines;
-            f.spanUs.push_back(double(r.times.back() - r.times.front()));
-            for (size_t k = 1; k < r.times.size(); ++k) f.gapUs.push_back(double(r.times[k] - r.times[k - 1]));
-        }
-        if (watcherOf[i] != std::string::npos) {
-            const WatcherReport& w = watchers[watcherOf[i]].result;
-            f.attached += w.attached;
-            f.told += w.attached && w.ended;
-            if (w.attached) f.handedKiB.push_back(double(w.bytes) / 1024);
-        }
+        const WatcherReport* watcher = watcherOf[i] != std::string::npos ? &watchers[watcherOf[i]].result : nullptr;
+        tallyGame(set.callers[i], kindOf[i], watcher, out);
     }
     for (auto& [kind, folder] : folders) hostRemoveTree(folder);
 }
@@ -357,18 +361,7 @@ std::string shareText(const std::vector<double>& shares) {
     return benchPct(s.median) + benchFmt(" (%.0f us), ", s.median * waitSeconds * 1e6) + benchPct(s.max);
 }
 
-}  // namespace
-
-void benchWatchPart(const std::string& program, const std::string& self, std::vector<std::string>& verdicts) {
-    WaitResult wait;
-    measureWaiting(program, self, wait);
-    int gamesEach = getenv("CLAYV_BENCH_QUICK") ? 2 : 8;
-    GameResult games;
-    measureGames(program, gamesEach, games);
-
-    printf("\n8. The sysop's console: headless doors (caller on a socket pair, no terminal), node sockets in\n"
-           "nodes/; watchers on the socket itself; no console: the same door where nodes/ is a plain file\n");
-    fflush(stdout);
+void printWaiting(WaitResult& wait, std::vector<std::string>& verdicts) {
     benchRow("  waiting 10 s at a prompt: CPU share, median (CPU), max", "rangedoor", "poll(-1) reference", "");
     for (Watching kind : {Watching::noConsole, Watching::nobody, Watching::reading}) {
         const std::vector<double>& d = wait.door[kind];
@@ -388,6 +381,9 @@ void benchWatchPart(const std::string& program, const std::string& self, std::ve
         "", "");
     for (const std::string& why : wait.failures) printf("    note: %s\n", why.c_str());
 
+}
+
+void printLines(GameResult& games, std::vector<std::string>& verdicts) {
     const GameFigures& base = games.by[Watching::nobody];
     double baseMedian = benchPercentile(base.spanUs, 0.5);
     benchRow("  the line at 2 ms (level 21), first to last byte (156 ms)", "median / p99", "gap median / p99 / max",
@@ -408,6 +404,10 @@ void benchWatchPart(const std::string& program, const std::string& self, std::ve
             benchMs(s.median) + " / " + benchMs(s.p99),
             benchMs(g.median) + " / " + benchMs(g.p99) + " / " + benchMs(g.max), goal);
     }
+}
+
+void printCosts(GameResult& games) {
+    const GameFigures& base = games.by[Watching::nobody];
     benchRow("  the door's CPU through a whole game, median / max", "", "", "");
     double baseCpu = benchPercentile(base.cpuMs, 0.5);
     for (Watching kind : allWatching) {
@@ -432,4 +432,21 @@ void benchWatchPart(const std::string& program, const std::string& self, std::ve
         std::to_string(games.by[Watching::noConsole].wrong + base.wrong + games.by[Watching::reading].wrong +
                        games.by[Watching::neverReads].wrong), "", "");
     for (const std::string& why : games.failures) printf("    note: %s\n", why.c_str());
+}
+
+}  // namespace
+
+void benchWatchPart(const std::string& program, const std::string& self, std::vector<std::string>& verdicts) {
+    WaitResult wait;
+    measureWaiting(program, self, wait);
+    int gamesEach = getenv("CLAYV_BENCH_QUICK") ? 2 : 8;
+    GameResult games;
+    measureGames(program, gamesEach, games);
+
+    printf("\n8. Watching headless nodes: doors (caller on a socket pair, no terminal), node sockets in\n"
+           "nodes/; watchers on the socket itself; no console: the same door where nodes/ is a plain file\n");
+    fflush(stdout);
+    printWaiting(wait, verdicts);
+    printLines(games, verdicts);
+    printCosts(games);
 }
