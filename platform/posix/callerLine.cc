@@ -1,7 +1,6 @@
 #include "platform/callerLine.h"
 
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -14,7 +13,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <string>
@@ -22,9 +20,8 @@
 #include "codec/telnet.h"
 #include "platform/clock.h"
 #include "platform/exitChain.h"
+#include "platform/posix/callerLineChoice.h"
 #include "platform/posix/posixShared.h"
-
-enum class LineKind { stdio, socket, serial };
 
 // What the line's output end is, for the final drain: how the bytes still
 // in the kernel can be counted.
@@ -74,14 +71,6 @@ static const int64_t drainMicros = 2000000;
 static int64_t lookedEmptyAt = -1;
 static const int64_t freshLookMicros = 1000;
 
-// What the drop file said of the connection; the line the sysop named rules
-// over it.
-static LineSource droppedSource = LineSource::standardIo;
-static int droppedHandle = -1;
-static std::string namedLine;
-
-void lineSetNamed(const std::string& setting) { namedLine = setting; }
-static bool telnetWanted = true;
 // The connection made to a host's port (tcp:HOST:PORT), kept over a release
 // so that the line can be taken up again after the sysop's shell.
 static int connectedFd = -1;
@@ -95,68 +84,6 @@ void lineSetRemoteCaller(bool remote) {
     if (!remote && posixLineFd < 0 && posixLineHungUp) exitProgram(128 + SIGHUP);
 }
 
-// The line to use: the one the sysop named when set ("stdio"; "socket:N", an inherited
-// descriptor carrying a raw telnet connection; "tcp:HOST:PORT", a
-// connection to the host's port with telnet already taken out; anything
-// else a serial device), otherwise what the drop file said.
-struct LineChoice {
-    LineKind kind;
-    int fd;               // inherited descriptor, -1 for none or a bad one
-    bool telnet;
-    std::string device;   // serial device to open
-    std::string host, port;
-};
-
-static int descriptorNumber(const char* text) {
-    char* end = nullptr;
-    errno = 0;
-    long fd = std::strtol(text, &end, 10);
-    bool whole = end != text && end != nullptr && *end == '\0' && errno == 0;
-    return whole && fd >= 0 && fd < 65536 ? static_cast<int>(fd) : -1;
-}
-
-static LineChoice chosenLine() {
-    LineChoice choice = {LineKind::stdio, -1, false, "", "", ""};
-    const std::string& text = namedLine;
-    if (text.empty()) {
-        if (droppedSource == LineSource::socketHandle) {
-            choice.kind = LineKind::socket;
-            choice.fd = droppedHandle;
-            choice.telnet = telnetWanted;
-        } else if (droppedSource == LineSource::serialHandle) {
-            choice.kind = LineKind::serial;
-            choice.fd = droppedHandle;
-        }
-        return choice;
-    }
-    if (text == "stdio") return choice;
-    if (text.rfind("socket:", 0) == 0) {
-        choice.kind = LineKind::socket;
-        choice.fd = descriptorNumber(text.c_str() + 7);
-        choice.telnet = telnetWanted;
-        return choice;
-    }
-    if (text.rfind("tcp:", 0) == 0) {
-        // HOST:PORT, the host possibly in brackets ([::1]:2000).
-        choice.kind = LineKind::socket;
-        std::string address = text.substr(4);
-        size_t colon = address.rfind(':');
-        if (colon != std::string::npos) {
-            choice.host = address.substr(0, colon);
-            choice.port = address.substr(colon + 1);
-            if (choice.host.size() >= 2 && choice.host.front() == '[' && choice.host.back() == ']') {
-                choice.host = choice.host.substr(1, choice.host.size() - 2);
-            }
-        }
-        if (choice.host.empty()) choice.host = "-";  // no usable address: the connection fails
-        return choice;
-    }
-    choice.kind = LineKind::serial;
-    choice.device = text;
-    return choice;
-}
-
-bool posixLineOnStdio() { return chosenLine().kind == LineKind::stdio; }
 
 static void setRaw(int fd, bool serial) {
     struct termios mode;
@@ -177,56 +104,6 @@ static void setRaw(int fd, bool serial) {
 static void setNoDelay(int fd) {
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-}
-
-// How long the door tries to reach the host's port; the host listens before
-// it starts the door, so a connection that takes longer will not come.
-static const int64_t connectMicros = 5000000;
-
-// One address: a non-blocking connect waited on until the deadline.
-static int connectTo(const struct addrinfo* address, int64_t deadline) {
-    int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address->ai_protocol);
-    if (fd < 0) return -1;
-    if (::connect(fd, address->ai_addr, address->ai_addrlen) != 0) {
-        if (errno != EINPROGRESS && errno != EINTR) {
-            ::close(fd);
-            return -1;
-        }
-        for (;;) {
-            int64_t now = clockMicros();
-            if (now >= deadline) {
-                ::close(fd);
-                return -1;
-            }
-            struct pollfd done = {fd, POLLOUT, 0};
-            if (posixPoll(&done, 1, deadline - now) > 0) break;
-        }
-        int error = 0;
-        socklen_t size = sizeof error;
-        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
-            ::close(fd);
-            return -1;
-        }
-    }
-    return fd;
-}
-
-// Connects to the host's port: each address the name gives, in turn, within
-// one bounded time. The descriptor, or -1.
-static int connectToHost(const std::string& host, const std::string& port) {
-    struct addrinfo wanted = {};
-    wanted.ai_family = AF_UNSPEC;
-    wanted.ai_socktype = SOCK_STREAM;
-    wanted.ai_flags = AI_NUMERICSERV;
-    struct addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), port.c_str(), &wanted, &found) != 0) return -1;
-    int64_t deadline = clockMicros() + connectMicros;
-    int fd = -1;
-    for (const struct addrinfo* address = found; address != nullptr && fd < 0; address = address->ai_next) {
-        fd = connectTo(address, deadline);
-    }
-    freeaddrinfo(found);
-    return fd;
 }
 
 // The descriptor's flags before O_NONBLOCK was added (-1 when it was set
@@ -251,7 +128,7 @@ static OutputKind outputKindOf(int fd, const struct stat& info) {
 
 bool lineOpen() {
     if (line.open) return true;
-    LineChoice choice = chosenLine();
+    LineChoice choice = posixLineChoice();
     line.kind = choice.kind;
     line.telnet = choice.telnet;
     line.ownsFd = false;
@@ -263,7 +140,7 @@ bool lineOpen() {
         line.inFd = 0;
         line.outFd = 1;
     } else if (!choice.host.empty()) {
-        if (connectedFd < 0) connectedFd = connectToHost(choice.host, choice.port);
+        if (connectedFd < 0) connectedFd = posixConnectToHost(choice.host, choice.port);
         if (connectedFd < 0) return false;
         line.inFd = line.outFd = connectedFd;
     } else if (choice.kind == LineKind::socket || choice.device.empty()) {
@@ -612,33 +489,7 @@ void lineSetRate(uint32_t bitsPerSecond) {
     tcsetattr(line.inFd, TCSADRAIN, &mode);
 }
 
-void lineSetSource(LineSource source, int handle) {
-    droppedSource = source;
-    droppedHandle = handle;
-}
 
-bool lineHandleUsable(LineSource source, int handle) {
-    if (handle < 0 || fcntl(handle, F_GETFD) < 0) return false;
-    struct stat info;
-    if (fstat(handle, &info) != 0) return false;
-    if (source == LineSource::socketHandle) {
-        struct sockaddr_storage peer;
-        socklen_t size = sizeof peer;
-        return S_ISSOCK(info.st_mode) && getpeername(handle, reinterpret_cast<struct sockaddr*>(&peer), &size) == 0;
-    }
-    if (source == LineSource::serialHandle) return isatty(handle) != 0;
-    return false;
-}
-
-static bool canCarryCaller(int fd) {
-    struct stat info;
-    if (fstat(fd, &info) != 0) return false;
-    return S_ISSOCK(info.st_mode) || S_ISFIFO(info.st_mode) || isatty(fd);
-}
-
-bool lineStandardIoUsable() { return canCarryCaller(0) && canCarryCaller(1); }
-
-void lineSetTelnet(bool on) { telnetWanted = on; }
 
 bool lineTelnetDropped() {
     static bool told = false;
