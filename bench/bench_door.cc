@@ -5,7 +5,7 @@
 //
 //   bench_door RANGEDOOR [PARTS]
 //
-// PARTS, a comma-separated choice of wait, start, pace, scale, worst, console and ends, runs
+// PARTS, a comma-separated choice of wait, start, pace, scale, worst, watch and ends, runs
 // only those (all of them by default); gate is the quick pass. While working on the benchmark:
 // CLAYV_BENCH_QUICK=1 plays one short pace case, CLAYV_BENCH_DEBUG=1 tells
 // on standard error where each caller stood at the end and which lines
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     if (benchPartChosen(parts, "pace") || benchPartChosen(parts, "scale")) benchMemoryPart(pace, starts, scale);
     if (benchPartChosen(parts, "start")) benchStartPrint(starts);
 
-    // 8. The sysop's console.
+    // 8. Watching headless nodes.
     benchPartBegins("watch");
     if (benchPartChosen(parts, "watch")) benchWatchPart(setup.program, setup.self, benchVerdicts);
     benchPartEnds("watch");

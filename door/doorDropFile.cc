@@ -86,7 +86,7 @@ DoorDropFileChoice doorChooseDropFile(uint8_t bbsType, const std::string& node, 
 
 // The node the first parameter names; a start without one is node 0 until
 // its drop file names one. A parameter that is no node number ends the start:
-// two doors that took one node would share its console and its log lines.
+// two doors that took one node would share its watch socket and its log lines.
 static void takeNodeParameter(const std::string& parameter) {
     doorState.nodeNumber = 0;
     if (parameter.empty() || doorNodeFromText(parameter, doorState.nodeNumber)) return;

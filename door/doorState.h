@@ -94,7 +94,7 @@ struct DoorState {
     std::string stackedInput;      // text[255]
     bool stackingAllowed;
     DoorExitHandler previousExitHandler;
-    // For the sysop's console: what the door is doing and since when
+    // For the sysop's watchers: what the door is doing and since when
     // ("HH:MM:SS"), and how many sysop's screens are open.
     std::string activity;
     std::string activitySince;

@@ -1,5 +1,5 @@
 // The switches of the door's command line, in one table: what each word
-// starts. The door acts on the local, maintenance, help and console ones; the
+// starts. The door acts on the local, maintenance, help and watch ones; the
 // program on top of it runs its own commands (bulletin, rankings, reset).
 #pragma once
 
@@ -11,8 +11,8 @@ enum DoorSwitch {
     switchSysopLocal,   // /S: a local game as the sysop
     switchMaintenance,  // /M and the other maintenance words: SYSTEM MAINT
     switchHelp,         // ? and /?: the door's help screen
-    switchWho,          // /WHO: the console's list of nodes
-    switchWatch,        // /WATCH N: the console's watcher
+    switchWho,          // /WHO: the list of nodes to watch
+    switchWatch,        // /WATCH N: the watcher of node N
     switchBulletin,     // /BULLETIN [FOLDER]
     switchRanks,        // /RANKS: the rankings editor
     switchReset,        // /RESET [YES]

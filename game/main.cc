@@ -19,9 +19,9 @@ int main(int argc, char** argv) {
     exitChainStart();
     // These answer on standard output without the screen or the door.
     answerCommandSwitches();
-    // The sysop's console commands, before any file of the door is read.
-    int consoleCode = 0;
-    if (doorWatchCommand(consoleCode)) exitProgram(consoleCode);
+    // The watch commands, before any file of the door is read.
+    int watchCode = 0;
+    if (doorWatchCommand(watchCode)) exitProgram(watchCode);
     doorNameCallerLine();
     // The local screen in memory, drawn on the sysop's terminal when there is one.
     screenReset(25);

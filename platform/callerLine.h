@@ -10,7 +10,7 @@
 // output and a tcp: connection carry the caller's bytes alone. Writes never
 // block the door: bytes go out as the line takes them, through a bounded
 // output queue (64 KiB); a writer that finds it full waits with signals and
-// the console heard. A caller who takes nothing of the queue for the stall
+// the watchers heard. A caller who takes nothing of the queue for the stall
 // limit has hung up as far as the door is concerned.
 #pragma once
 

@@ -2,7 +2,7 @@
 // the program, whether it ends by exitProgram or by a signal (SIGINT,
 // SIGTERM, SIGHUP without a caller's line). A crash (SIGSEGV, SIGABRT, ...)
 // does not run it: it writes the log line prepared for it, removes the
-// console's socket and gives the terminals back, all async-signal-safe, and
+// watch socket and gives the terminals back, all async-signal-safe, and
 // re-raises the signal. Each handler removes itself
 // from the chain when it runs and reinstates the one it replaced, so the
 // chain is walked until no handler is left. After the chain, the sysop's

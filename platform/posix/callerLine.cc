@@ -50,7 +50,7 @@ static CallerLine line = {false, LineKind::stdio, -1, -1, false, false, {}, -1, 
 // The output queue: the door's writes land here and go out as the line
 // takes them, so no write ever blocks the door. 64 KiB hold the largest
 // screen many times over; a writer that finds it full waits in the one wait
-// (signals, the console and the stall limit heard meanwhile).
+// (signals, the watchers and the stall limit heard meanwhile).
 static const size_t outputCapacity = 64 * 1024;
 static uint8_t outputQueue[outputCapacity];
 static size_t outputStart = 0, outputEnd = 0;

@@ -24,8 +24,8 @@ int64_t clockMicros() {
 }
 
 // Sleeping to an absolute moment: an interruption or a late wake-up does not
-// push the following pauses later. The pause is the one wait's: the console
-// is served, keys and the caller's bytes are taken into their buffers for
+// push the following pauses later. The pause is the one wait's: the watchers
+// are served, keys and the caller's bytes are taken into their buffers for
 // the next read and queued output goes out meanwhile; only a hang-up (or a
 // caller who stopped reading) ends it early, so the door reaches its next
 // carrier check at once instead of finishing a round for nobody.

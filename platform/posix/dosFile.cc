@@ -206,7 +206,7 @@ int fileLock(const std::string& name, FileLock& lock) {
     whole.l_start = 0;
     whole.l_len = 0;  // the whole file
     // Another node holds it: tried again every few milliseconds in the one
-    // wait, so signals and the console are heard while the door waits.
+    // wait, so signals and the watchers are heard while the door waits.
     while (fcntl(fd, F_SETLK, &whole) != 0) {
         if (errno == EINTR) continue;
         if (errno == EACCES || errno == EAGAIN) {

@@ -134,7 +134,7 @@ static void writeCrashLine(int number) {
 }
 
 // The last resort, in signal context: only calls that are safe there. The
-// log line made in advance, the console's socket path removed, the
+// log line made in advance, the watch socket's path removed, the
 // terminals' modes given back, then the signal's own default action (a core
 // dump where enabled). The exit chain does not run: it allocates and takes
 // locks, and a crash inside malloc would hold the node for ever.

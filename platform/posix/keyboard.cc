@@ -98,7 +98,7 @@ int64_t keyboardKeyArrivedMicros() { return keyboardKeyWaiting() ? keyboard.arri
 
 uint8_t keyboardReadKey() {
     // Without a keyboard the wait sleeps until a signal ends the program;
-    // the caller's line, the console and the signals are served meanwhile.
+    // the caller's line, the watchers and the signals are served meanwhile.
     while (!keyboardKeyWaiting()) posixWait(-1, posixWaitKey);
     uint8_t key = keyboard.queue[0];
     --keyboard.queueCount;
