@@ -9,6 +9,7 @@
 #include "platform/commandLine.h"
 #include "platform/nodeWatch.h"
 #include "platform/terminal.h"
+#include "watch/watch.h"
 
 static std::string timeOfDayText() {
     TimeOfDay now;
@@ -85,11 +86,11 @@ void doorWatchStart() {
 bool doorWatchCommand(int& code) {
     DoorSwitch first = doorSwitchOf(commandLineParameter(1));
     if (first == switchWho) {
-        code = nodeWatchWho();
+        code = watchWho();
         return true;
     }
     if (first == switchWatch) {
-        code = nodeWatchWatch(commandLineParameter(2));
+        code = watchNode(commandLineParameter(2));
         return true;
     }
     return false;

@@ -36,11 +36,3 @@ void nodeWatchSetEnding(const std::string& how);
 // is open: should the last watcher leave, an ESC key is given to the door,
 // so that the caller is not left waiting for nobody.
 void nodeWatchSysopScreen(bool open);
-
-// The sysop's side, run in the door folder: lists the running nodes on
-// standard output, or attaches the terminal to one node until the sysop
-// detaches or the node ends. Neither trusts nodes/ or a socket it does not
-// check first, and neither waits more than a second for a door. Each
-// returns the program's exit code.
-int nodeWatchWho();
-int nodeWatchWatch(const std::string& node);

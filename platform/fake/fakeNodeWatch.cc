@@ -25,13 +25,3 @@ void nodeWatchSetEnding(const std::string& how) {
 }
 
 void nodeWatchSysopScreen(bool open) { fakeWatch.sysopScreen = open; }
-
-int nodeWatchWho() {
-    fakeWatch.commands.push_back("who");
-    return 0;
-}
-
-int nodeWatchWatch(const std::string& node) {
-    fakeWatch.commands.push_back("watch " + node);
-    return 0;
-}

@@ -15,7 +15,6 @@ struct FakeNodeWatch {
     std::vector<std::string> activities;  // every activity the status showed, in order
     std::string ending;
     bool sysopScreen;
-    std::vector<std::string> commands;     // "who", "watch N"
 };
 
 extern FakeNodeWatch fakeWatch;

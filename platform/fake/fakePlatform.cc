@@ -3,6 +3,7 @@
 #include "platform/fake/fakeLog.h"
 #include "platform/fake/fakeNodeWatch.h"
 #include "platform/fake/fakeSpeaker.h"
+#include "platform/fake/fakeWatchLink.h"
 
 #include "codec/screen.h"
 #include "platform/callerLine.h"
@@ -49,6 +50,7 @@ void fakeReset() {
     fakeSpeakerReset();
     fakeLogReset();
     fakeNodeWatchReset();
+    fakeWatchLinkReset();
 }
 
 // Inputs stay in the order of their moments.

@@ -13,6 +13,7 @@
 #include "door/doorWatch.h"
 #include "doorFixture.h"
 #include "platform/fake/fakeNodeWatch.h"
+#include "platform/fake/fakeStandardOutput.h"
 #include "platform/watchKeys.h"
 
 static std::string frameOf(uint8_t type, const std::string& payload) {
@@ -278,14 +279,18 @@ TEST_F(DoorWatch, EachEndSaysHowTheFirstReasonStanding) {
 
 TEST_F(DoorWatch, TheWatchCommandsRunBeforeTheDoorAndAnyOtherStartIsLeftToIt) {
     int code = -1;
+    fakeStandardOutput.clear();
+    fakeStandardError.clear();
     fake.args = {"/who"};
     EXPECT_TRUE(doorWatchCommand(code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(fakeStandardOutput, "No node is running in this folder.\n");
     fake.args = {"/Watch", "2"};
     EXPECT_TRUE(doorWatchCommand(code));
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(fakeStandardError, "rangedoor: node 2 is not running here\n");
     for (const char* other : {"1", "/S", "/WHOM", ""}) {
         fake.args = {other};
         EXPECT_FALSE(doorWatchCommand(code)) << other;
     }
-    EXPECT_EQ(fakeWatch.commands, (std::vector<std::string>{"who", "watch 2"}));
 }
