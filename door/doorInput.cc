@@ -7,6 +7,7 @@
 #include "door/doorState.h"
 #include "door/doorSysop.h"
 #include "door/doorTelnet.h"
+#include "door/doorWatch.h"
 #include "platform/callerLine.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -71,6 +72,7 @@ uint8_t doorWaitChar() {
     int64_t nextStatus = -1;
     for (;;) {
         int64_t wake = doorWaitTick(nextStatus, true);
+        doorWatchTakeInput();
         bool callerKey = !doorState.localMode && callerByteWaiting();
         int64_t callerAt = callerKey ? lineByteArrivedMicros() : -1;
         int64_t localAt = keyboardKeyArrivedMicros();
@@ -180,6 +182,7 @@ uint8_t doorGetKey() {
 
 bool doorKeyPressed() {
     if (!doorState.localMode && callerByteWaiting()) return true;
+    doorWatchTakeInput();
     return keyboardKeyWaiting();
 }
 
