@@ -1,6 +1,7 @@
 #include "codec/watchProtocol.h"
 
 #include <algorithm>
+#include <cstdio>
 
 void watchParserStart(WatchParser& parser, size_t maxPayload) {
     parser.maxPayload = maxPayload;
@@ -88,4 +89,28 @@ std::string watchSizePayload(int rows, int columns) {
 
 std::string watchHelloPayload(int rows, int columns) {
     return std::string(1, static_cast<char>(watchVersion)) + watchSizePayload(rows, columns);
+}
+
+std::string watchPlainText(const std::string& text) {
+    std::string out = text;
+    for (char& ch : out) {
+        uint8_t byte = static_cast<uint8_t>(ch);
+        if (byte < 32 || byte == 127) ch = '?';
+    }
+    return out;
+}
+
+static std::string timeLeftText(const WatchNodeStatus& status, int64_t nowMicros) {
+    if (!status.timed) return "";
+    int64_t left = status.secondsLeft - (nowMicros - status.measuredMicros) / 1000000;
+    if (left < 0) left = 0;
+    char text[24];
+    std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(left / 60), static_cast<int>(left % 60));
+    return text;
+}
+
+std::string watchInfoPayload(const WatchNodeStatus& status, int64_t nowMicros) {
+    return std::to_string(status.node) + "\t" + watchPlainText(status.caller) + "\t" +
+           timeLeftText(status, nowMicros) + "\t" + watchPlainText(status.activity) + "\t" +
+           watchPlainText(status.since);
 }

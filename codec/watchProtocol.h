@@ -78,3 +78,20 @@ void watchAppendFrame(std::string& out, uint8_t type, const std::string& payload
 // Hello and size payloads.
 std::string watchSizePayload(int rows, int columns);
 std::string watchHelloPayload(int rows, int columns);
+
+// A node's status as the door last gave it, for a lister's 'I' frame.
+struct WatchNodeStatus {
+    int node;
+    std::string caller;
+    std::string activity;     // what the door is doing
+    std::string since;        // when it began doing it, "HH:MM:SS"
+    bool timed;               // a time limit runs
+    int secondsLeft;          // the caller's time left when measured
+    int64_t measuredMicros;   // the monotonic clock at that moment
+};
+// Text as a watcher's terminal may show it: control bytes become '?'.
+std::string watchPlainText(const std::string& text);
+// The 'I' payload at the moment nowMicros (the same monotonic clock): the
+// time left counts down from when it was measured, as minutes:seconds, never
+// below 0:00, and is empty when no time limit runs.
+std::string watchInfoPayload(const WatchNodeStatus& status, int64_t nowMicros);

@@ -6,6 +6,7 @@
 #include "door/doorState.h"
 #include "door/doorSysop.h"
 #include "door/doorTelnet.h"
+#include "door/doorWatch.h"
 #include "platform/callerLine.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -70,6 +71,7 @@ uint8_t doorWaitChar() {
     int64_t nextStatus = -1;
     for (;;) {
         int64_t wake = doorWaitTick(nextStatus, true);
+        doorWatchTakeInput();
         bool callerKey = !doorState.localMode && callerByteWaiting();
         int64_t callerAt = callerKey ? lineByteArrivedMicros() : -1;
         int64_t localAt = keyboardKeyArrivedMicros();
@@ -179,6 +181,7 @@ uint8_t doorGetKey() {
 
 bool doorKeyPressed() {
     if (!doorState.localMode && callerByteWaiting()) return true;
+    doorWatchTakeInput();
     return keyboardKeyWaiting();
 }
 

@@ -4,11 +4,11 @@
 
 #include "codec/cp437.h"
 #include "door/doorState.h"
+#include "door/doorWatch.h"
 #include "platform/clock.h"
 #include "platform/commandLine.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
-#include "platform/nodeWatch.h"
 #include "platform/terminal.h"
 
 // Long enough for a control-file line (255 characters) and its words.
@@ -131,7 +131,7 @@ void doorLogCannotOpen(const std::string& name) {
 void doorLogEndsBy(const std::string& how) {
     if (doorLog.how.empty()) doorLog.how = how;
     // The sysop's watchers are told the same.
-    nodeWatchSetEnding(how);
+    doorWatchEndsBy(how);
 }
 
 static std::string signalName(int number) {

@@ -99,6 +99,8 @@ struct DoorState {
     std::string activity;
     std::string activitySince;
     int16_t sysopScreens;
+    bool watchScreenAsked;   // a watcher's Alt-C, Alt-H or Alt-I passed since a screen last opened or closed
+    bool watchEndingGiven;   // the watchers have been told how the node ends
 };
 
 extern DoorState doorState;

@@ -72,6 +72,7 @@ uint8_t doorSysopKey(uint8_t scanCode) {
 
 uint8_t doorLocalKey() {
     for (;;) {
+        doorWatchTakeInput();
         if (keyboardKeyWaiting()) {
             uint8_t key = keyboardReadKey();
             if (key == 0 && keyboardKeyWaiting()) keyboardReadKey();

@@ -21,7 +21,7 @@ static std::string timeOfDayText() {
 
 void doorWatchStatus() {
     const DoorState& d = doorState;
-    NodeWatchStatus status;
+    WatchNodeStatus status;
     status.node = d.nodeNumber;
     status.caller = d.userFirstName + " " + d.userLastName;
     status.activity = doorState.activity;
@@ -53,14 +53,16 @@ void doorRestoreActivity(const DoorActivity& activity) {
     doorWatchStatus();
 }
 
+// A watcher's typing follows the screen from now on, not a key that asked
+// for one before.
 void doorSysopScreenOpened() {
     ++doorState.sysopScreens;
-    nodeWatchSysopScreen(true);
+    doorState.watchScreenAsked = false;
 }
 
 void doorSysopScreenClosed() {
     if (doorState.sysopScreens > 0) --doorState.sysopScreens;
-    nodeWatchSysopScreen(doorState.sysopScreens > 0);
+    doorState.watchScreenAsked = false;
 }
 
 DoorActivity doorSysopScreenBegin(const std::string& what) {
@@ -81,6 +83,12 @@ void doorWatchStart() {
     // mode). A local game offers it only where it runs headless.
     if (!doorState.localMode || !terminalPresent()) nodeWatchOpen(doorState.nodeNumber);
     doorWatchStatus();
+}
+
+void doorWatchEndsBy(const std::string& how) {
+    if (doorState.watchEndingGiven) return;
+    doorState.watchEndingGiven = true;
+    nodeWatchSetEnding(how);
 }
 
 bool doorWatchCommand(int& code) {

@@ -33,6 +33,16 @@ void doorWatchStart();
 // The caller's name and time left for the console's listers; called at
 // every status update.
 void doorWatchStatus();
+// How the node is ending, for its watchers; the first reason given stands.
+void doorWatchEndsBy(const std::string& how);
+// Takes what the node's watchers sent, in the order it came; called before
+// the door looks for a local key. Their keys that pass (doorWatchKeys.h) go
+// to the local keyboard; typing passes only for a sysop's screen, one open
+// or one whose key still waits to be taken. Alt-D gets its watcher a note.
+// When the last watcher leaves while a sysop's screen waits for the sysop,
+// the screen is given ESC, so that the caller is not left waiting for
+// nobody.
+void doorWatchTakeInput();
 
 // When the first parameter is /WHO or /WATCH: runs it and gives its exit
 // code in code; false for every other start.

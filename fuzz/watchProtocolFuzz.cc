@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "codec/watchProtocol.h"
+#include "door/doorWatchKeys.h"
 #include "fuzz/fuzzCheck.h"
-#include "platform/watchKeys.h"
 
 static bool sysopKey(const uint8_t* key, size_t count) {
     if (count == 1) {

@@ -2,24 +2,15 @@
 // nodes/<node>.sock in its folder (the working directory), mode 0600 in a
 // folder of mode 0700, and takes only peers of its own user or root. A
 // watcher gets the local screen as the door draws it, from a full picture
-// on, and gives the door local keys (the sysop's set only); a lister gets
-// the node's status. Nobody attached costs nothing: the socket is one more
-// descriptor in the door's waits.
+// on, and what it types is kept for the door, which takes the sysop's keys
+// among it as local keys; a lister gets the node's status. Nobody attached
+// costs nothing: the socket is one more descriptor in the door's waits.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// What a lister is told about the node.
-struct NodeWatchStatus {
-    int node;
-    std::string caller;
-    std::string activity;     // what the door is doing
-    std::string since;        // when it began doing it, "HH:MM:SS"
-    bool timed;               // a time limit runs
-    int secondsLeft;          // the caller's time left when measured
-    int64_t measuredMicros;   // the monotonic clock at that moment
-};
+#include "codec/watchProtocol.h"
 
 // Starts listening for the node. A socket left by a door that has gone (or
 // held by one that takes no connection) is replaced; one that a running
@@ -27,12 +18,29 @@ struct NodeWatchStatus {
 // older door is still listed, and this door takes the node's console.
 // False when there is no console.
 bool nodeWatchOpen(int node);
-void nodeWatchSetStatus(const NodeWatchStatus& status);
+// What a lister is told about the node, from now on.
+void nodeWatchSetStatus(const WatchNodeStatus& status);
 // How the node is ending (the caller hung up, the time limit, farewell...),
-// told to watchers with the exit code when the program ends. The first
-// reason given stands.
+// told to watchers with the exit code when the program ends.
 void nodeWatchSetEnding(const std::string& how);
-// While a sysop's screen that waits for the sysop (chat, help, information)
-// is open: should the last watcher leave, an ESC key is given to the door,
-// so that the caller is not left waiting for nobody.
-void nodeWatchSysopScreen(bool open);
+
+// What watchers sent, kept for the door in the order it came: the bytes of
+// one keys frame as the watcher's terminal sent them (one read, so a key's
+// escape sequence is whole), or word that the last watcher has left. The
+// door's waits for a key end when something is kept.
+struct NodeWatchInput {
+    bool lastWatcherLeft;    // no keys: nobody watches any more
+    int watcher;             // who sent the keys, for nodeWatchNote
+    std::string keys;
+    int64_t arrivedMicros;   // the monotonic clock when they came
+};
+// Takes the oldest input kept; false when there is none.
+bool nodeWatchTakeInput(NodeWatchInput& input);
+// Puts a key a watcher gave (the PC's form, 1 or 2 bytes) behind the local
+// keys waiting, as come in at arrivedMicros; a key that does not fit is
+// dropped.
+void nodeWatchQueueKey(const uint8_t* key, int count, int64_t arrivedMicros);
+// A note for one watcher, shown beside the picture from its next one; none
+// when that watcher has gone.
+void nodeWatchNote(int watcher, const std::string& text);
+

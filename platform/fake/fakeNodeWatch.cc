@@ -1,5 +1,7 @@
 #include "platform/fake/fakeNodeWatch.h"
 
+#include "platform/fake/fakePlatform.h"
+
 FakeNodeWatch fakeWatch;
 
 void fakeNodeWatchReset() {
@@ -7,21 +9,47 @@ void fakeNodeWatchReset() {
     fakeWatch.openedNode = -1;
 }
 
+static void arrive(const NodeWatchInput& input) {
+    auto it = fakeWatch.input.end();
+    while (it != fakeWatch.input.begin() && (it - 1)->arrivedMicros > input.arrivedMicros) --it;
+    fakeWatch.input.insert(it, input);
+}
+
+void fakeWatchSendAt(int64_t dueMicros, int watcher, const std::string& keys) {
+    arrive(NodeWatchInput{false, watcher, keys, dueMicros});
+}
+
+void fakeWatchLeftAt(int64_t dueMicros) { arrive(NodeWatchInput{true, 0, "", dueMicros}); }
+
+bool fakeWatchInputDue() { return !fakeWatch.input.empty() && fakeWatch.input.front().arrivedMicros <= fake.nowMicros; }
+
+int64_t fakeWatchNextInput() { return fakeWatch.input.empty() ? -1 : fakeWatch.input.front().arrivedMicros; }
+
 bool nodeWatchOpen(int node) {
     if (!fakeWatch.available) return false;
     fakeWatch.openedNode = node;
     return true;
 }
 
-void nodeWatchSetStatus(const NodeWatchStatus& status) {
+void nodeWatchSetStatus(const WatchNodeStatus& status) {
     if (fakeWatch.activities.empty() || fakeWatch.activities.back() != status.activity) {
         fakeWatch.activities.push_back(status.activity);
     }
     fakeWatch.status = status;
 }
 
-void nodeWatchSetEnding(const std::string& how) {
-    if (fakeWatch.ending.empty()) fakeWatch.ending = how;
+void nodeWatchSetEnding(const std::string& how) { fakeWatch.ending = how; }
+
+bool nodeWatchTakeInput(NodeWatchInput& input) {
+    if (!fakeWatchInputDue()) return false;
+    input = fakeWatch.input.front();
+    fakeWatch.input.pop_front();
+    return true;
 }
 
-void nodeWatchSysopScreen(bool open) { fakeWatch.sysopScreen = open; }
+void nodeWatchQueueKey(const uint8_t* key, int count, int64_t arrivedMicros) {
+    for (int i = 0; i < count; ++i) fakeKeyAt(arrivedMicros, key[i]);
+}
+
+void nodeWatchNote(int watcher, const std::string& text) { fakeWatch.notes.push_back(FakeWatchNote{watcher, text}); }
+

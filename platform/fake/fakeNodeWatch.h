@@ -1,22 +1,39 @@
 // The sysop's console in the platform test double: records what the door
-// tells it, so tests can read the node's status, its ending and whether a
-// sysop's screen holds the door.
+// hands over (the node's status, its ending, the notes for watchers), and
+// keeps what the test's watchers send for the door to take at the moments
+// they arrive.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "platform/nodeWatch.h"
 
+struct FakeWatchNote {
+    int watcher;
+    std::string text;
+};
+
 struct FakeNodeWatch {
     bool available;              // nodeWatchOpen succeeds
     int openedNode;              // -1 until the door opens its console
-    NodeWatchStatus status;    // the last status set
+    WatchNodeStatus status;      // the last status set
     std::vector<std::string> activities;  // every activity the status showed, in order
-    std::string ending;
-    bool sysopScreen;
+    std::string ending;          // the last ending the door gave
+    std::deque<NodeWatchInput> input;     // what watchers send, in the order of arrivedMicros
+    std::vector<FakeWatchNote> notes;     // every note given, in order
 };
 
 extern FakeNodeWatch fakeWatch;
 
 void fakeNodeWatchReset();
+// A watcher's keys frame arriving at a moment of the fake clock, and the
+// last watcher leaving at one.
+void fakeWatchSendAt(int64_t dueMicros, int watcher, const std::string& keys);
+void fakeWatchLeftAt(int64_t dueMicros);
+// For the double's waits: watchers' input has arrived by now; the moment
+// the next arrives (-1 for none).
+bool fakeWatchInputDue();
+int64_t fakeWatchNextInput();

@@ -200,9 +200,10 @@ static int64_t earlier(int64_t a, int64_t b) {
 void waitForInput(int64_t deadlineMicros) {
     ++fake.waits;
     ++fake.wakeUps;
-    if (keyDue() || lineDue() || (fake.lineOpened && hungUp())) return;
+    if (keyDue() || lineDue() || (fake.lineOpened && hungUp()) || fakeWatchInputDue()) return;
     terminalFlush();
     int64_t next = fake.localKeys.empty() ? -1 : fake.localKeys.front().dueMicros;
+    next = earlier(next, fakeWatchNextInput());
     if (fake.lineOpened) {
         if (!fake.lineInput.empty()) next = earlier(next, fake.lineInput.front().dueMicros);
         next = earlier(next, fake.hangupMicros);
@@ -215,9 +216,10 @@ void waitForInput(int64_t deadlineMicros) {
 void waitForLocalInput(int64_t deadlineMicros) {
     ++fake.waits;
     ++fake.wakeUps;
-    if (keyDue() || (fake.lineOpened && hungUp())) return;
+    if (keyDue() || (fake.lineOpened && hungUp()) || fakeWatchInputDue()) return;
     terminalFlush();
     int64_t next = fake.localKeys.empty() ? -1 : fake.localKeys.front().dueMicros;
+    next = earlier(next, fakeWatchNextInput());
     if (fake.lineOpened) next = earlier(next, fake.hangupMicros);
     next = earlier(next, deadlineMicros);
     if (next < 0) throw FakeStall{};

@@ -61,11 +61,10 @@ static void decode() {
     }
 }
 
-void posixKeyboardQueue(const uint8_t* key, int count) {
+void posixKeyboardQueue(const uint8_t* key, int count, int64_t arrivedMicros) {
     if (count < 1 || keyboard.queueCount + static_cast<size_t>(count) > sizeof keyboard.queue) return;
-    int64_t now = clockMicros();
     for (int i = 0; i < count; ++i) {
-        keyboard.arrived[keyboard.queueCount] = now;
+        keyboard.arrived[keyboard.queueCount] = arrivedMicros;
         keyboard.queue[keyboard.queueCount++] = key[i];
     }
 }

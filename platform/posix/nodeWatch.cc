@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <utility>
 
 #include "codec/cp437.h"
 #include "codec/screen.h"
@@ -19,12 +21,12 @@
 #include "codec/watchProtocol.h"
 #include "platform/clock.h"
 #include "platform/posix/posixShared.h"
-#include "platform/watchKeys.h"
 
 // One peer on the node's socket: a lister until it says hello, then a
 // watcher.
 struct WatchConnection {
     int fd;                // -1: a free slot
+    int id;                // told apart from the peers before it in the slot
     bool attached;
     WatchParser parser;
     RenderState render;
@@ -41,6 +43,9 @@ static const int socketBuffer = 64 * 1024;
 // How long a new peer has to say hello or ask, so that peers that say
 // nothing cannot hold the slots.
 static const int64_t helloMicros = 2000000;
+// What the watchers' keys kept for the door may add up to; beyond it, keys
+// frames are dropped until the door takes what is kept.
+static const size_t inboxLimit = 4096;
 // How long a connect to a node's socket waits for a listener that does not
 // take it (a door that is stuck, or no door at all behind the socket).
 static const int64_t connectMicros = 1000000;
@@ -53,31 +58,47 @@ struct NodeWatch {
     ino_t socketInode;
     WatchConnection connections[maxConnections];
     int attached;
-    NodeWatchStatus status;
+    int lastId;            // the id the newest peer was given
+    WatchNodeStatus status;
     std::string ending;
-    bool endingSet;
-    bool sysopScreen;
-    bool screenAsked;      // a watcher's Alt-C, Alt-H or Alt-I waits among the keys
+    bool closing;          // the program is ending: watchers leave, nobody takes input
+    std::deque<NodeWatchInput> inbox;  // what watchers sent, for the door to take
+    size_t inboxBytes;     // the keys' bytes among it
     std::string frame;     // scratch for one render
     std::string framed;    // scratch for its frames
 };
 
-static NodeWatch console = {-1, {}, {}, 0, 0, {}, 0, {}, {}, false, false, false, {}, {}};
+static NodeWatch console = {-1, {}, {}, 0, 0, {}, 0, 0, {}, {}, false, {}, 0, {}, {}};
 
 bool posixWatchActive() { return console.listenFd >= 0; }
-void nodeWatchSetStatus(const NodeWatchStatus& status) { console.status = status; }
+void nodeWatchSetStatus(const WatchNodeStatus& status) { console.status = status; }
+void nodeWatchSetEnding(const std::string& how) { console.ending = how; }
 
-void nodeWatchSetEnding(const std::string& how) {
-    if (console.endingSet) return;
-    console.ending = how;
-    console.endingSet = true;
+bool posixWatchInputWaiting() { return !console.inbox.empty(); }
+
+bool nodeWatchTakeInput(NodeWatchInput& input) {
+    if (console.inbox.empty()) return false;
+    input = std::move(console.inbox.front());
+    console.inbox.pop_front();
+    console.inboxBytes -= input.keys.size();
+    return true;
 }
 
-// A screen asked for has opened, or the one open has closed: typing from
-// watchers follows the screen from now on.
-void nodeWatchSysopScreen(bool open) {
-    console.sysopScreen = open;
-    console.screenAsked = false;
+void nodeWatchQueueKey(const uint8_t* key, int count, int64_t arrivedMicros) {
+    posixKeyboardQueue(key, count, arrivedMicros);
+}
+
+void nodeWatchNote(int watcher, const std::string& text) {
+    for (WatchConnection& connection : console.connections) {
+        if (connection.fd >= 0 && connection.attached && connection.id == watcher) connection.note = text;
+    }
+}
+
+// The last watcher's leaving is kept once however often watchers come and go
+// before the door looks.
+static void keepLastWatcherLeft() {
+    if (!console.inbox.empty() && console.inbox.back().lastWatcherLeft) return;
+    console.inbox.push_back(NodeWatchInput{true, 0, "", clockMicros()});
 }
 
 // The folder holds sockets only its owner may reach: made 0700 when
@@ -185,8 +206,6 @@ bool nodeWatchOpen(int node) {
     return true;
 }
 
-static void queueKey(uint8_t key) { posixKeyboardQueue(&key, 1); }
-
 static void dropConnection(WatchConnection& connection) {
     if (connection.fd < 0) return;
     close(connection.fd);
@@ -196,8 +215,7 @@ static void dropConnection(WatchConnection& connection) {
     if (!connection.attached) return;
     connection.attached = false;
     --console.attached;
-    // A sysop's screen waits for a key that nobody can now give.
-    if (console.attached == 0 && console.sysopScreen) queueKey(27);
+    if (console.attached == 0 && !console.closing) keepLastWatcherLeft();
 }
 
 // Hands over what the socket takes now; false when the peer has gone.
@@ -227,16 +245,6 @@ static void appendOutputFrames(std::string& framed, const std::string& bytes) {
     }
 }
 
-// Text as the watcher's terminal may show it: control bytes become '?'.
-static std::string plainText(const std::string& text) {
-    std::string out = text;
-    for (char& ch : out) {
-        uint8_t byte = static_cast<uint8_t>(ch);
-        if (byte < 32 || byte == 127) ch = '?';
-    }
-    return out;
-}
-
 // The picture goes as the screen renderer makes it, for a terminal as large
 // as the screen: the watcher keeps the whole screen and shows what its own
 // terminal has room for. A note goes in a frame of its own, the watcher
@@ -247,7 +255,7 @@ static void drawFor(WatchConnection& connection) {
     if (console.frame.empty() && connection.note.empty() && connection.out.empty()) return;
     console.framed.clear();
     appendOutputFrames(console.framed, console.frame);
-    if (!connection.note.empty()) watchAppendFrame(console.framed, watchNote, plainText(connection.note));
+    if (!connection.note.empty()) watchAppendFrame(console.framed, watchNote, watchPlainText(connection.note));
     connection.note.clear();
     sendFramed(connection, console.framed);
 }
@@ -259,22 +267,9 @@ void posixWatchFlush() {
     }
 }
 
-static std::string timeLeftText() {
-    const NodeWatchStatus& s = console.status;
-    if (!s.timed) return "";
-    int64_t left = s.secondsLeft - (clockMicros() - s.measuredMicros) / 1000000;
-    if (left < 0) left = 0;
-    char text[24];
-    std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(left / 60), static_cast<int>(left % 60));
-    return text;
-}
-
 static void answerQuery(WatchConnection& connection) {
-    const NodeWatchStatus& s = console.status;
-    std::string info = std::to_string(s.node) + "\t" + plainText(s.caller) + "\t" + timeLeftText() + "\t" +
-                       plainText(s.activity) + "\t" + plainText(s.since);
     connection.out.clear();
-    watchAppendFrame(connection.out, watchInfo, info);
+    watchAppendFrame(connection.out, watchInfo, watchInfoPayload(console.status, clockMicros()));
     writeOut(connection);
     dropConnection(connection);
 }
@@ -290,21 +285,12 @@ static void attach(WatchConnection& connection) {
     render.bellsSounded = localScreen.bellCount;
 }
 
-// A watcher's typing goes to the door only for a sysop's screen: one that is
-// open, or one whose key still waits to be taken (the door opens it when it
-// reads that key). Otherwise the door would take it as the caller's keys.
-static void takeKeys(WatchConnection& connection, const std::string& bytes) {
-    uint8_t keys[2 * watchRequestMaxPayload];
-    bool typing = console.sysopScreen || (console.screenAsked && posixKeyboardQueued());
-    WatchKeysResult result = watchFilterKeys(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), typing,
-                                             keys, sizeof keys);
-    if (result.screenAsked) console.screenAsked = true;
-    for (size_t at = 0; at < result.count;) {
-        int length = keys[at] == 0 ? 2 : 1;
-        posixKeyboardQueue(keys + at, length);
-        at += static_cast<size_t>(length);
-    }
-    if (result.shellRefused) connection.note = "The shell (Alt-D) is not offered through the console.";
+// A watcher's keys frame is kept whole for the door, which picks the keys it
+// takes from it.
+static void keepKeys(const WatchConnection& connection, const std::string& bytes) {
+    if (console.inboxBytes + bytes.size() > inboxLimit) return;
+    console.inbox.push_back(NodeWatchInput{false, connection.id, bytes, clockMicros()});
+    console.inboxBytes += bytes.size();
 }
 
 // One checked frame; false when the peer is to be dropped.
@@ -327,7 +313,7 @@ static bool takeFrame(WatchConnection& connection, const WatchFrame& frame) {
         connection.render.valid = false;
         return true;
     case watchKeys:
-        takeKeys(connection, frame.payload);
+        keepKeys(connection, frame.payload);
         return true;
     default:
         // A detach, or a frame a watcher never sends.
@@ -373,6 +359,7 @@ static void acceptPeer() {
     }
     setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &socketBuffer, sizeof socketBuffer);
     slot->fd = fd;
+    slot->id = ++console.lastId;
     slot->attached = false;
     slot->out.clear();
     slot->note.clear();
@@ -451,10 +438,10 @@ void posixWatchEnd(int code) {
     if (console.listenFd < 0) return;
     posixWatchFlush();
     std::string end(1, static_cast<char>(code & 0xff));
-    end += plainText(console.ending);
+    end += watchPlainText(console.ending);
     int64_t giveUp = clockMicros() + 200000;
-    // No sysop's screen waits any more: the watchers' going gives no key.
-    console.sysopScreen = false;
+    // Nobody takes input any more: the watchers' going is not kept.
+    console.closing = true;
     for (WatchConnection& connection : console.connections) {
         if (connection.fd < 0) continue;
         if (connection.attached) {

@@ -55,10 +55,11 @@ bool posixLineOnStdio();
 // (false; a negative deadline means none). What has been written to the
 // local screen is on the terminal before it sleeps.
 enum PosixWaitFor : unsigned {
-    posixWaitKey = 1,         // a local or watcher's key is queued
+    posixWaitKey = 1,         // a local key (or one the door took from a watcher) is queued
     posixWaitCallerByte = 2,  // a byte from the caller is buffered
     posixWaitHangUp = 4,      // the caller's line has hung up (or stopped reading)
     posixWaitRoom = 8,        // the line's output queue has room
+    posixWaitWatchInput = 16, // what watchers sent is kept for the door (nodeWatchTakeInput)
 };
 bool posixWait(int64_t deadlineMicros, unsigned wanted);
 
@@ -107,10 +108,10 @@ void posixKeyboardTake();
 void posixKeyboardDecode();
 bool posixKeyboardHasRoom();
 
-// Puts one key in the PC's form (1 or 2 bytes) behind the keys waiting; a
-// key that does not fit is dropped. posixKeyboardQueued: keys wait in the
-// queue.
-void posixKeyboardQueue(const uint8_t* key, int count);
+// Puts one key in the PC's form (1 or 2 bytes) behind the keys waiting, as
+// come in at arrivedMicros; a key that does not fit is dropped.
+// posixKeyboardQueued: keys wait in the queue.
+void posixKeyboardQueue(const uint8_t* key, int count, int64_t arrivedMicros);
 bool posixKeyboardQueued();
 
 // The sysop's console of a headless node (nodeWatch.cc). Its descriptors
@@ -122,6 +123,8 @@ bool posixKeyboardQueued();
 // removes it (async-signal-safe).
 constexpr int posixWatchMaxFds = 9;
 bool posixWatchActive();
+// Watchers' input is kept for the door to take.
+bool posixWatchInputWaiting();
 // The earliest moment the console needs posixWatchService called although
 // none of its descriptors has anything (a peer that has not said hello in
 // time is closed then); -1 for none. Every wait caps its sleep with it.

@@ -19,6 +19,7 @@ static bool wantedHolds(unsigned wanted) {
     if ((wanted & posixWaitKey) && posixKeyboardQueued()) return true;
     if ((wanted & posixWaitCallerByte) && posixLineBuffered()) return true;
     if ((wanted & posixWaitRoom) && posixLineHasRoom()) return true;
+    if ((wanted & posixWaitWatchInput) && posixWatchInputWaiting()) return true;
     return false;
 }
 
@@ -82,8 +83,13 @@ bool posixWait(int64_t deadlineMicros, unsigned wanted) {
     }
 }
 
+// The door looks for keys after these waits, and takes the watchers' input
+// first; the keyboard's own wait (keyboardReadKey) does not, so it leaves
+// that input kept.
 void waitForInput(int64_t deadlineMicros) {
-    posixWait(deadlineMicros, posixWaitKey | posixWaitCallerByte | posixWaitHangUp);
+    posixWait(deadlineMicros, posixWaitKey | posixWaitCallerByte | posixWaitHangUp | posixWaitWatchInput);
 }
 
-void waitForLocalInput(int64_t deadlineMicros) { posixWait(deadlineMicros, posixWaitKey | posixWaitHangUp); }
+void waitForLocalInput(int64_t deadlineMicros) {
+    posixWait(deadlineMicros, posixWaitKey | posixWaitHangUp | posixWaitWatchInput);
+}

@@ -1,5 +1,6 @@
 // The sysop's console on the test double: the frames of the watch protocol,
-// the keys a watcher may give, and what the door tells the console.
+// the keys a watcher may give and when the door takes them, and what the
+// door tells the console.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,14 +8,16 @@
 
 #include "codec/watchProtocol.h"
 #include "door/doorChat.h"
+#include "door/doorInput.h"
 #include "door/doorLog.h"
 #include "door/doorSysop.h"
 #include "door/doorSystemInfo.h"
 #include "door/doorWatch.h"
+#include "door/doorWatchKeys.h"
 #include "doorFixture.h"
 #include "platform/fake/fakeNodeWatch.h"
 #include "platform/fake/fakeStandardOutput.h"
-#include "platform/watchKeys.h"
+#include "platform/keyboard.h"
 
 static std::string frameOf(uint8_t type, const std::string& payload) {
     std::string out;
@@ -115,6 +118,25 @@ TEST(WatchProtocol, RequestsAreCheckedFieldByField) {
         WatchFrame frame{c.type, c.payload};
         EXPECT_EQ(watchCheckRequest(frame, request), c.valid) << c.type << " " << c.payload.size();
     }
+}
+
+TEST(WatchProtocol, TheInfoAnswerCountsTheTimeLeftDownFromItsMeasure) {
+    WatchNodeStatus status = {4, "JANE DOE", "level 2, round 3", "12:00:00", true, 90, secs(10)};
+    struct Case {
+        int64_t now;
+        const char* left;
+    };
+    const Case cases[] = {
+        {secs(10), "1:30"}, {secs(10) + 999999, "1:30"}, {secs(41), "0:59"}, {secs(100), "0:00"}, {secs(5000), "0:00"},
+    };
+    for (const Case& c : cases) {
+        std::string expected = std::string("4\tJANE DOE\t") + c.left + "\tlevel 2, round 3\t12:00:00";
+        EXPECT_EQ(watchInfoPayload(status, c.now), expected) << c.now;
+    }
+    // No time limit: the field stays, empty. A tab or an escape in a text
+    // cannot make a field of its own or reach the lister's terminal.
+    status = {12, "A\tB\x1b[2J", "in\nchat", "x\x7f", false, 90, 0};
+    EXPECT_EQ(watchInfoPayload(status, secs(1)), "12\tA?B?[2J\t\tin?chat\tx?");
 }
 
 // The keys that pass, as the door's keyboard gets them.
@@ -219,7 +241,7 @@ protected:
 TEST_F(DoorWatch, TheStatusSaysWhoWhatAndHowLong) {
     fake.nowMicros = 90 * 1000000LL;
     doorUpdateStatus();
-    const NodeWatchStatus& s = fakeWatch.status;
+    const WatchNodeStatus& s = fakeWatch.status;
     EXPECT_EQ(s.node, 4);
     EXPECT_EQ(s.caller, "JANE DOE");
     EXPECT_EQ(s.activity, "intro");
@@ -236,22 +258,94 @@ TEST_F(DoorWatch, TheStatusSaysWhoWhatAndHowLong) {
 }
 
 TEST_F(DoorWatch, ChatIsShownWhileItLastsAndHoldsTheDoorForTheSysop) {
-    bool heldDuringChat = false;
     fakeType("hi");
     fakeKeyAt(ms(500), 27);
-    fake.captureScreens = false;
     doorChat();
     // The door went back to what it was doing, since the moment it began.
     EXPECT_EQ(fakeWatch.activities, (std::vector<std::string>{"intro", "chat", "intro"}));
-    EXPECT_FALSE(fakeWatch.sysopScreen);
-    // Nested sysop's screens: the door is held until the outer one closes.
+    // Nested sysop's screens: a watcher's typing is the sysop's until the
+    // outer one closes, and the game's again after it.
     doorSysopScreenOpened();
     doorSysopScreenOpened();
     doorSysopScreenClosed();
-    heldDuringChat = fakeWatch.sysopScreen;
+    fakeWatchSendAt(fake.nowMicros, 1, "x");
+    ASSERT_TRUE(doorKeyPressed());
+    EXPECT_EQ(keyboardReadKey(), 'x');
     doorSysopScreenClosed();
-    EXPECT_TRUE(heldDuringChat);
-    EXPECT_FALSE(fakeWatch.sysopScreen);
+    fakeWatchSendAt(fake.nowMicros, 1, "y");
+    EXPECT_FALSE(doorKeyPressed());
+    EXPECT_TRUE(fakeWatch.input.empty());
+}
+
+// A caller's door at a prompt while a watcher types, frames at their
+// moments; the caller answers "n" at 1 s. The watcher's typing reaches chat
+// and never the game: a keys frame passes typing while a sysop's screen is
+// open, behind a screen's key in the same bytes, or while such a key it
+// sent earlier still waits to be taken.
+TEST_F(DoorWatch, AWatchersTypingReachesASysopsScreenAndNeverTheGame) {
+    struct Frame {
+        int64_t at;
+        std::string keys;
+    };
+    struct Case {
+        std::vector<Frame> frames;
+        std::string chatted;  // what the caller sees typed in chat
+    };
+    const Case cases[] = {
+        {{{ms(0), "y\r\x1b"}, {ms(100), "\x1b" "c"}, {ms(200), "hi"}, {ms(300), "\x1b"}, {ms(400), "z\r"}}, "hi"},
+        {{{ms(100), "\x1b" "c"}, {ms(100), "ho\x1b"}, {ms(400), "z"}}, "ho"},
+        {{{ms(100), "\x1b" "chey\x1b"}, {ms(400), "z"}}, "hey"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        for (const Frame& f : c.frames) fakeWatchSendAt(f.at, 1, f.keys);
+        fakeLineAt(secs(1), 'n');
+        EXPECT_EQ(doorGetKey(), 'n') << c.chatted;
+        std::string shown = fake.lineOutput;
+        size_t opened = shown.find("Chat mode enabled. ESC exits.");
+        ASSERT_NE(opened, std::string::npos) << c.chatted;
+        if (!c.chatted.empty()) {
+            EXPECT_NE(shown.find(c.chatted, opened), std::string::npos) << c.chatted;
+        }
+        EXPECT_EQ(fakeWatch.activities, (std::vector<std::string>{"intro", "chat", "intro"})) << c.chatted;
+    }
+}
+
+TEST_F(DoorWatch, AltDGetsItsWatcherANoteAndNoShell) {
+    fakeWatchSendAt(ms(100), 7, "\x1b" "d");
+    fakeWatchSendAt(ms(200), 8, "\x1b" "f");
+    fakeLineAt(secs(1), 'n');
+    EXPECT_EQ(doorGetKey(), 'n');
+    ASSERT_EQ(fakeWatch.notes.size(), 1u);
+    EXPECT_EQ(fakeWatch.notes[0].watcher, 7);
+    EXPECT_EQ(fakeWatch.notes[0].text, "The shell (Alt-D) is not offered through the console.");
+    EXPECT_TRUE(fake.shellRuns.empty());
+    // The other watcher's Alt-F went through.
+    EXPECT_TRUE(doorState.filterToggle);
+}
+
+// The last watcher leaving gives a sysop's screen its ESC, so that the caller
+// is not left waiting for nobody; with no such screen open it gives nothing.
+TEST_F(DoorWatch, TheLastWatcherLeavingEndsTheSysopsScreenItLeaves) {
+    fakeKeyAt(ms(100), 'h');
+    fakeWatchLeftAt(ms(300));
+    doorChat();
+    EXPECT_EQ(fake.nowMicros, ms(300) + ms(20));
+    EXPECT_EQ(fakeWatch.activities, (std::vector<std::string>{"intro", "chat", "intro"}));
+
+    fakeWatchLeftAt(ms(400));
+    fakeLineAt(ms(500), 'n');
+    EXPECT_EQ(doorGetKey(), 'n');
+
+    // The help screen waits for the sysop's key alone: a watcher's, or the
+    // last one's leaving.
+    fakeWatchSendAt(ms(600), 1, "x");
+    doorSysopHelp();
+    fakeWatchLeftAt(ms(700));
+    doorSystemInfo();
+    EXPECT_EQ(fake.nowMicros, ms(700));
+    EXPECT_EQ(fakeWatch.activities, (std::vector<std::string>{"intro", "chat", "intro", "sysop's help", "intro",
+                                                              "sysop's information screen", "intro"}));
 }
 
 TEST_F(DoorWatch, TheHelpAndInformationScreensHoldTheDoorForTheSysop) {
@@ -261,16 +355,18 @@ TEST_F(DoorWatch, TheHelpAndInformationScreensHoldTheDoorForTheSysop) {
     doorSystemInfo();
     EXPECT_EQ(fakeWatch.activities,
               (std::vector<std::string>{"intro", "sysop's help", "intro", "sysop's information screen", "intro"}));
-    EXPECT_FALSE(fakeWatch.sysopScreen);
+    EXPECT_EQ(doorState.sysopScreens, 0);
 }
 
+// The door hands the console its first reason only: the fake keeps the last
+// one handed over.
 TEST_F(DoorWatch, EachEndSaysHowTheFirstReasonStanding) {
     EXPECT_THROW(doorCarrierLost(), FakeProgramExit);
     EXPECT_EQ(fakeWatch.ending, "carrier dropped");
     doorLogEndsBy("farewell");
     EXPECT_EQ(fakeWatch.ending, "carrier dropped");
 
-    fakeNodeWatchReset();
+    SetUp();
     doorState.timeLimitMinutes = 10;
     fake.nowMicros = 9 * 60 * 1000000LL;
     EXPECT_THROW(doorUpdateStatus(), FakeProgramExit);

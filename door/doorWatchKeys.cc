@@ -1,4 +1,4 @@
-#include "platform/watchKeys.h"
+#include "door/doorWatchKeys.h"
 
 #include "codec/keyDecode.h"
 
