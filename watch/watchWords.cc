@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "codec/cp437.h"
+#include "codec/watchProtocol.h"
 
 std::string watchUserWords(const WatchUser& user) {
     if (!user.name.empty()) return "user " + user.name;
@@ -34,14 +35,7 @@ std::string watchTrustProblem(const std::string& path, const WatchLink& link) {
 
 std::string watchShown(const std::string& text) {
     std::string out;
-    for (char ch : text) {
-        uint8_t byte = static_cast<uint8_t>(ch);
-        if (byte < 32 || byte == 127) {
-            out += '?';
-        } else {
-            cp437AppendUtf8(byte, out);
-        }
-    }
+    for (char ch : watchPlainText(text)) cp437AppendUtf8(static_cast<uint8_t>(ch), out);
     return out;
 }
 
