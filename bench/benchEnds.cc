@@ -48,14 +48,10 @@ std::string folder(const std::string& moreControl) {
 
 bool startDoor(HostDoor& door, const std::string& program, const std::string& dir, HostLine line,
                const std::vector<std::string>& before = {}) {
-    HostDoorStart start;
-    start.args = before;
-    start.args.push_back(program);
-    start.args.push_back("1");
-    start.dir = dir;
-    start.caller = line;
-    start.control = HostControl::none;
-    start.errorToLog = true;
+    std::vector<std::string> command = before;
+    command.push_back(program);
+    command.push_back("1");
+    HostDoorStart start = hostHeadless(command, dir, line);
     start.minimalEnv = true;
     return hostStart(door, start);
 }
@@ -184,12 +180,7 @@ double terminateOnce(const std::string& program, Place place) {
         struct flock whole = {};
         whole.l_type = F_WRLCK;
         whole.l_whence = SEEK_SET;
-        HostDoorStart start;
-        start.args = {program, "/BULLETIN"};
-        start.dir = dir;
-        start.caller = HostLine::none;
-        start.control = HostControl::none;
-        start.errorToLog = true;
+        HostDoorStart start = hostHeadless({program, "/BULLETIN"}, dir, HostLine::none);
         there = lockFd >= 0 && fcntl(lockFd, F_SETLK, &whole) == 0 && hostStart(door, start);
         if (there) hostPump(door, 200);
     } else if (place == Place::chat || place == Place::shell) {

@@ -63,15 +63,7 @@ struct HeadlessLog : ::testing::Test {
     // As a host in socket mode or a service starts a native door: the
     // caller's socket on standard input and output, no terminal at all, and
     // standard error the host's own log.
-    bool startOnSocket() {
-        HostDoorStart start;
-        start.args = {RANGEDOOR_PATH, "1"};
-        start.dir = dir;
-        start.caller = HostLine::socket;
-        start.control = HostControl::none;
-        start.errorToLog = true;
-        return hostStart(door, start);
-    }
+    bool startOnSocket() { return hostStart(door, hostHeadless({RANGEDOOR_PATH, "1"}, dir)); }
     // As ENiGMA starts one: the caller's pseudo-terminal is standard input,
     // output and error, and the controlling terminal.
     bool startOnCallersPty() {
@@ -151,11 +143,7 @@ TEST_F(HeadlessLog, StandardErrorMergedIntoTheCallersOutputGetsNothingUnlessAske
         unlink((dir + "/CLAYV.LOG").c_str());
         int merged[2];
         ASSERT_EQ(pipe2(merged, O_CLOEXEC | O_NONBLOCK), 0);
-        HostDoorStart start;
-        start.args = {RANGEDOOR_PATH, "1"};
-        start.dir = dir;
-        start.caller = HostLine::socket;
-        start.control = HostControl::none;
+        HostDoorStart start = hostHeadless({RANGEDOOR_PATH, "1"}, dir);
         start.inherit = {{merged[1], 2}};
         ASSERT_TRUE(hostStart(door, start));
         close(merged[1]);

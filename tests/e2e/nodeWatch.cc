@@ -90,13 +90,7 @@ struct NodeWatch : ::testing::Test {
     // controlling terminal, standard error to the host's log.
     bool startDoor(int node, const std::string& first = "JOHN", const std::string& last = "DOE") {
         hostWriteFile(dir, "DORINFO" + std::to_string(node) + ".DEF", dorinfo(first, last));
-        HostDoorStart start;
-        start.args = {RANGEDOOR_PATH, std::to_string(node)};
-        start.dir = dir;
-        start.caller = HostLine::socket;
-        start.control = HostControl::none;
-        start.errorToLog = true;
-        return hostSessionStart(door(node), start, hostAnsiCaller);
+        return hostSessionStart(door(node), hostHeadless({RANGEDOOR_PATH, std::to_string(node)}, dir), hostAnsiCaller);
     }
 
     // The door for node 1 with a terminal of the host's beside the caller's
@@ -439,13 +433,7 @@ TEST_F(NodeWatch, WhoListsTheRunningNodesAndSkipsDeadSockets) {
     // one is still listed, as older and running.
     HostSession& second = watchers[0];
     hostWriteFile(dir, "DORINFO1.DEF", dorinfo("DAN", "BROWN"));
-    HostDoorStart start;
-    start.args = {RANGEDOOR_PATH, "1"};
-    start.dir = dir;
-    start.caller = HostLine::socket;
-    start.control = HostControl::none;
-    start.errorToLog = true;
-    ASSERT_TRUE(hostSessionStart(second, start, hostAnsiCaller));
+    ASSERT_TRUE(hostSessionStart(second, hostHeadless({RANGEDOOR_PATH, "1"}, dir), hostAnsiCaller));
     ASSERT_TRUE(shows(second.caller, "any key to continue"));
     list = who();
     size_t newer = list.find("DAN BROWN");
