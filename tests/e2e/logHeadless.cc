@@ -121,6 +121,33 @@ TEST_F(HeadlessLog, OnTheCallersPtyTheCallerNeverSeesALogLine) {
     EXPECT_EQ(door.caller.bytes.find(" pid "), std::string::npos);
 }
 
+// A log of 1 MiB is renamed to CLAYV.OLD (replacing the older one) before
+// the next line, which starts CLAYV.LOG afresh; one just short of it takes
+// one more line whole, and the line after that rolls it over.
+TEST_F(HeadlessLog, ALogOfAMebibyteRollsOverToTheOldFile) {
+    const std::string full(1024 * 1024, 'x');
+    const std::string error = "error: DORINFO1.DEF: cannot be opened, file not found (error 2)";
+    hostWriteFile(dir, "CLAYV.LOG", full);
+    hostWriteFile(dir, "CLAYV.OLD", "older\n");
+    ASSERT_TRUE(startOnSocket());
+    EXPECT_EQ(hostWaitExit(door, 10000), 20);
+    EXPECT_EQ(hostReadFile(dir, "CLAYV.OLD"), full);
+    std::vector<std::string> lines = events();
+    ASSERT_EQ(lines.size(), 2u) << log().substr(0, 200);
+    EXPECT_EQ(lines[0], error);
+
+    hostClose(door);
+    hostWriteFile(dir, "CLAYV.LOG", full.substr(1));
+    ASSERT_TRUE(startOnSocket());
+    EXPECT_EQ(hostWaitExit(door, 10000), 20);
+    std::string old = hostReadFile(dir, "CLAYV.OLD");
+    ASSERT_EQ(old.substr(0, full.size() - 1), full.substr(1));
+    EXPECT_EQ(eventOf(old.substr(full.size() - 1)), error + "\n");
+    lines = events();
+    ASSERT_EQ(lines.size(), 1u) << log();
+    EXPECT_TRUE(startsWith(lines[0], "end: start-up error, exit code 20, ran 0:00:0")) << lines[0];
+}
+
 // A start-up error there: the line is never opened, and standard error is
 // still known to be the caller's.
 TEST_F(HeadlessLog, OnTheCallersPtyAStartUpErrorStaysOffTheCallersScreen) {
