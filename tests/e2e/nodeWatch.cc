@@ -178,7 +178,9 @@ struct NodeWatch : ::testing::Test {
         return text;
     }
     // The watcher's end, and what it wrote before it (its last message may
-    // still wait unread when the end is seen).
+    // still wait unread when the end is seen). Bytes the terminal had not
+    // passed on yet come later: a test that looks for the last words waits
+    // for them (shows) as it waits for any other text.
     bool watcherEnds(HostSession& w, int timeoutMs = 5000) {
         bool ended = until([&] {
             hostReap(w.proc, false);
@@ -225,7 +227,7 @@ TEST_F(NodeWatch, AWatcherSeesTheLocalScreenAddsTimeDetachesAndComesBack) {
     hostSend(w, "\x1d");
     ASSERT_TRUE(watcherEnds(w));
     EXPECT_EQ(w.proc.exitCode, 0);
-    EXPECT_TRUE(hostScreenText(w.caller).find("Detached from node 1; it plays on.") != std::string::npos);
+    EXPECT_TRUE(shows(w.caller, "Detached from node 1; it plays on.")) << hostScreenText(w.caller);
     EXPECT_TRUE(hostModesRestored(w.proc.caller));
     // The door plays on, and a watcher attached again gets the whole picture.
     ASSERT_TRUE(press(1, "any key to continue", "k", "The scoring goes as follows"));
@@ -582,6 +584,7 @@ TEST_F(NodeWatch, TheEndNoteReplacesTheWholeNoteRow) {
     ASSERT_TRUE(shows(w.caller, "Ctrl-] detaches"));
     hostHangUp(door());
     ASSERT_TRUE(watcherEnds(w));
+    ASSERT_TRUE(shows(w.caller, "(exit code 0).")) << hostScreenText(w.caller);
     int row = hostScreenRowOf(w.caller, "Node 1 has ended");
     ASSERT_GT(row, 0) << hostScreenText(w.caller);
     std::string line = hostScreenRow(w.caller, row);
