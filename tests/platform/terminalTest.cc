@@ -491,7 +491,7 @@ long takeWakeUps(std::string& reported) {
 // 300 ms, where a loop that looked every few milliseconds would wake a
 // hundred times. (What waiting costs in processor time is measured by the
 // benchmark's waiting part, at the door's prompts.)
-TEST(WaitForInput, WaitingForAKeySleepsToItsDeadline) {
+TEST(WaitForInput, WaitingForAKeySleepsInsteadOfLooking) {
     Child child;
     start(child, Ending::idleWait);
     finish(child);
