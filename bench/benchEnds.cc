@@ -48,14 +48,10 @@ std::string folder(const std::string& moreControl) {
 
 bool startDoor(HostDoor& door, const std::string& program, const std::string& dir, HostLine line,
                const std::vector<std::string>& before = {}) {
-    HostDoorStart start;
-    start.args = before;
-    start.args.push_back(program);
-    start.args.push_back("1");
-    start.dir = dir;
-    start.caller = line;
-    start.control = HostControl::none;
-    start.errorToLog = true;
+    std::vector<std::string> command = before;
+    command.push_back(program);
+    command.push_back("1");
+    HostDoorStart start = hostHeadless(command, dir, line);
     start.minimalEnv = true;
     return hostStart(door, start);
 }
@@ -184,12 +180,7 @@ double terminateOnce(const std::string& program, Place place) {
         struct flock whole = {};
         whole.l_type = F_WRLCK;
         whole.l_whence = SEEK_SET;
-        HostDoorStart start;
-        start.args = {program, "/BULLETIN"};
-        start.dir = dir;
-        start.caller = HostLine::none;
-        start.control = HostControl::none;
-        start.errorToLog = true;
+        HostDoorStart start = hostHeadless({program, "/BULLETIN"}, dir, HostLine::none);
         there = lockFd >= 0 && fcntl(lockFd, F_SETLK, &whole) == 0 && hostStart(door, start);
         if (there) hostPump(door, 200);
     } else if (place == Place::chat || place == Place::shell) {
@@ -260,10 +251,19 @@ void measureStall(const std::string& program, int count, StallFigures& f) {
 
 // The system calls between the first character of a level-1 number line
 // and its "*", per character, from strace's record of the door; -1 when not
-// measured (no strace).
-double syscallsPerCharacter(const std::string& program) {
+// measured, with the reason in why.
+struct SyscallFigure {
+    double perCharacter = -1;
+    std::string why;
+};
+
+SyscallFigure syscallsPerCharacter(const std::string& program) {
+    SyscallFigure figure;
     const char* strace = "/usr/bin/strace";
-    if (access(strace, X_OK) != 0) return -1;
+    if (access(strace, X_OK) != 0) {
+        figure.why = "no strace";
+        return figure;
+    }
     std::string dir = folder("STALL 0");
     std::string trace = dir + "/trace.txt";
     HostDoor door;
@@ -274,26 +274,42 @@ double syscallsPerCharacter(const std::string& program) {
     hostPump(door, 200);
     hostHangUp(door);
     hostWaitExit(door, 5000);
+    // strace says on standard error why it could not trace (ptrace refused).
+    std::string said = hostDoorLog(door);
     hostClose(door);
-    double perCharacter = -1;
+    if (!done) {
+        figure.why = said.find("strace:") != std::string::npos ? "strace refused" : "no number line";
+        hostRemoveTree(dir);
+        return figure;
+    }
+    // One call a line, after the process's number; a character is a write
+    // of one byte, on the descriptor the line's first "-" went to (the
+    // caller's line, whichever descriptor the door keeps it on).
     std::ifstream in(trace);
     std::string line;
-    const std::regex call(R"(^\d+\s+(\w+)\()");
-    const std::regex character(R"(write\(1, "[^"\\]", 1\))");
-    const std::regex star(R"(write\(1, "\*", 1\))");
-    bool inLine = false;
+    const std::regex call(R"(^(\[pid\s+)?\d+\]?\s+(\w+)\()");
+    const std::regex character(R"re(write\((\d+), "([^"\\])", 1\))re");
+    std::string lineFd;
     int calls = 0, characters = 0;
-    while (done && std::getline(in, line)) {
-        bool isCharacter = std::regex_search(line, character) && !std::regex_search(line, star);
-        if (!inLine && isCharacter && line.find("\"-\"") != std::string::npos) inLine = true;
-        if (!inLine) continue;
-        if (std::regex_search(line, star)) break;
+    while (std::getline(in, line)) {
+        std::smatch written;
+        bool isWrite = std::regex_search(line, written, character);
+        if (lineFd.empty()) {
+            if (!isWrite || written[2] != "-") continue;
+            lineFd = written[1];
+        }
+        bool onLine = isWrite && written[1] == lineFd;
+        if (onLine && written[2] == "*") break;
         if (std::regex_search(line, call)) ++calls;
-        if (isCharacter) ++characters;
+        if (onLine) ++characters;
     }
-    if (characters > 0) perCharacter = double(calls) / characters;
+    if (characters > 0) {
+        figure.perCharacter = double(calls) / characters;
+    } else {
+        figure.why = "no character in the trace";
+    }
     hostRemoveTree(dir);
-    return perCharacter;
+    return figure;
 }
 
 }  // namespace
@@ -342,11 +358,14 @@ void benchEndsPart(const std::string& program, const std::string& before, std::v
         "within 128 KiB: " + verdict(verdicts, "stall memory", peak.n > 0 && reading.n > 0,
                                      peak.max - reading.max <= 128));
 
-    double perCharacter = syscallsPerCharacter(program);
-    double perCharacterBefore = compare ? syscallsPerCharacter(before) : -1;
-    row("  system calls per number-line character (strace, level 1)",
-        perCharacter < 0 ? "not measured" : benchFmt("%.2f", perCharacter),
-        perCharacterBefore < 0 ? "" : benchFmt("%.2f", perCharacterBefore),
+    SyscallFigure calls = syscallsPerCharacter(program);
+    SyscallFigure callsBefore = compare ? syscallsPerCharacter(before) : SyscallFigure{};
+    double perCharacter = calls.perCharacter, perCharacterBefore = callsBefore.perCharacter;
+    auto callsText = [](const SyscallFigure& f) {
+        return f.perCharacter < 0 ? "not measured (" + f.why + ")" : benchFmt("%.2f", f.perCharacter);
+    };
+    row("  system calls per number-line character (strace, level 1)", callsText(calls),
+        compare ? callsText(callsBefore) : "",
         compare ? "fewer than before: " + verdict(verdicts, "system calls per character",
                                                    perCharacter >= 0 && perCharacterBefore >= 0,
                                                    perCharacter < perCharacterBefore)

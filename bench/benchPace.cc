@@ -1,11 +1,49 @@
 #include "bench/benchPace.h"
 
+#include "bench/benchReference.h"
 #include "bench/benchTable.h"
 #include "bench/benchUtil.h"
+#include "platform/clock.h"
 #include "tests/host/doorHost.h"
 #include "tests/host/hostFiles.h"
 
 namespace {
+
+const int sleepSteps = 100;
+
+// How late each of count sleeps of 1 ms to a moment wakes, in microseconds:
+// through the door's own pause (the platform's clockSleepUntil, the one
+// wait, in this process as the door calls it), or the reference writer's
+// plain clock_nanosleep to the same moments. Both clocks are CLOCK_MONOTONIC.
+std::vector<double> sleepLateness(bool doorsPause, int count) {
+    std::vector<double> late;
+    for (int i = 0; i < count; ++i) {
+        int64_t deadline = clockMicros() + 1000;
+        if (doorsPause) {
+            clockSleepUntil(deadline);
+        } else {
+            referenceSleepUntil(deadline);
+        }
+        late.push_back(double(clockMicros() - deadline));
+    }
+    return late;
+}
+
+std::string latenessText(const std::vector<double>& late) {
+    BenchSummary s = benchSummary(late);
+    double least = late.empty() ? NAN : *std::min_element(late.begin(), late.end());
+    return benchFmt("%.0f", least) + " / " + benchFmt("%.0f", s.median) + " / " + benchFmt("%.0f us", s.max);
+}
+
+// A pause that oversleeps (a timeout rounded to whole milliseconds, a timer
+// slack left at its default) makes every step late; a busy machine makes
+// some steps late, not the least of a hundred.
+void printSleepLateness() {
+    std::vector<double> door = sleepLateness(true, sleepSteps), ref = sleepLateness(false, sleepSteps);
+    double least = door.empty() ? NAN : *std::min_element(door.begin(), door.end());
+    benchRow("  a 1 ms pause to a moment, lateness least / median / max", latenessText(door), latenessText(ref),
+             "least < 200 us: " + benchVerdict("pause lateness", !door.empty(), least < 200));
+}
 
 const int refLaneRounds = 10;
 
@@ -185,6 +223,7 @@ void benchPacePart(const BenchSetup& setup, PaceResult pace[2]) {
     benchPartEnds("pace telnet");
     benchHeading("2, 3. The number line as the caller receives it, one door's line at a time (no other line runs\n"
             "meanwhile); reference: a minimal writer to absolute deadlines on the same kind of line");
+    printSleepLateness();
     for (int k = 0; k < 2; ++k) {
         const char* kindName = k == 0 ? "pty" : "socket";
         for (const PaceCase& pc : cases)

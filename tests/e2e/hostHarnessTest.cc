@@ -136,12 +136,10 @@ TEST_F(HostHarnessTest, CallerSocketOnADescriptorBesideTheSysopsTerminal) {
 // Headless: no controlling terminal at all; standard error to the host's log;
 // the host's hang-up is the line's end of file.
 TEST_F(HostHarnessTest, HeadlessSocketCallerAndHangUp) {
-    HostDoorStart start;
-    start.args = {"/bin/sh", "-c",
-                 "if (: </dev/tty) 2>/dev/null; then echo tty; else echo no-tty; fi; echo oops >&2; "
-                 "cat >/dev/null; exit 3"};
-    start.caller = HostLine::socket;
-    start.control = HostControl::none;
+    HostDoorStart start = hostHeadless({"/bin/sh", "-c",
+                                        "if (: </dev/tty) 2>/dev/null; then echo tty; else echo no-tty; fi; "
+                                        "echo oops >&2; cat >/dev/null; exit 3"},
+                                       "");
     ASSERT_TRUE(hostSessionStart(s, start));
     ASSERT_TRUE(hostWaitBytes(s, s.caller, "no-tty\n", 5000)) << s.caller.bytes;
     hostPump(s, 50);

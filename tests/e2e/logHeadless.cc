@@ -63,15 +63,7 @@ struct HeadlessLog : ::testing::Test {
     // As a host in socket mode or a service starts a native door: the
     // caller's socket on standard input and output, no terminal at all, and
     // standard error the host's own log.
-    bool startOnSocket() {
-        HostDoorStart start;
-        start.args = {RANGEDOOR_PATH, "1"};
-        start.dir = dir;
-        start.caller = HostLine::socket;
-        start.control = HostControl::none;
-        start.errorToLog = true;
-        return hostStart(door, start);
-    }
+    bool startOnSocket() { return hostStart(door, hostHeadless({RANGEDOOR_PATH, "1"}, dir)); }
     // As ENiGMA starts one: the caller's pseudo-terminal is standard input,
     // output and error, and the controlling terminal.
     bool startOnCallersPty() {
@@ -129,6 +121,33 @@ TEST_F(HeadlessLog, OnTheCallersPtyTheCallerNeverSeesALogLine) {
     EXPECT_EQ(door.caller.bytes.find(" pid "), std::string::npos);
 }
 
+// A log of 1 MiB is renamed to CLAYV.OLD (replacing the older one) before
+// the next line, which starts CLAYV.LOG afresh; one just short of it takes
+// one more line whole, and the line after that rolls it over.
+TEST_F(HeadlessLog, ALogOfAMebibyteRollsOverToTheOldFile) {
+    const std::string full(1024 * 1024, 'x');
+    const std::string error = "error: DORINFO1.DEF: cannot be opened, file not found (error 2)";
+    hostWriteFile(dir, "CLAYV.LOG", full);
+    hostWriteFile(dir, "CLAYV.OLD", "older\n");
+    ASSERT_TRUE(startOnSocket());
+    EXPECT_EQ(hostWaitExit(door, 10000), 20);
+    EXPECT_EQ(hostReadFile(dir, "CLAYV.OLD"), full);
+    std::vector<std::string> lines = events();
+    ASSERT_EQ(lines.size(), 2u) << log().substr(0, 200);
+    EXPECT_EQ(lines[0], error);
+
+    hostClose(door);
+    hostWriteFile(dir, "CLAYV.LOG", full.substr(1));
+    ASSERT_TRUE(startOnSocket());
+    EXPECT_EQ(hostWaitExit(door, 10000), 20);
+    std::string old = hostReadFile(dir, "CLAYV.OLD");
+    ASSERT_EQ(old.substr(0, full.size() - 1), full.substr(1));
+    EXPECT_EQ(eventOf(old.substr(full.size() - 1)), error + "\n");
+    lines = events();
+    ASSERT_EQ(lines.size(), 1u) << log();
+    EXPECT_TRUE(startsWith(lines[0], "end: start-up error, exit code 20, ran 0:00:0")) << lines[0];
+}
+
 // A start-up error there: the line is never opened, and standard error is
 // still known to be the caller's.
 TEST_F(HeadlessLog, OnTheCallersPtyAStartUpErrorStaysOffTheCallersScreen) {
@@ -151,11 +170,7 @@ TEST_F(HeadlessLog, StandardErrorMergedIntoTheCallersOutputGetsNothingUnlessAske
         unlink((dir + "/CLAYV.LOG").c_str());
         int merged[2];
         ASSERT_EQ(pipe2(merged, O_CLOEXEC | O_NONBLOCK), 0);
-        HostDoorStart start;
-        start.args = {RANGEDOOR_PATH, "1"};
-        start.dir = dir;
-        start.caller = HostLine::socket;
-        start.control = HostControl::none;
+        HostDoorStart start = hostHeadless({RANGEDOOR_PATH, "1"}, dir);
         start.inherit = {{merged[1], 2}};
         ASSERT_TRUE(hostStart(door, start));
         close(merged[1]);

@@ -90,13 +90,7 @@ struct NodeWatch : ::testing::Test {
     // controlling terminal, standard error to the host's log.
     bool startDoor(int node, const std::string& first = "JOHN", const std::string& last = "DOE") {
         hostWriteFile(dir, "DORINFO" + std::to_string(node) + ".DEF", dorinfo(first, last));
-        HostDoorStart start;
-        start.args = {RANGEDOOR_PATH, std::to_string(node)};
-        start.dir = dir;
-        start.caller = HostLine::socket;
-        start.control = HostControl::none;
-        start.errorToLog = true;
-        return hostSessionStart(door(node), start, hostAnsiCaller);
+        return hostSessionStart(door(node), hostHeadless({RANGEDOOR_PATH, std::to_string(node)}, dir), hostAnsiCaller);
     }
 
     // The door for node 1 with a terminal of the host's beside the caller's
@@ -184,7 +178,9 @@ struct NodeWatch : ::testing::Test {
         return text;
     }
     // The watcher's end, and what it wrote before it (its last message may
-    // still wait unread when the end is seen).
+    // still wait unread when the end is seen). Bytes the terminal had not
+    // passed on yet come later: a test that looks for the last words waits
+    // for them (shows) as it waits for any other text.
     bool watcherEnds(HostSession& w, int timeoutMs = 5000) {
         bool ended = until([&] {
             hostReap(w.proc, false);
@@ -231,7 +227,7 @@ TEST_F(NodeWatch, AWatcherSeesTheLocalScreenAddsTimeDetachesAndComesBack) {
     hostSend(w, "\x1d");
     ASSERT_TRUE(watcherEnds(w));
     EXPECT_EQ(w.proc.exitCode, 0);
-    EXPECT_TRUE(hostScreenText(w.caller).find("Detached from node 1; it plays on.") != std::string::npos);
+    EXPECT_TRUE(shows(w.caller, "Detached from node 1; it plays on.")) << hostScreenText(w.caller);
     EXPECT_TRUE(hostModesRestored(w.proc.caller));
     // The door plays on, and a watcher attached again gets the whole picture.
     ASSERT_TRUE(press(1, "any key to continue", "k", "The scoring goes as follows"));
@@ -439,13 +435,7 @@ TEST_F(NodeWatch, WhoListsTheRunningNodesAndSkipsDeadSockets) {
     // one is still listed, as older and running.
     HostSession& second = watchers[0];
     hostWriteFile(dir, "DORINFO1.DEF", dorinfo("DAN", "BROWN"));
-    HostDoorStart start;
-    start.args = {RANGEDOOR_PATH, "1"};
-    start.dir = dir;
-    start.caller = HostLine::socket;
-    start.control = HostControl::none;
-    start.errorToLog = true;
-    ASSERT_TRUE(hostSessionStart(second, start, hostAnsiCaller));
+    ASSERT_TRUE(hostSessionStart(second, hostHeadless({RANGEDOOR_PATH, "1"}, dir), hostAnsiCaller));
     ASSERT_TRUE(shows(second.caller, "any key to continue"));
     list = who();
     size_t newer = list.find("DAN BROWN");
@@ -594,6 +584,7 @@ TEST_F(NodeWatch, TheEndNoteReplacesTheWholeNoteRow) {
     ASSERT_TRUE(shows(w.caller, "Ctrl-] detaches"));
     hostHangUp(door());
     ASSERT_TRUE(watcherEnds(w));
+    ASSERT_TRUE(shows(w.caller, "(exit code 0).")) << hostScreenText(w.caller);
     int row = hostScreenRowOf(w.caller, "Node 1 has ended");
     ASSERT_GT(row, 0) << hostScreenText(w.caller);
     std::string line = hostScreenRow(w.caller, row);

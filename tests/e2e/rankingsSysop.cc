@@ -152,13 +152,7 @@ TEST_F(RankingsSysop, ResetAsksThenMovesTheTableIntoTheHallOfFame) {
     // nobody played in adds nothing.
     hostWriteFile(dir, "RANKS.CLV", rankFileText({{700, "Cy", "Chump"}}));
     HostDoor door;
-    HostDoorStart start;
-    start.args = {RANGEDOOR_PATH, "/RESET", "YES"};
-    start.dir = dir;
-    start.caller = HostLine::none;
-    start.control = HostControl::none;
-    start.errorToLog = true;
-    ASSERT_TRUE(hostStart(door, start));
+    ASSERT_TRUE(hostStart(door, hostHeadless({RANGEDOOR_PATH, "/RESET", "YES"}, dir, HostLine::none)));
     EXPECT_EQ(hostWaitExit(door, waitMs), 0);
     hostClose(door);
     EXPECT_EQ(ranks(), "");

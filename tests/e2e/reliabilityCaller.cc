@@ -23,17 +23,17 @@ static const int64_t retypeUs = 2500000;
 
 bool runStart(DoorRun& run, const std::string& dir, const DoorOptions& options) {
     run = DoorRun{};
-    HostDoorStart start;
-    start.args = {RANGEDOOR_PATH};
-    if (!options.parameter.empty()) start.args.push_back(options.parameter);
-    start.dir = dir;
+    std::vector<std::string> command = {RANGEDOOR_PATH};
+    if (!options.parameter.empty()) command.push_back(options.parameter);
+    HostDoorStart start =
+        hostHeadless(command, dir, options.line == CallerLineKind::pty ? HostLine::pty : HostLine::socket);
     start.env = options.env;
-    start.caller = options.line == CallerLineKind::pty ? HostLine::pty : HostLine::socket;
     // The sysop's terminal has a row below the door's 25-row screen, as a
     // terminal usually has, so the door's last screen stays in view.
-    start.sysop = options.sysopTerminal;
-    start.control = options.sysopTerminal ? HostControl::sysop : HostControl::none;
-    start.errorToLog = true;
+    if (options.sysopTerminal) {
+        start.sysop = true;
+        start.control = HostControl::sysop;
+    }
     return hostStart(run.proc, start);
 }
 

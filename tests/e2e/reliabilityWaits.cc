@@ -232,13 +232,7 @@ TEST(ReliabilityWaits, SigtermEndsTheWaitForTheRankingsLock) {
     whole.l_whence = SEEK_SET;
     ASSERT_EQ(fcntl(lockFd, F_SETLK, &whole), 0);
     HostDoor door;
-    HostDoorStart start;
-    start.args = {RANGEDOOR_PATH, "/BULLETIN"};
-    start.dir = dir;
-    start.caller = HostLine::none;
-    start.control = HostControl::none;
-    start.errorToLog = true;
-    ASSERT_TRUE(hostStart(door, start));
+    ASSERT_TRUE(hostStart(door, hostHeadless({RANGEDOOR_PATH, "/BULLETIN"}, dir, HostLine::none)));
     hostPump(door, 500);
     ASSERT_FALSE(door.exited);
     int64_t sent = hostNowUs();

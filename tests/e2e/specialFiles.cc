@@ -40,14 +40,9 @@ struct SpecialFiles : ::testing::Test {
     }
     // The door as a host in socket mode starts it, with these arguments.
     bool start(const std::vector<std::string>& args) {
-        HostDoorStart start;
-        start.args = {RANGEDOOR_PATH};
-        start.args.insert(start.args.end(), args.begin(), args.end());
-        start.dir = dir;
-        start.caller = HostLine::socket;
-        start.control = HostControl::none;
-        start.errorToLog = true;
-        return hostStart(door, start);
+        std::vector<std::string> command = {RANGEDOOR_PATH};
+        command.insert(command.end(), args.begin(), args.end());
+        return hostStart(door, hostHeadless(command, dir));
     }
     std::string log() { return hostReadFile(dir, "CLAYV.LOG"); }
 };

@@ -30,14 +30,9 @@ struct StartupEnds : ::testing::Test {
 // Without a terminal at all: standard input and output /dev/null, standard
 // error the host's log.
 HostDoorStart headless(const std::vector<std::string>& args, const std::string& dir) {
-    HostDoorStart start;
-    start.args = {RANGEDOOR_PATH};
-    start.args.insert(start.args.end(), args.begin(), args.end());
-    start.dir = dir;
-    start.caller = HostLine::none;
-    start.control = HostControl::none;
-    start.errorToLog = true;
-    return start;
+    std::vector<std::string> command = {RANGEDOOR_PATH};
+    command.insert(command.end(), args.begin(), args.end());
+    return hostHeadless(command, dir, HostLine::none);
 }
 
 TEST_F(StartupEnds, ACommandLineTheDoorDoesNotTakeGetsTheUsage) {
@@ -138,8 +133,7 @@ TEST_F(StartupEnds, WwivsSocketDoorPlaysOnItsSocket) {
     dir = hostDoorFolder({"BBSTYPE DOOR32"});
     ASSERT_FALSE(dir.empty());
     hostWriteFile(dir, "door32.sys", hostReadFile(std::string(SHARE_DIR) + "/../tests/fixtures/wwiv-5.9/door32", "door32.sys"));
-    HostDoorStart start = headless({"1", "door32.sys"}, dir);
-    start.caller = HostLine::socket;
+    HostDoorStart start = hostHeadless({RANGEDOOR_PATH, "1", "door32.sys"}, dir);
     start.callerFd = 6;
     ASSERT_TRUE(hostStart(door, start));
     EXPECT_TRUE(hostWaitBytes(door, door.caller, "any key to continue", 15000)) << log();
@@ -164,13 +158,8 @@ TEST_F(StartupEnds, NodesAreToldApartByTheirWholeNumbers) {
     HostDoor doors[4];
     const char* nodes[4] = {"1", "2", "63", "319"};
     for (int i = 0; i < 4; ++i) {
-        HostDoorStart start;
-        start.args = {RANGEDOOR_PATH, nodes[i], dir + "/n" + nodes[i] + "/chain.txt"};
-        start.dir = dir;
-        start.caller = HostLine::socket;
-        start.control = HostControl::none;
-        start.errorToLog = true;
-        ASSERT_TRUE(hostStart(doors[i], start));
+        std::string chainFile = dir + "/n" + nodes[i] + "/chain.txt";
+        ASSERT_TRUE(hostStart(doors[i], hostHeadless({RANGEDOOR_PATH, nodes[i], chainFile}, dir)));
     }
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(hostWaitBytes(doors[i], doors[i].caller, "any key to continue", 15000)) << nodes[i];

@@ -62,11 +62,7 @@ TEST_F(Terminals, WithoutATerminalEachProgramSaysSoAndEnds) {
     for (const HeadlessCase& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
         HostDoor door;
-        HostDoorStart start;
-        start.args = c.args;
-        start.dir = dir;
-        start.caller = HostLine::none;
-        start.control = HostControl::none;
+        HostDoorStart start = hostHeadless(c.args, dir, HostLine::none);
         start.errorFile = dir + "/stderr.txt";
         ASSERT_TRUE(hostStart(door, start));
         EXPECT_EQ(hostWaitExit(door, waitMs), 30);
@@ -80,11 +76,7 @@ TEST_F(Terminals, WithoutATerminalEachProgramSaysSoAndEnds) {
     hostWriteFile(dir, "stderr.txt", "");
     std::remove((dir + "/dorinfo.def").c_str());
     HostDoor door;
-    HostDoorStart start;
-    start.args = {LOCALENTRY_PATH};
-    start.dir = dir;
-    start.caller = HostLine::none;
-    start.control = HostControl::none;
+    HostDoorStart start = hostHeadless({LOCALENTRY_PATH}, dir, HostLine::none);
     start.errorFile = dir + "/stderr.txt";
     ASSERT_TRUE(hostStart(door, start));
     EXPECT_EQ(hostWaitExit(door, waitMs), 2);

@@ -291,6 +291,16 @@ int hostExitCodeOf(int status) {
     return -1;
 }
 
+HostDoorStart hostHeadless(const std::vector<std::string>& args, const std::string& dir, HostLine caller) {
+    HostDoorStart start;
+    start.args = args;
+    start.dir = dir;
+    start.caller = caller;
+    start.control = HostControl::none;
+    start.errorToLog = true;
+    return start;
+}
+
 bool hostStart(HostDoor& door, const HostDoorStart& start) {
     hostClose(door);
     door = HostDoor();

@@ -75,6 +75,16 @@ struct HostDoorStart {
     std::vector<std::pair<int, int>> inherit;
 };
 
+// A start as a host in socket mode or a service starts a native door:
+// headless (no controlling terminal, no sysop's terminal), the caller on a
+// socket pair on standard input and output (or on a pty that is not made
+// controlling, or no line at all: /dev/null), standard error the host's log.
+// args are the program's path and its parameters; a caller changes the rest
+// of the record where its start differs (an inherited descriptor, a file
+// for standard error, a minimal environment).
+HostDoorStart hostHeadless(const std::vector<std::string>& args, const std::string& dir,
+                           HostLine caller = HostLine::socket);
+
 // Called with every byte read on a side, in order (a screen attached to it).
 struct HostSink {
     void (*feed)(void* user, const char* bytes, size_t len) = nullptr;

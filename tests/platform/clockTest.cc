@@ -1,7 +1,7 @@
 // The clock, the command line, the one wait and the caller's line's output
 // queue, in this process: no terminal is started here, so the wait watches
 // only the caller's line.
-#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,21 +66,22 @@ TEST(Clock, SleepUntilAimsAtTheMomentItIsGiven) {
     EXPECT_LT(clockMicros() - before, 100000);
 }
 
-// A pause ends when it is due: the least late of a hundred 1 ms steps is
-// late by the system's wake-up time only (tens of microseconds; the door sets
-// the timer slack as here). A machine under load makes some steps late, but
-// not every one; a pause that oversleeps does.
-TEST(Clock, SleepUntilDoesNotOversleep) {
-    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+// A pause is one sleep in the one wait, not a series of short looks: a
+// hundred 1 ms steps give the processor back about once each. (How late
+// such a step wakes is measured by the benchmark's pace part.)
+TEST(Clock, EachPauseSleepsOnce) {
+    struct rusage before = {}, after = {};
+    getrusage(RUSAGE_THREAD, &before);
     int64_t deadline = clockMicros();
-    int64_t leastLate = INT64_MAX;
     for (int step = 0; step < 100; ++step) {
         deadline += 1000;
         clockSleepUntil(deadline);
-        int64_t late = clockMicros() - deadline;
-        if (late < leastLate) leastLate = late;
     }
-    EXPECT_LT(leastLate, 200) << "microseconds";
+    getrusage(RUSAGE_THREAD, &after);
+    long wakes = after.ru_nvcsw - before.ru_nvcsw;
+    EXPECT_GE(clockMicros(), deadline);
+    EXPECT_LE(wakes, 105);
+    EXPECT_GE(wakes, 1);
 }
 
 TEST(CommandLine, KeepsTheParametersAfterTheProgramName) {

@@ -41,8 +41,8 @@ enum class Ending {
     shellTerminate,  // SIGTERM while the sysop's shell runs
     keys,            // reports keys until 'q'
     readLine,        // reports one line read with echo
-    idleWait,        // waits 300 ms for input that does not come
-    prompt,          // a local line prompt, answered after two seconds
+    idleWait,        // waits 300 ms for input that does not come, and reports its wake-ups
+    prompt,          // a local line prompt, answered after two seconds; reports its wake-ups
     rows43,          // asks the terminal for 43 rows and reports what it shows
     suspend,         // hands the terminal back and takes it again
     lineOnTerminal,  // the caller's line is expected on the terminal itself
@@ -57,6 +57,16 @@ bool secondEndsProgram = false;
 void report(const std::string& text) {
     if (::write(reportFd, text.data(), text.size()) < 0) _exit(98);
 }
+
+// Every time this process has given the processor back so far (blocked in a
+// wait), as the kernel counts it.
+long wakeUps() {
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
+void reportWakeUps(long since) { report("{" + std::to_string(wakeUps() - since) + "}"); }
 
 void firstHandler() {
     exitSetHandler(replacedByFirst);
@@ -166,19 +176,26 @@ void waitForGo(int goFd) {
         screenWriteText("MORE");
         clockSleepMs(1);
         exitProgram(0);
-    case Ending::prompt:
-        report("[" + keyboardReadLine(30) + "]");
+    case Ending::prompt: {
+        long before = wakeUps();
+        std::string line = keyboardReadLine(30);
+        reportWakeUps(before);
+        report("[" + line + "]");
         exitProgram(0);
+    }
     case Ending::rows43: {
         int before = terminalRows();
         int after = terminalRequestRows(43);
         report(std::to_string(before) + ">" + std::to_string(after));
         exitProgram(0);
     }
-    case Ending::idleWait:
+    case Ending::idleWait: {
+        long before = wakeUps();
         waitForInput(clockMicros() + 300000);
+        reportWakeUps(before);
         report("W");
         exitProgram(0);
+    }
     }
     _exit(99);
 }
@@ -461,31 +478,44 @@ TEST(Terminal, DrawsNothingOnTheLinesDeviceBeforeTheDoorDecides) {
     EXPECT_TRUE(sameModes(child.before, child.after));
 }
 
-TEST(WaitForInput, WaitingForAKeyCostsNoProcessorTime) {
+// The wake-ups a child reported as "{n}", taken out of what it reported.
+long takeWakeUps(std::string& reported) {
+    size_t open = reported.find('{'), close = reported.find('}');
+    if (open == std::string::npos || close == std::string::npos || close < open) return -1;
+    long count = std::stol(reported.substr(open + 1, close - open - 1));
+    reported.erase(open, close - open + 1);
+    return count;
+}
+
+// A wait sleeps until its deadline: the child blocks once or twice in the
+// 300 ms, where a loop that looked every few milliseconds would wake a
+// hundred times. (What waiting costs in processor time is measured by the
+// benchmark's waiting part, at the door's prompts.)
+TEST(WaitForInput, WaitingForAKeySleepsInsteadOfLooking) {
     Child child;
     start(child, Ending::idleWait);
     finish(child);
+    long wakes = takeWakeUps(child.reported);
     EXPECT_EQ(child.reported, "SW21");
-    double cpuSeconds = child.usage.ru_utime.tv_sec + child.usage.ru_utime.tv_usec / 1e6 +
-                        child.usage.ru_stime.tv_sec + child.usage.ru_stime.tv_usec / 1e6;
-    // A loop that polled instead of sleeping would spend most of the 300 ms.
-    EXPECT_LT(cpuSeconds, 0.15);
+    EXPECT_GE(wakes, 1);
+    EXPECT_LE(wakes, 3);
 }
 
 // The sysop's prompts (the utilities' values and menus, the local name
-// prompt) sleep until a key comes: a prompt that polled would burn the whole
-// two seconds of a core.
-TEST(Keyboard, APromptWaitingTwoSecondsCostsNoProcessorTime) {
+// prompt) sleep until a key comes: over two seconds the prompt wakes for
+// the keys typed and its redraws only, where one that polled would wake
+// hundreds of times.
+TEST(Keyboard, APromptWaitingTwoSecondsWakesOnlyForItsKeys) {
     Child child;
     start(child, Ending::prompt);
     sendGo(child);
     pump(child, [] { return false; }, 2000);
     typeKeys(child, "Mary\r");
     finish(child, false);
+    long wakes = takeWakeUps(child.reported);
     EXPECT_EQ(child.reported, "S[Mary]21");
-    double cpuSeconds = child.usage.ru_utime.tv_sec + child.usage.ru_utime.tv_usec / 1e6 +
-                        child.usage.ru_stime.tv_sec + child.usage.ru_stime.tv_usec / 1e6;
-    EXPECT_LT(cpuSeconds, 0.1) << "of a wait of 2 s";
+    EXPECT_GE(wakes, 1);
+    EXPECT_LE(wakes, 12) << "over a wait of 2 s and five keys";
 }
 
 // The terminal is asked for 43 rows with xterm's resize request; the answer

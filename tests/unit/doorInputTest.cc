@@ -175,6 +175,9 @@ TEST_F(DoorInput, LoneEscapeIsDeliveredOnceNoSequenceCanFollow) {
     fakeLineAt(0, 27);
     fakeLineAt(ms(100), 'x');
     EXPECT_EQ(doorGetKey(), 27);
+    // Not before the rest of a sequence could still have come (its bytes
+    // 15 ms apart below make one key).
+    EXPECT_GE(fake.nowMicros, ms(15));
     EXPECT_LT(fake.nowMicros, ms(100));
     EXPECT_EQ(doorState.pushedBackKey, 0);
     EXPECT_EQ(doorGetKey(), 'x');

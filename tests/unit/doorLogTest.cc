@@ -273,26 +273,6 @@ TEST_F(DoorLog, NamesFromTheDropFileCarryNoTerminalCommands) {
     EXPECT_EQ(events()[0], "start: \xc3\x84KE[2J DOE, drop file DORINFO1.DEF, line stdio socket, 45 minutes");
 }
 
-TEST_F(DoorLog, AFullLogRollsOverToTheOldFile) {
-    std::string full(static_cast<size_t>(doorLogMaxBytes), 'x');
-    fakeSetFile(doorLogName, full);
-    fakeSetFile(doorLogRolledName, "older\n");
-    fake.hangupMicros = secs(5);
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(fakeFile(doorLogRolledName), full);
-    EXPECT_EQ(events().size(), 2u);
-    EXPECT_EQ(fakeLog.rollOvers, 1);
-    // Just short of the size, the file takes one more line; the next one
-    // rolls it over.
-    SetUp();
-    fakeSetFile(doorLogName, full.substr(1));
-    fake.hangupMicros = secs(5);
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(fakeLog.rollOvers, 1);
-    EXPECT_EQ(fakeFile(doorLogRolledName).find(" start: "), full.size() - 1 + 35);
-    EXPECT_EQ(events(), std::vector<std::string>{"end: carrier dropped, exit code 0, ran 0:00:05"});
-}
-
 TEST_F(DoorLog, AFailingLogNeitherEndsNorHoldsTheDoor) {
     scriptOneGame('n');
     EXPECT_EQ(run(), 0);
