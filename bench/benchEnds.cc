@@ -14,6 +14,7 @@
 #include "bench/benchUtil.h"
 #include "tests/host/doorHost.h"
 #include "tests/host/hostFiles.h"
+#include "tests/host/hostFlood.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ const int repetitions = 20;
 const int beforeRepetitions = 5;   // an earlier door that never ends costs its patience each time
 const int patienceMs = 2000;       // a door that has not ended by then is killed and counted as never
 const int stallSeconds = 2;
+const int floodPairs = 3;        // flooded and quiet doors, one of each a pair
+const int floodMs = 2000;
 
 void row(const std::string& figure, const std::string& door, const std::string& before, const std::string& goal) {
     printf("%-58s %-27s %-27s %s\n", figure.c_str(), door.c_str(), before.c_str(), goal.c_str());
@@ -312,14 +315,72 @@ SyscallFigure syscallsPerCharacter(const std::string& program) {
     return figure;
 }
 
+// Brings a door on a pseudo-terminal to the start level's line or, after
+// level 1 is chosen, onto its number line.
+bool toFloodPlace(HostDoor& door, const std::string& program, const std::string& dir, bool numberLine) {
+    size_t from = 0;
+    if (!startDoor(door, program, dir, HostLine::pty) || !toLevelPrompt(door, from)) return false;
+    if (!numberLine) return true;
+    return hostSend(door, door.caller, "1\r") && answer(door, "Hit any key", "k", from) &&
+           waitText(door, "Pull!", from, 15000) && waitText(door, "-", from, 3000);
+}
+
+// The door's VmRSS growth, KiB, from its wait through floodMs of the hostile
+// stream (or as long with nothing, flood false) and a second after, while it
+// plays on wherever the bytes took it; -1 when it was not brought there.
+long floodGrowthOnce(const std::string& program, bool numberLine, int floodMs, bool flood, uint64_t& accepted) {
+    std::string dir = folder("STALL 0");
+    if (dir.empty()) return -1;
+    HostDoor door;
+    long growth = -1;
+    if (toFloodPlace(door, program, dir, numberLine) && !door.exited) {
+        long before = hostRssKiB(door.pid), peak = before;
+        FloodStream stream;
+        if (flood) {
+            accepted = hostFlood(door, stream, floodMs);
+        } else {
+            hostPump(door, floodMs);
+        }
+        for (int i = 0; i < 20 && !door.exited; ++i) {
+            long now = hostRssKiB(door.pid);
+            if (now > peak) peak = now;
+            hostPump(door, 50);
+        }
+        if (before > 0) growth = peak - before;
+    }
+    hostHangUp(door);
+    hostWaitExit(door, 5000);
+    hostClose(door);
+    hostRemoveTree(dir);
+    return growth;
+}
+
 }  // namespace
+
+void benchFloodMeasure(const std::string& program, bool numberLine, int pairs, int floodMs, FloodFigures& f) {
+    for (int i = 0; i < pairs; ++i) {
+        uint64_t accepted = 0, none = 0;
+        long flooded = floodGrowthOnce(program, numberLine, floodMs, true, accepted);
+        long quiet = floodGrowthOnce(program, numberLine, floodMs, false, none);
+        if (flooded < 0 || quiet < 0) continue;
+        f.addedKiB.push_back(double(flooded - quiet));
+        f.takenBytes.push_back(double(accepted));
+    }
+}
+
+std::string benchFloodText(const FloodFigures& f) {
+    BenchSummary added = benchSummary(f.addedKiB), taken = benchSummary(f.takenBytes);
+    if (added.n == 0) return "not measured";
+    return benchFmt("%+.0f", added.median) + " / " + benchFmt("%+.0f KiB", added.max) +
+           benchFmt(" (%.0f KB taken)", taken.median / 1000);
+}
 
 void benchEndsPart(const std::string& program, const std::string& before, std::vector<std::string>& verdicts) {
     bool compare = !before.empty();
     printf("\n9. Ends: SIGTERM to the door's exit, median / worst of %d (a door not ended within %d ms is killed and\n"
            "counted as never); a caller who stops reading with STALL %d; system calls per number-line character;\n"
-           "second column: %s\n",
-           repetitions, patienceMs, stallSeconds, compare ? ("the earlier door " + before).c_str() : "(no earlier door given: CLAYV_BENCH_BEFORE)");
+           "a %d ms flood of random bytes against a quiet door (%d pairs); second column: %s\n",
+           repetitions, patienceMs, stallSeconds, floodMs, floodPairs, compare ? ("the earlier door " + before).c_str() : "(no earlier door given: CLAYV_BENCH_BEFORE)");
     fflush(stdout);
     for (Place place : {Place::prompt, Place::numberLine, Place::fullWrite, Place::lockWait, Place::chat, Place::shell}) {
         std::vector<double> now, earlier;
@@ -370,4 +431,14 @@ void benchEndsPart(const std::string& program, const std::string& before, std::v
                                                    perCharacter >= 0 && perCharacterBefore >= 0,
                                                    perCharacter < perCharacterBefore)
                 : "");
+
+    for (bool numberLine : {false, true}) {
+        FloodFigures flood;
+        benchFloodMeasure(program, numberLine, floodPairs, floodMs, flood);
+        BenchSummary added = benchSummary(flood.addedKiB);
+        std::string where = numberLine ? "on the number line" : "at the start level's line";
+        row("  flooded " + where + ": VmRSS growth less a quiet door's, median / max", benchFloodText(flood), "",
+            "flood adds < 1 MiB: " + verdict(verdicts, "flood memory " + where, added.n > 0,
+                                              int(added.n) == floodPairs && added.max < 1024));
+    }
 }

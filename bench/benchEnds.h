@@ -4,8 +4,10 @@
 // caller who stops reading (how soon after the line's last byte the door
 // ends, and its memory meanwhile against a door at the same prompt whose
 // caller reads); and the system calls the door makes for each character of
-// the number line (strace). With an earlier door given (CLAYV_BENCH_BEFORE),
-// the same figures for it in the same run, beside.
+// the number line (strace); a caller who floods the line with random bytes
+// (the door's memory growth against the same door left quiet). With an
+// earlier door given (CLAYV_BENCH_BEFORE), the same figures for it in the
+// same run, beside (the flood rows have none).
 #pragma once
 
 #include <string>
@@ -14,3 +16,15 @@
 // Runs the part and prints its rows; each goal's verdict goes to verdicts.
 // before is the earlier rangedoor to measure beside, "" for none.
 void benchEndsPart(const std::string& program, const std::string& before, std::vector<std::string>& verdicts);
+
+// A flooded door's VmRSS growth less a quiet one's, KiB, and the bytes the
+// line took, pair by pair.
+struct FloodFigures {
+    std::vector<double> addedKiB;
+    std::vector<double> takenBytes;
+};
+// Plays pairs pairs at the start level's line (numberLine false) or on the
+// number line: each a door flooded for floodMs and one left as long without.
+void benchFloodMeasure(const std::string& program, bool numberLine, int pairs, int floodMs, FloodFigures& f);
+// "median / max KiB (bytes taken)", or "not measured".
+std::string benchFloodText(const FloodFigures& f);

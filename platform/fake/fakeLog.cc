@@ -49,7 +49,6 @@ bool logFileAppend(const std::string& name, const std::string& rolledName, int64
     if (fakeHasFile(name) && static_cast<int64_t>(fakeFile(name).size()) >= maxBytes) {
         fakeSetFile(rolledName, fakeFile(name));
         fakeSetFile(name, "");
-        ++fakeLog.rollOvers;
     }
     fakeSetFile(name, (fakeHasFile(name) ? fakeFile(name) : "") + line + "\n");
     return true;

@@ -13,7 +13,6 @@ struct FakeLog {
     std::string standardError;   // every line written there
     bool failWrites;             // every append to a file fails (read-only folder, full disk)
     int failedWrites;            // appends that failed
-    int rollOvers;               // files renamed by a roll-over
     std::string lineDescription; // what logLineDescription answers while the line is open
     int processId;
 };

@@ -2,19 +2,20 @@
 // caller as a host would (the caller's line on the door's standard input and
 // output, a pseudo-terminal or a socket; the sysop on the door's controlling
 // terminal, or none), played by reacting to the prompts it sends, and what a
-// host or a caller can do to the line: hang up, send signals, flood it.
+// host or a caller can do to the line: hang up, send signals (the flood is
+// the harness's, hostFlood.h).
 // Every door is driven by one thread; doors of several threads may run at
 // once (the harness forks one at a time).
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "tests/host/doorHost.h"
 #include "tests/host/hostFiles.h"
+#include "tests/host/hostFlood.h"
 
 // What happens to the door at a moment chosen by the test, done while the
 // host pumps the door's output.
@@ -97,19 +98,6 @@ bool playOn(DoorRun& run, PlayState& state, const PlayPlan& plan, int timeoutMs)
 bool endsAtPrompt(const std::string& caller, size_t size);
 // Answers the stop point's prompt (the key after which the door saves).
 void pressSaveKey(DoorRun& run, PlayState& state);
-
-// The hostile caller's bytes: 10 MB at most of random bytes from a fixed
-// seed, with broken escape sequences and runs of NUL and 0xFF mixed in.
-struct FloodStream {
-    std::mt19937 random{20240611u};
-    uint64_t produced = 0;
-    static constexpr uint64_t limit = 10u * 1024 * 1024;
-};
-// Writes the stream to the caller's line as fast as the line takes it, for
-// ms milliseconds, while reading the door's output; then drops what the line
-// still holds unread (pty only), so that the door only has what it took in.
-// Returns the bytes the line accepted.
-uint64_t runFlood(DoorRun& run, FloodStream& stream, int ms);
 
 // The door's folder.
 struct RankLine {

@@ -106,7 +106,12 @@ TEST_F(DoorStartup, RemoteStartReadsDorinfoAndOpensTheLine) {
     EXPECT_EQ(fake.lineRate, 2400u);
     EXPECT_NE(screen().find("Com port information"), std::string::npos);
     EXPECT_NE(screen().find("Fossil initialized, setting baud rate."), std::string::npos);
-    EXPECT_EQ(fake.sleeps.back(), 1000);
+    // The sysop has the port information on the local screen for a second
+    // before the start goes on: the title reaches the caller then, below it.
+    ASSERT_FALSE(fake.lineOutputMicros.empty());
+    EXPECT_GE(fake.lineOutputMicros.front(), 1000000);
+    EXPECT_LT(fake.lineOutputMicros.front(), 1100000);
+    EXPECT_LT(screen().find("Com port information"), screen().find("GateWright door runtime"));
     // The title block goes to the caller; no colour sequence without ANSI.
     EXPECT_EQ(fake.lineOutput.substr(0, 2), "\r\n");
     EXPECT_EQ(fake.lineOutput.find('\x1b'), std::string::npos);
