@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/testText.h"
+
 namespace {
 
 struct DecodeCase {
@@ -13,12 +15,6 @@ struct DecodeCase {
     std::vector<uint8_t> key;   // empty: consumed, no key
     size_t used;
 };
-
-std::string show(const std::string& bytes) {
-    std::string out;
-    for (unsigned char ch : bytes) out += ch < 32 || ch > 126 ? "\\x" + std::to_string(ch) : std::string(1, static_cast<char>(ch));
-    return out;
-}
 
 std::vector<uint8_t> keyOf(const DecodedKey& key) {
     return std::vector<uint8_t>(key.bytes, key.bytes + key.count);
@@ -106,7 +102,7 @@ TEST(KeyDecode, DecodesEachKeyOfTheTable) {
         size_t used = 0;
         KeyDecodeResult result = keyDecode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
                                            c.final, key, used);
-        SCOPED_TRACE(show(bytes));
+        SCOPED_TRACE(showBytes(bytes));
         EXPECT_EQ(result, KeyDecodeResult::complete);
         EXPECT_EQ(keyOf(key), c.key);
         EXPECT_EQ(used, c.used);
@@ -122,7 +118,7 @@ TEST(KeyDecode, EveryBeginningOfAnEscapeSequenceWaitsForMore) {
         for (size_t length = 1; length < bytes.size(); ++length) {
             DecodedKey key = {};
             size_t used = 0;
-            SCOPED_TRACE(show(bytes.substr(0, length)));
+            SCOPED_TRACE(showBytes(bytes.substr(0, length)));
             EXPECT_EQ(keyDecode(reinterpret_cast<const uint8_t*>(bytes.data()), length, false, key, used),
                       KeyDecodeResult::partial);
         }

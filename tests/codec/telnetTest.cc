@@ -6,15 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "tests/testText.h"
 
-std::string show(const std::string& bytes) {
-    std::string out;
-    for (unsigned char ch : bytes) {
-        out += ch < 32 || ch > 126 ? "<" + std::to_string(ch) + ">" : std::string(1, static_cast<char>(ch));
-    }
-    return out;
-}
+namespace {
 
 // Decodes the pieces one after another (as separate reads) on one state.
 void decodePieces(TelnetState& state, const std::vector<std::string>& pieces, std::string& data,
@@ -104,8 +98,8 @@ TEST(Telnet, DecodesAndAnswers) {
         telnetReset(state);
         std::string data, answers;
         decodePieces(state, c.reads, data, answers);
-        EXPECT_EQ(show(data), show(c.data)) << c.what;
-        EXPECT_EQ(show(answers), show(c.answers)) << c.what;
+        EXPECT_EQ(showBytes(data), showBytes(c.data)) << c.what;
+        EXPECT_EQ(showBytes(answers), showBytes(c.answers)) << c.what;
     }
 }
 
@@ -119,12 +113,12 @@ TEST(Telnet, DecodesInPlaceWithOneByteOfRoom) {
         std::vector<uint8_t> buffer(bytes.size() + 1);
         std::copy(bytes.begin(), bytes.end(), buffer.begin() + 1);
         int kept = telnetDecode(state, buffer.data() + 1, static_cast<int>(bytes.size()), buffer.data(), answers);
-        return show(std::string(buffer.begin(), buffer.begin() + kept));
+        return showBytes(std::string(buffer.begin(), buffer.begin() + kept));
     };
-    EXPECT_EQ(readInPlace("a" + iac + DO + naws + "b" + iac + iac + "c" + iac), show("ab\xff" "c"));
-    EXPECT_EQ(readInPlace("xyz"), show("\xffxyz"));
-    EXPECT_EQ(readInPlace(iac + DO + echo), show(iac + DO + echo));
-    EXPECT_EQ(show(answers), show(iac + WONT + naws));
+    EXPECT_EQ(readInPlace("a" + iac + DO + naws + "b" + iac + iac + "c" + iac), showBytes("ab\xff" "c"));
+    EXPECT_EQ(readInPlace("xyz"), showBytes("\xffxyz"));
+    EXPECT_EQ(readInPlace(iac + DO + echo), showBytes(iac + DO + echo));
+    EXPECT_EQ(showBytes(answers), showBytes(iac + WONT + naws));
 }
 
 // However long a subnegotiation runs, none of it comes through (an SE far
@@ -140,8 +134,8 @@ TEST(Telnet, ASubnegotiationIsDroppedWholeHoweverLong) {
         std::string stream = iac + SB + content + iac + DO + naws + iac + SE + "k" + iac + DO + naws;
         for (size_t at = 0; at < stream.size(); at += 500) reads.push_back(stream.substr(at, 500));
         decodePieces(state, reads, data, answers);
-        EXPECT_EQ(show(data), "k") << length;
-        EXPECT_EQ(show(answers), show(iac + WONT + naws)) << length;
+        EXPECT_EQ(showBytes(data), "k") << length;
+        EXPECT_EQ(showBytes(answers), showBytes(iac + WONT + naws)) << length;
         EXPECT_FALSE(state.noTelnet) << length;
     }
 }

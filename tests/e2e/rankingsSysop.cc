@@ -7,13 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/localFixture.h"
 #include "tests/e2e/reliabilityCaller.h"
-#include "tests/host/hostFiles.h"
-#include "tests/host/hostScreen.h"
 
 namespace {
-
-const int waitMs = 10000;
 
 std::string today() {
     std::time_t now = std::time(nullptr);
@@ -24,37 +21,18 @@ std::string today() {
     return text;
 }
 
-class RankingsSysop : public ::testing::Test {
+class RankingsSysop : public LocalFixture {
 protected:
-    void SetUp() override { dir = hostTempDir(); }
-    void TearDown() override {
-        hostClose(session);
-        hostRemoveTree(dir);
-    }
+    RankingsSysop() : LocalFixture(10000) {}
 
-    void start(const std::vector<std::string>& args) {
+    // rangedoor with the parameters.
+    void startDoor(const std::vector<std::string>& args) {
         std::vector<std::string> all{RANGEDOOR_PATH};
         all.insert(all.end(), args.begin(), args.end());
-        ASSERT_TRUE(hostStartLocal(session, all, dir));
+        start(all);
     }
 
-    // Types keys and waits until the screen shows text.
-    void type(const std::string& keys, const std::string& text) {
-        hostSend(session, keys);
-        ASSERT_TRUE(hostWaitText(session, session.caller, text, waitMs))
-            << "waiting for \"" << text << "\" after typing \"" << keys << "\"; screen:\n"
-            << hostScreenText(session.caller);
-    }
-
-    void expectEnded(int code) {
-        EXPECT_EQ(hostWaitExit(session, waitMs), code);
-        EXPECT_TRUE(hostTermiosSane(session.proc.caller));
-    }
-
-    std::string ranks() { return hostReadFile(dir, "RANKS.CLV"); }
-
-    std::string dir;
-    HostSession session;
+    std::string ranks() { return readFile("RANKS.CLV"); }
 };
 
 std::vector<RankLine> numbered(int count) {
@@ -69,7 +47,7 @@ TEST_F(RankingsSysop, TheEditorDeletesRenamesAndSetsAScoreEachSavedAtOnce) {
         {60000, "Ann Smith", "Ringer"}, {30000, "Bo", "Good Shot"}, {20000, "J\x94rg Meyer", "Shows Potential"},
         {500, "Di", "Chump"}};
     hostWriteFile(dir, "RANKS.CLV", rankFileText(four));
-    start({"/RANKS"});
+    startDoor({"/RANKS"});
     ASSERT_TRUE(hostWaitText(session, session.caller, "Which number:", waitMs)) << hostScreenText(session.caller);
     EXPECT_EQ(hostScreenRow(session.caller, 1), "  Clayvorantis Rankings Editor");
     EXPECT_EQ(hostScreenRow(session.caller, 2), "  RANKS.CLV: 4 players, page 1 of 1");
@@ -111,7 +89,7 @@ TEST_F(RankingsSysop, TheEditorDeletesRenamesAndSetsAScoreEachSavedAtOnce) {
 
 TEST_F(RankingsSysop, TheEditorListsALargeFileAPageAtATime) {
     hostWriteFile(dir, "RANKS.CLV", rankFileText(numbered(1000)));
-    start({"/RANKS"});
+    startDoor({"/RANKS"});
     ASSERT_TRUE(hostWaitText(session, session.caller, "Which number:", waitMs)) << hostScreenText(session.caller);
     EXPECT_EQ(hostScreenRow(session.caller, 2), "  RANKS.CLV: 1000 players, page 1 of 67");
     type("1\r", "page 2 of 67");
@@ -131,7 +109,7 @@ TEST_F(RankingsSysop, TheEditorListsALargeFileAPageAtATime) {
 TEST_F(RankingsSysop, ResetAsksThenMovesTheTableIntoTheHallOfFame) {
     std::vector<RankLine> twelve = numbered(12);
     hostWriteFile(dir, "RANKS.CLV", rankFileText(twelve));
-    start({"/RESET"});
+    startDoor({"/RESET"});
     type("", "Move them into the hall of fame and start empty rankings (y/n)?");
     EXPECT_EQ(hostScreenRow(session.caller, 1), "  RANKS.CLV holds 12 players.");
     type("n", "Nothing was reset.");
@@ -140,7 +118,7 @@ TEST_F(RankingsSysop, ResetAsksThenMovesTheTableIntoTheHallOfFame) {
     EXPECT_FALSE(hostFileExists(dir, "FAME.CLV"));
 
     hostClose(session);
-    start({"/reset"});
+    startDoor({"/reset"});
     type("y", "went into the hall of fame");
     expectEnded(0);
     EXPECT_EQ(ranks(), "");
@@ -179,7 +157,7 @@ TEST_F(RankingsSysop, AnEditWhileANodeSavesLosesNothingOnEitherSide) {
     ASSERT_FALSE(node.proc.exited);
 
     // Meanwhile the sysop deletes Bo.
-    start({"/RANKS"});
+    startDoor({"/RANKS"});
     ASSERT_TRUE(hostWaitText(session, session.caller, "Which number:", waitMs)) << hostScreenText(session.caller);
     type("3\r", "Place of the player to delete:");
     type("2\r", "Delete Bo (y/n)?");

@@ -1,32 +1,15 @@
 // What the sysop's utilities write, the door reads as the sysop meant it.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
-#include "tests/host/hostFiles.h"
-#include "tests/host/hostScreen.h"
+#include "tests/e2e/localFixture.h"
 
 namespace {
 
-const int waitMs = 8000;
-
-class RoundTrip : public ::testing::Test {
+class RoundTrip : public LocalFixture {
 protected:
-    void SetUp() override { dir = hostTempDir(); }
-    void TearDown() override {
-        hostClose(session);
-        hostRemoveTree(dir);
-    }
-    void writeFile(const std::string& name, const std::string& contents) {
-        std::ofstream out(dir + "/" + name, std::ios::binary);
-        out << contents;
-    }
-    void run(const std::vector<std::string>& argv) { ASSERT_TRUE(hostStartLocal(session, argv, dir)); }
-    void type(const std::string& keys, const std::string& then) {
-        hostSend(session, keys);
-        ASSERT_TRUE(hostWaitText(session, session.caller, then, waitMs)) << hostScreenText(session.caller);
-    }
+    RoundTrip() : LocalFixture(8000) {}
 
     // A key for the game as a caller types it: the game drops keys typed
     // ahead of its prompt, and on the caller's line the prompt shows before
@@ -35,14 +18,11 @@ protected:
         hostPump(session, 300);
         type(keys, then);
     }
-
-    std::string dir;
-    HostSession session;
 };
 
 TEST_F(RoundTrip, TheNameLocalentryPutsInIsTheNameTheDoorPlaysUnder) {
     writeFile("dorinfo.def", "BOARD\r\nSYS\r\nOP\r\nCOM0\r\n0 BAUD,N,8,1\r\n \r\nOLD\r\nNAME\r\n \r\n2\r\n10\r\n30\r\n");
-    run({LOCALENTRY_PATH});
+    start({LOCALENTRY_PATH});
     type("", "Enter your FIRST Name -->");
     type("  jANE\r", "Enter your LAST Name  -->");
     hostSend(session, "van dyke \r");
@@ -54,7 +34,7 @@ TEST_F(RoundTrip, TheNameLocalentryPutsInIsTheNameTheDoorPlaysUnder) {
     // as a caller sees it, without the sysop's status line.
     writeFile("CLAYV.CTL", "BBSTYPE RBBS\r\nSTATUS ON\r\n");
     writeFile("RANKS.CLV", "");
-    run({RANGEDOOR_PATH});
+    start({RANGEDOOR_PATH});
     type("", "Test your speed");
     answer("x", "simulation of shooting clay pigeons");
     answer("x", "The scoring goes as follows");
@@ -67,7 +47,7 @@ TEST_F(RoundTrip, TheNameLocalentryPutsInIsTheNameTheDoorPlaysUnder) {
 
 TEST_F(RoundTrip, TheBbsTypeCtleditWritesChoosesTheDropFileTheDoorReads) {
     writeFile("CLAYV.CTL", "SYSOPFIRST A\r\nSYSOPLAST B\r\nBBSNAME C\r\nBBSTYPE RBBS\r\nCOMPORT 1\r\n;MONO\r\n");
-    run({CTLEDIT_PATH});
+    start({CTLEDIT_PATH});
     type("", "Press any key");
     type(" ", "Which number to edit:");
     type("4\r", "Enter BBS Type:");
@@ -82,7 +62,7 @@ TEST_F(RoundTrip, TheBbsTypeCtleditWritesChoosesTheDropFileTheDoorReads) {
     for (int line = 7; line <= 27; ++line) callinfo += "\r\n";
     writeFile("CALLINFO.BBS", callinfo + "LOCAL\r\nCOM1\r\n\r\n2400\r\n");
     writeFile("RANKS.CLV", "");
-    run({RANGEDOOR_PATH, "1"});
+    start({RANGEDOOR_PATH, "1"});
     type("", "Test your speed");
     answer("x", "simulation of shooting clay pigeons");
     answer("x", "The scoring goes as follows");
@@ -96,13 +76,13 @@ TEST_F(RoundTrip, MonochromeChosenInCtleditKeepsTheLocalColoursOff) {
     writeFile("RANKS.CLV", "");
     // The game's cyan text, as the local screen draws it.
     const std::string cyan = "\x1b[0;36;40m";
-    run({RANGEDOOR_PATH, "/S"});
+    start({RANGEDOOR_PATH, "/S"});
     type("", "any key to continue");
     EXPECT_NE(session.caller.bytes.find(cyan), std::string::npos);
     hostSend(session, "\x03");
     EXPECT_EQ(hostWaitExit(session, waitMs), 130);
 
-    run({CTLEDIT_PATH});
+    start({CTLEDIT_PATH});
     type("", "Press any key");
     type(" ", "Which number to edit:");
     type("6\r", "(y/n)");
@@ -110,7 +90,7 @@ TEST_F(RoundTrip, MonochromeChosenInCtleditKeepsTheLocalColoursOff) {
     hostSend(session, "9\r");
     ASSERT_EQ(hostWaitExit(session, waitMs), 0);
 
-    run({RANGEDOOR_PATH, "/S"});
+    start({RANGEDOOR_PATH, "/S"});
     type("", "any key to continue");
     EXPECT_EQ(session.caller.bytes.find(cyan), std::string::npos);
     hostSend(session, "\x03");

@@ -2,16 +2,11 @@
 // door's folder, driven by keys, their files checked byte for byte.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "tests/host/hostFiles.h"
-#include "tests/host/hostScreen.h"
+#include "tests/e2e/localFixture.h"
 
 namespace {
-
-const int waitMs = 5000;
 
 const std::string controlFile =
     "SYSOPFIRST   JOHN\r\n"
@@ -43,51 +38,14 @@ const std::string dropFile =
     "100\r\n"
     "45\r\n";
 
-class UtilitiesTest : public ::testing::Test {
+class UtilitiesTest : public LocalFixture {
 protected:
-    void SetUp() override { dir = hostTempDir(); }
-    void TearDown() override {
-        hostClose(session);
-        hostRemoveTree(dir);
-    }
-
-    void writeFile(const std::string& name, const std::string& contents) {
-        std::ofstream out(dir + "/" + name, std::ios::binary);
-        out << contents;
-    }
-
-    std::string readFile(const std::string& name) {
-        std::ifstream in(dir + "/" + name, std::ios::binary);
-        if (!in) return "<missing>";
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    void start(const char* program) { ASSERT_TRUE(hostStartLocal(session, {program}, dir)); }
-
-    // Types keys and waits until the screen shows text.
-    void type(const std::string& keys, const std::string& text) {
-        hostSend(session, keys);
-        ASSERT_TRUE(hostWaitText(session, session.caller, text, waitMs))
-            << "waiting for \"" << text << "\" after typing \"" << keys << "\"; screen:\n"
-            << hostScreenText(session.caller);
-    }
-
-    // The program has ended with the code and given the terminal back.
-    void expectEnded(int code) {
-        EXPECT_EQ(hostWaitExit(session, waitMs), code);
-        EXPECT_TRUE(hostTermiosSane(session.proc.caller));
-        EXPECT_TRUE(session.caller.cursorVisible);
-    }
-
-    std::string dir;
-    HostSession session;
+    UtilitiesTest() : LocalFixture(5000) {}
 };
 
 TEST_F(UtilitiesTest, CtleditEditsEveryItemAndWritesTheWholeFile) {
     writeFile("CLAYV.CTL", controlFile);
-    start(CTLEDIT_PATH);
+    start({CTLEDIT_PATH});
     ASSERT_TRUE(hostWaitText(session, session.caller, "Press any key", waitMs)) << hostScreenText(session.caller);
     EXPECT_EQ(hostScreenRow(session.caller, 6), "                              Quorvane Computer Systems");
     EXPECT_EQ(hostScreenRow(session.caller, 8), "                                 Control File Editor");
@@ -130,7 +88,7 @@ TEST_F(UtilitiesTest, CtleditEditsEveryItemAndWritesTheWholeFile) {
 
 TEST_F(UtilitiesTest, CtleditNoChangesLeavesTheFile) {
     writeFile("clayv.ctl", controlFile);
-    start(CTLEDIT_PATH);
+    start({CTLEDIT_PATH});
     type(" ", "Which number to edit:");
     type("1\r", "Enter Sysop First Name:");
     type("Mary\r", "1. Sysop First Name: Mary");
@@ -141,7 +99,7 @@ TEST_F(UtilitiesTest, CtleditNoChangesLeavesTheFile) {
 
 TEST_F(UtilitiesTest, CtleditCtrlCAtTheMenuGivesTheTerminalBack) {
     writeFile("CLAYV.CTL", controlFile);
-    start(CTLEDIT_PATH);
+    start({CTLEDIT_PATH});
     type(" ", "Which number to edit:");
     type("1\r", "Enter Sysop First Name:");
     type("Mary\r", "1. Sysop First Name: Mary");
@@ -156,7 +114,7 @@ TEST_F(UtilitiesTest, CtleditCtrlCAtTheMenuGivesTheTerminalBack) {
 }
 
 TEST_F(UtilitiesTest, CtleditWithoutAControlFileSaysSoAndWritesNothing) {
-    start(CTLEDIT_PATH);
+    start({CTLEDIT_PATH});
     type(" ", "Control file CLAYV.CTL is missing!");
     expectEnded(2);
     EXPECT_EQ(readFile("CLAYV.CTL"), "<missing>");
@@ -164,7 +122,7 @@ TEST_F(UtilitiesTest, CtleditWithoutAControlFileSaysSoAndWritesNothing) {
 
 TEST_F(UtilitiesTest, LocalentryPutsTheTidiedNamesIntoTheDropFile) {
     writeFile("DORINFO.DEF", dropFile);
-    start(LOCALENTRY_PATH);
+    start({LOCALENTRY_PATH});
     ASSERT_TRUE(hostWaitText(session, session.caller, "Enter your FIRST Name -->", waitMs)) << hostScreenText(session.caller);
     EXPECT_EQ(hostScreenRow(session.caller, 2), "Local Mode Entry            Quorvane Computer Systems");
     type("  mary ann  \r", "Enter your LAST Name  -->");
@@ -177,7 +135,7 @@ TEST_F(UtilitiesTest, LocalentryPutsTheTidiedNamesIntoTheDropFile) {
 }
 
 TEST_F(UtilitiesTest, LocalentryWithoutADropFileSaysSoAndWritesNothing) {
-    start(LOCALENTRY_PATH);
+    start({LOCALENTRY_PATH});
     ASSERT_TRUE(hostWaitText(session, session.caller, "dorinfo.def is missing!", waitMs)) << hostScreenText(session.caller);
     expectEnded(2);
     EXPECT_EQ(readFile("dorinfo.def"), "<missing>");

@@ -20,16 +20,9 @@
 
 #include "platform/callerLine.h"
 #include "platform/clock.h"
+#include "tests/testText.h"
 
 namespace {
-
-std::string show(const std::string& bytes) {
-    std::string out;
-    for (unsigned char ch : bytes) {
-        out += ch < 32 || ch > 126 ? "<" + std::to_string(ch) + ">" : std::string(1, static_cast<char>(ch));
-    }
-    return out;
-}
 
 // Runs the body in a child; the child's answer (empty when all held) is
 // returned to the parent, which meanwhile plays the host with hostSide.
@@ -126,7 +119,6 @@ void telnetHost(int fd, std::string& received) {
     hostSends(fd, "\xfb\x18" "d");
     // WONT NAWS, DONT TTYPE, then the door's "x", 255 doubled, "y".
     received = hostReceives(fd, 10, 3000);
-    close(fd);
 }
 
 // The door's side: the keys as they arrive, then output with a 255, then the
@@ -134,11 +126,33 @@ void telnetHost(int fd, std::string& received) {
 std::string telnetDoor() {
     if (!lineOpen()) return "the line did not open";
     std::string keys = lineTakes(5, 3000);
-    if (keys != "a\xff" "bcd") return "keys " + show(keys);
+    if (keys != "a\xff" "bcd") return "keys " + showBytes(keys);
     const uint8_t out[] = {'x', 255, 'y'};
     lineWrite(out, 3);
     if (!lineGoesWithin(3000)) return "the end of the connection was not seen";
     return "";
+}
+
+// Runs door in a child whose caller's line is one end of a socket pair,
+// handed over by its number, and host in the parent on the other end, which
+// it closes afterwards (the door then sees the caller gone). The child's
+// answer, empty when all held.
+std::string overASocketPair(const std::function<std::string(int doorEnd)>& door,
+                            const std::function<void(int hostEnd)>& host) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return "no socket pair";
+    return inChild(
+        [&] {
+            close(pair[0]);
+            lineSetNamed("");
+            lineSetSource(LineSource::socketHandle, pair[1]);
+            return door(pair[1]);
+        },
+        [&] {
+            close(pair[1]);
+            host(pair[0]);
+            close(pair[0]);
+        });
 }
 
 // A socket handed over by number carries telnet whether the drop file names
@@ -146,55 +160,39 @@ std::string telnetDoor() {
 TEST(CallerLine, ASocketNamedByTheDropFileOrByClayvLineCarriesTelnet) {
     for (bool byClayvLine : {false, true}) {
         SCOPED_TRACE(byClayvLine ? "named by the sysop" : "named by the drop file");
-        int pair[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
         std::string received;
-        std::string answer = inChild(
-            [&] {
-                close(pair[0]);
+        std::string answer = overASocketPair(
+            [&](int doorEnd) {
                 if (byClayvLine) {
-                    lineSetNamed("socket:" + std::to_string(pair[1]));
+                    lineSetNamed("socket:" + std::to_string(doorEnd));
                     lineSetSource(LineSource::standardIo, -1);
-                } else {
-                    lineSetNamed("");
-                    lineSetSource(LineSource::socketHandle, pair[1]);
                 }
                 return telnetDoor();
             },
-            [&] {
-                close(pair[1]);
-                telnetHost(pair[0], received);
-            });
+            [&](int hostEnd) { telnetHost(hostEnd, received); });
         EXPECT_EQ(answer, "");
-        EXPECT_EQ(show(received), show(iac + "\xfc\x1f" + iac + "\xfe\x18" + "x" + iac + iac + "y"));
+        EXPECT_EQ(showBytes(received), showBytes(iac + "\xfc\x1f" + iac + "\xfe\x18" + "x" + iac + iac + "y"));
     }
 }
 
 TEST(CallerLine, TelnetOffLeavesTheBytesAsTheyAre) {
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     std::string received;
-    std::string answer = inChild(
-        [&] {
-            close(pair[0]);
-            lineSetNamed("");
-            lineSetSource(LineSource::socketHandle, pair[1]);
+    std::string answer = overASocketPair(
+        [&](int) {
             lineSetTelnet(false);
             if (!lineOpen()) return std::string("the line did not open");
             std::string keys = lineTakes(4, 3000);
-            if (keys != "a" + iac + "\xfd\x1f") return "keys " + show(keys);
+            if (keys != "a" + iac + "\xfd\x1f") return "keys " + showBytes(keys);
             const uint8_t out[] = {'x', 255};
             lineWrite(out, 2);
             return std::string(lineGoesWithin(3000) ? "" : "the end was not seen");
         },
-        [&] {
-            close(pair[1]);
-            hostSends(pair[0], "a" + iac + "\xfd\x1f");
-            received = hostReceives(pair[0], 2, 3000);
-            close(pair[0]);
+        [&](int hostEnd) {
+            hostSends(hostEnd, "a" + iac + "\xfd\x1f");
+            received = hostReceives(hostEnd, 2, 3000);
         });
     EXPECT_EQ(answer, "");
-    EXPECT_EQ(show(received), show("x" + iac));
+    EXPECT_EQ(showBytes(received), showBytes("x" + iac));
 }
 
 // A host that took telnet out before it handed the socket over: the
@@ -202,36 +200,29 @@ TEST(CallerLine, TelnetOffLeavesTheBytesAsTheyAre) {
 // kept, everything after it passes as sent, nothing is answered, the door's
 // 255 goes out alone, and the line says so once.
 TEST(CallerLine, ASocketThatShowsItCarriesNoTelnetPassesItsBytes) {
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     std::string received;
-    std::string answer = inChild(
-        [&] {
-            close(pair[0]);
-            lineSetNamed("");
-            lineSetSource(LineSource::socketHandle, pair[1]);
+    std::string answer = overASocketPair(
+        [&](int) {
             if (!lineOpen()) return std::string("the line did not open");
             std::string first = lineTakes(1, 3000);
-            if (first != "a" || lineTelnetDropped()) return "before the 255: " + show(first);
+            if (first != "a" || lineTelnetDropped()) return "before the 255: " + showBytes(first);
             std::string keys = lineTakes(5, 3000);
-            if (keys != iac + "1" + iac + "\xfd\x1f") return "keys " + show(keys);
+            if (keys != iac + "1" + iac + "\xfd\x1f") return "keys " + showBytes(keys);
             if (!lineTelnetDropped()) return std::string("the line did not say it carries no telnet");
             if (lineTelnetDropped()) return std::string("the line said it twice");
             const uint8_t out[] = {'x', 255, 'y'};
             lineWrite(out, 3);
             return std::string(lineGoesWithin(3000) ? "" : "the end was not seen");
         },
-        [&] {
-            close(pair[1]);
-            hostSends(pair[0], "a" + iac);
+        [&](int hostEnd) {
+            hostSends(hostEnd, "a" + iac);
             struct timespec pause = {0, 30000000};
             nanosleep(&pause, nullptr);
-            hostSends(pair[0], "1" + iac + "\xfd\x1f");
-            received = hostReceives(pair[0], 3, 3000);
-            close(pair[0]);
+            hostSends(hostEnd, "1" + iac + "\xfd\x1f");
+            received = hostReceives(hostEnd, 3, 3000);
         });
     EXPECT_EQ(answer, "");
-    EXPECT_EQ(show(received), show("x" + iac + "y"));
+    EXPECT_EQ(showBytes(received), showBytes("x" + iac + "y"));
 }
 
 TEST(CallerLine, StandardIoChosenByClayvLineRulesOverTheDropFile) {
@@ -257,7 +248,7 @@ TEST(CallerLine, StandardIoChosenByClayvLineRulesOverTheDropFile) {
         });
     EXPECT_EQ(answer, "");
     // Standard output carries the byte 255 alone: no telnet there.
-    EXPECT_EQ(show(onStdout), show("s" + iac));
+    EXPECT_EQ(showBytes(onStdout), showBytes("s" + iac));
     EXPECT_EQ(onSocket, "");
     close(out[0]);
     close(pair[0]);
@@ -281,7 +272,7 @@ TEST(CallerLine, ConnectsBackToTheHostsPortWithoutTelnet) {
             lineSetNamed("tcp:127.0.0.1:" + std::to_string(port));
             if (!lineOpen()) return std::string("the line did not open");
             std::string keys = lineTakes(4, 3000);
-            if (keys != "k" + iac + "\xfd\x01") return "keys " + show(keys);
+            if (keys != "k" + iac + "\xfd\x01") return "keys " + showBytes(keys);
             const uint8_t out[] = {'o', 255};
             lineWrite(out, 2);
             return std::string(lineGoesWithin(3000) ? "" : "the end was not seen");
@@ -297,7 +288,7 @@ TEST(CallerLine, ConnectsBackToTheHostsPortWithoutTelnet) {
         });
     close(listener);
     EXPECT_EQ(answer, "");
-    EXPECT_EQ(show(received), show("o" + iac));
+    EXPECT_EQ(showBytes(received), showBytes("o" + iac));
 }
 
 TEST(CallerLine, AHostPortNobodyListensOnGivesNoLine) {
