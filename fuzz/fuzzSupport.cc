@@ -4,20 +4,9 @@
 #include "console/ansiLocal.h"
 #include "door/doorState.h"
 #include "platform/fake/fakePlatform.h"
+#include "tests/remoteDoor.h"
 
-void fuzzStartRemoteDoor() {
-    fakeReset();
-    doorState = DoorState{};
-    doorState.screenRows = 25;
-    doorState.colorMonitor = true;
-    doorState.ansiColors = true;
-    doorState.linesSinceMore = 1;
-    doorState.stackingAllowed = true;
-    for (int i = 0; i < 16; ++i) doorState.foregroundRemap[i] = static_cast<uint8_t>(i);
-    for (int i = 0; i < 8; ++i) doorState.backgroundRemap[i] = static_cast<uint8_t>(i);
-    screenSetWindow(1, 1, screenColumns, 24);
-    fake.lineOpened = true;
-}
+void fuzzStartRemoteDoor() { resetRemoteDoor(); }
 
 static void putText(const std::string& text) {
     for (unsigned char ch : text) ansiLocalPutChar(ch);

@@ -15,6 +15,7 @@
 
 #include "tests/host/hostFiles.h"
 #include "tests/host/hostScreen.h"
+#include "tests/testText.h"
 
 namespace {
 
@@ -45,16 +46,6 @@ std::string average(double x) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "% .10E", x);
     return buf;
-}
-
-// The parameters of the last colour sequence (ESC [ ... m) in the output.
-std::string lastSgr(const std::string& out) {
-    std::string last = "none";
-    for (size_t i = out.find("\033["); i != std::string::npos; i = out.find("\033[", i + 2)) {
-        size_t end = out.find_first_not_of("0123456789;", i + 2);
-        if (end != std::string::npos && out[end] == 'm') last = out.substr(i + 2, end - i - 2);
-    }
-    return last;
 }
 
 struct GameLocal : ::testing::Test {

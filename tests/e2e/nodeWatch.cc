@@ -189,6 +189,15 @@ struct NodeWatch : ::testing::Test {
         hostReadNow(w.proc);
         return ended;
     }
+
+    // Node 1 at its first prompt with w watching, then its caller hangs up;
+    // true once the watcher has ended.
+    bool watchedDoorHangsUp(HostSession& w) {
+        if (!startDoor(1) || !shows(door().caller, "any key to continue")) return false;
+        if (!startWatcher(w) || !shows(w.caller, "Ctrl-] detaches")) return false;
+        hostHangUp(door());
+        return watcherEnds(w);
+    }
 };
 
 TEST_F(NodeWatch, AWatcherSeesTheLocalScreenAddsTimeDetachesAndComesBack) {
@@ -298,13 +307,8 @@ TEST_F(NodeWatch, TwoWatchersChatWithTheCallerAndAKilledWatcherEndsTheChat) {
 }
 
 TEST_F(NodeWatch, AHangUpWhileWatchedIsReportedAndTheTerminalGivenBack) {
-    ASSERT_TRUE(startDoor(1));
-    ASSERT_TRUE(shows(door().caller, "any key to continue"));
     HostSession& w = watchers[0];
-    ASSERT_TRUE(startWatcher(w));
-    ASSERT_TRUE(shows(w.caller, "Ctrl-] detaches"));
-    hostHangUp(door());
-    ASSERT_TRUE(watcherEnds(w));
+    ASSERT_TRUE(watchedDoorHangsUp(w)) << hostScreenText(w.caller);
     EXPECT_EQ(w.proc.exitCode, 0);
     EXPECT_TRUE(shows(w.caller, "Node 1 has ended: carrier dropped (exit code 0).")) << hostScreenText(w.caller);
     // The door's last picture stays above the watcher's last words.
@@ -577,13 +581,8 @@ TEST_F(NodeWatch, AWatcherOnA24Or25RowTerminalSeesTheStatusLine) {
 
 // The watcher's end note replaces the whole row of the note before it.
 TEST_F(NodeWatch, TheEndNoteReplacesTheWholeNoteRow) {
-    ASSERT_TRUE(startDoor(1));
-    ASSERT_TRUE(shows(door().caller, "any key to continue"));
     HostSession& w = watchers[0];
-    ASSERT_TRUE(startWatcher(w));
-    ASSERT_TRUE(shows(w.caller, "Ctrl-] detaches"));
-    hostHangUp(door());
-    ASSERT_TRUE(watcherEnds(w));
+    ASSERT_TRUE(watchedDoorHangsUp(w)) << hostScreenText(w.caller);
     ASSERT_TRUE(shows(w.caller, "(exit code 0).")) << hostScreenText(w.caller);
     int row = hostScreenRowOf(w.caller, "Node 1 has ended");
     ASSERT_GT(row, 0) << hostScreenText(w.caller);

@@ -18,6 +18,7 @@
 #include "tests/e2e/reliabilityCaller.h"
 #include "tests/host/hostFiles.h"
 #include "tests/host/hostScreen.h"
+#include "tests/testText.h"
 
 namespace {
 
@@ -43,16 +44,6 @@ struct SignalResult {
 };
 
 const std::vector<RankLine> ranksBefore = {{7000, "Ada Lovelace", "Novice"}};
-
-// The parameters of the last colour sequence in the output.
-std::string lastSgr(const std::string& out) {
-    std::string last = "none";
-    for (size_t i = out.find("\033["); i != std::string::npos; i = out.find("\033[", i + 2)) {
-        size_t end = out.find_first_not_of("0123456789;", i + 2);
-        if (end != std::string::npos && out[end] == 'm') last = out.substr(i + 2, end - i - 2);
-    }
-    return last;
-}
 
 // Rows 1 to 24: the screen without the status line, whose clock moves.
 std::string gameScreen(HostSession& s) {

@@ -99,7 +99,9 @@ struct RemoteConnections : RemoteFixture {
     }
 
     // Every round's line ran whole to its "*"; every clear was a form feed
-    // and the ANSI clear after it; the corrected start level was echoed.
+    // and the ANSI clear after it; the corrected start level was echoed; the
+    // name's 255 in the farewell went out as the line carries it, doubled
+    // on a telnet line and alone elsewhere.
     void expectTheGameAsPlayed(bool telnet) {
         const std::string reversed(levelLine.rbegin(), levelLine.rend());
         ASSERT_EQ(lineRows.size(), 5u);
@@ -110,6 +112,8 @@ struct RemoteConnections : RemoteFixture {
         EXPECT_EQ(countOf(bytes, "\x0c\x1b[2J\x1b[H"), 13u);
         EXPECT_NE(bytes.find("-->3\b \b21\r\n"), std::string::npos) << "the DEL correction was not echoed";
         EXPECT_EQ(hostReadFile(dir, "RANKS.CLV"), ranksAfterOneGame);
+        const std::string name = "Thanks for playing Clayvorantis John Smith" + (telnet ? iac + iac : iac) + "\r\n";
+        EXPECT_NE(door.proc.caller.bytes.find(name), std::string::npos);
     }
 };
 
@@ -149,8 +153,7 @@ TEST_F(RemoteConnections, RawTelnetOnAHandedOverSocket) {
     EXPECT_EQ(countOf(bytes, iac + WILL + sga), 1u);
     EXPECT_EQ(countOf(bytes, iac + DONT + ttype), 1u);
     EXPECT_EQ(countOf(bytes, iac + WONT + sga), 1u);
-    // The name's 255 went out doubled, on every screen that shows it.
-    EXPECT_NE(bytes.find("Thanks for playing Clayvorantis John Smith" + iac + iac + "\r\n"), std::string::npos);
+    // The name's 255 went out doubled on every screen that shows it.
     EXPECT_EQ(countOf(bytes, "Smith" + iac + "\r\n"), 0u);
     EXPECT_EQ(hostReadFile(dir, "door-stderr.txt"), "");
 }
@@ -182,8 +185,6 @@ TEST_F(RemoteConnections, ASocketWithoutTelnetShowsItByTheCallersByte255) {
     if (HasFatalFailure()) return;
     expectTheGameAsPlayed(false);
 
-    const std::string& bytes = door.proc.caller.bytes;
-    EXPECT_NE(bytes.find("Thanks for playing Clayvorantis John Smith" + iac + "\r\n"), std::string::npos);
     EXPECT_EQ(logCount(dir, noTelnetNote), 1u) << hostReadFile(dir, "CLAYV.LOG");
     EXPECT_EQ(hostReadFile(dir, "door-stderr.txt"), "");
 }
@@ -296,7 +297,6 @@ TEST_F(ConnectBack, TheDoorConnectsToTheHostsPortAndPlaysThere) {
 
     // No telnet here: the 255 goes out alone and nothing is negotiated.
     const std::string& bytes = door.proc.caller.bytes;
-    EXPECT_NE(bytes.find("Thanks for playing Clayvorantis John Smith" + iac + "\r\n"), std::string::npos);
     EXPECT_EQ(bytes.find(iac + iac), std::string::npos);
     for (const std::string& verb : {WILL, WONT, DO, DONT}) EXPECT_EQ(bytes.find(iac + verb), std::string::npos);
     // The pty carried the sysop's screen, never the game's stream to the caller.

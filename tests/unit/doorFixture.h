@@ -8,22 +8,7 @@
 #include "codec/screen.h"
 #include "door/doorState.h"
 #include "platform/fake/fakePlatform.h"
-
-// A fresh fake platform and a door state as a remote start leaves it with a
-// caller on the line, colours on, no status line.
-inline void resetRemoteDoor() {
-    fakeReset();
-    doorState = DoorState{};
-    doorState.screenRows = 25;
-    doorState.colorMonitor = true;
-    doorState.ansiColors = true;
-    doorState.linesSinceMore = 1;
-    doorState.stackingAllowed = true;
-    for (int i = 0; i < 16; ++i) doorState.foregroundRemap[i] = static_cast<uint8_t>(i);
-    for (int i = 0; i < 8; ++i) doorState.backgroundRemap[i] = static_cast<uint8_t>(i);
-    screenSetWindow(1, 1, 80, 24);
-    fake.lineOpened = true;
-}
+#include "tests/remoteDoor.h"
 
 // The exit code when the operation ended the program, -1 when it returned.
 template <typename Operation>

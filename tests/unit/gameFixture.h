@@ -19,6 +19,13 @@ inline void resetGame() {
     clearRankings();
 }
 
+// RANKS.CLV's text of the entries: three lines each, as the game writes them.
+inline std::string rankFile(const std::vector<RankEntry>& entries) {
+    std::string text;
+    for (const RankEntry& e : entries) text += std::to_string(e.score) + "\r\n" + e.name + "\r\n" + e.title + "\r\n";
+    return text;
+}
+
 // Occurrences of text in what the caller was sent.
 inline int countSent(const std::string& text) {
     int count = 0;

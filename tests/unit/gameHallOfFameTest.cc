@@ -6,12 +6,6 @@
 #include "platform/dosFile.h"
 #include "platform/fake/fakeLog.h"
 
-static std::string rankFile(const std::vector<RankEntry>& entries) {
-    std::string text;
-    for (const RankEntry& e : entries) text += std::to_string(e.score) + "\r\n" + e.name + "\r\n" + e.title + "\r\n";
-    return text;
-}
-
 static std::vector<RankEntry> numberedPlayers(int count) {
     std::vector<RankEntry> entries;
     for (int i = 1; i <= count; ++i) entries.push_back(RankEntry{60000 - i * 100, "Player " + std::to_string(i), "Ringer"});

@@ -3,12 +3,6 @@
 #include "gameFixture.h"
 #include "platform/dosFile.h"
 
-static std::string rankFile(const std::vector<RankEntry>& entries) {
-    std::string text;
-    for (const RankEntry& e : entries) text += std::to_string(e.score) + "\r\n" + e.name + "\r\n" + e.title + "\r\n";
-    return text;
-}
-
 static const std::vector<RankEntry> four = {
     {60000, "Ann", "Ringer"}, {30000, "Bo", "Good Shot"}, {30000, "Cy", "Good Shot"}, {500, "Di", "Chump"}};
 

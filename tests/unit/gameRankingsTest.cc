@@ -4,13 +4,6 @@
 #include "platform/dosFile.h"
 #include "platform/fake/fakeLog.h"
 
-// Three file lines per entry, as the game writes them.
-static std::string rankFile(const std::vector<RankEntry>& entries) {
-    std::string text;
-    for (const RankEntry& e : entries) text += std::to_string(e.score) + "\r\n" + e.name + "\r\n" + e.title + "\r\n";
-    return text;
-}
-
 static std::vector<RankEntry> numberedPlayers(int count) {
     std::vector<RankEntry> entries;
     for (int i = 1; i <= count; ++i) {
