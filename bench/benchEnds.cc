@@ -355,9 +355,16 @@ long floodGrowthOnce(const std::string& program, bool numberLine, int floodMs, b
     return growth;
 }
 
-}  // namespace
+// A flooded door's VmRSS growth less a quiet one's, KiB, and the bytes the
+// line took, pair by pair.
+struct FloodFigures {
+    std::vector<double> addedKiB;
+    std::vector<double> takenBytes;
+};
 
-void benchFloodMeasure(const std::string& program, bool numberLine, int pairs, int floodMs, FloodFigures& f) {
+// Plays pairs pairs at the start level's line (numberLine false) or on the
+// number line: each a door flooded for floodMs and one left as long without.
+void floodMeasure(const std::string& program, bool numberLine, int pairs, int floodMs, FloodFigures& f) {
     for (int i = 0; i < pairs; ++i) {
         uint64_t accepted = 0, none = 0;
         long flooded = floodGrowthOnce(program, numberLine, floodMs, true, accepted);
@@ -368,12 +375,15 @@ void benchFloodMeasure(const std::string& program, bool numberLine, int pairs, i
     }
 }
 
-std::string benchFloodText(const FloodFigures& f) {
+// "median / max KiB (KB the line took)", or "not measured".
+std::string floodText(const FloodFigures& f) {
     BenchSummary added = benchSummary(f.addedKiB), taken = benchSummary(f.takenBytes);
     if (added.n == 0) return "not measured";
     return benchFmt("%+.0f", added.median) + " / " + benchFmt("%+.0f KiB", added.max) +
-           benchFmt(" (%.0f KB taken)", taken.median / 1000);
+           benchFmt(" (%.0f KB into the line)", taken.median / 1000);
 }
+
+}  // namespace
 
 void benchEndsPart(const std::string& program, const std::string& before, std::vector<std::string>& verdicts) {
     bool compare = !before.empty();
@@ -434,10 +444,10 @@ void benchEndsPart(const std::string& program, const std::string& before, std::v
 
     for (bool numberLine : {false, true}) {
         FloodFigures flood;
-        benchFloodMeasure(program, numberLine, floodPairs, floodMs, flood);
+        floodMeasure(program, numberLine, floodPairs, floodMs, flood);
         BenchSummary added = benchSummary(flood.addedKiB);
         std::string where = numberLine ? "on the number line" : "at the start level's line";
-        row("  flooded " + where + ": VmRSS growth less a quiet door's, median / max", benchFloodText(flood), "",
+        row("  flooded " + where + ": VmRSS growth less a quiet door's, median / max", floodText(flood), "",
             "flood adds < 1 MiB: " + verdict(verdicts, "flood memory " + where, added.n > 0,
                                               int(added.n) == floodPairs && added.max < 1024));
     }

@@ -16,15 +16,3 @@
 // Runs the part and prints its rows; each goal's verdict goes to verdicts.
 // before is the earlier rangedoor to measure beside, "" for none.
 void benchEndsPart(const std::string& program, const std::string& before, std::vector<std::string>& verdicts);
-
-// A flooded door's VmRSS growth less a quiet one's, KiB, and the bytes the
-// line took, pair by pair.
-struct FloodFigures {
-    std::vector<double> addedKiB;
-    std::vector<double> takenBytes;
-};
-// Plays pairs pairs at the start level's line (numberLine false) or on the
-// number line: each a door flooded for floodMs and one left as long without.
-void benchFloodMeasure(const std::string& program, bool numberLine, int pairs, int floodMs, FloodFigures& f);
-// "median / max KiB (bytes taken)", or "not measured".
-std::string benchFloodText(const FloodFigures& f);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "bench/benchEnds.h"
 #include "bench/benchPace.h"
 #include "bench/benchTable.h"
 #include "bench/benchUtil.h"
@@ -67,20 +66,6 @@ int benchGate(const BenchSetup& setup) {
                          benchFmt("under the reference's + %.0f us", gateLateUs) + benchFmt(" (%+.0f us)", dl - rl),
                          measured && dl - rl < gateLateUs});
         for (const std::string& why : pace.failures) lines.back().figure += " (" + why + ")";
-    }
-
-    // Memory: a flood adds some hundred KiB at most; a door that kept what
-    // the line brings would grow by megabytes in a second.
-    const int gateFloodMs = 1000;
-    const double gateFloodKiB = 4096;
-    for (bool numberLine : {false, true}) {
-        FloodFigures flood;
-        benchFloodMeasure(setup.program, numberLine, 1, gateFloodMs, flood);
-        BenchSummary added = benchSummary(flood.addedKiB);
-        lines.push_back({std::string("flooded 1 s ") + (numberLine ? "on the number line" : "at the start level's line") +
-                             ": VmRSS growth less a quiet door's",
-                         benchFloodText(flood), "", benchFmt("< %.0f MiB", gateFloodKiB / 1024),
-                         added.n == 1 && added.max < gateFloodKiB});
     }
 
     BenchMachineTimes after = benchMachineTimes();
