@@ -31,6 +31,7 @@ const Wait waits[] = {
 
 struct FloodResult {
     uint64_t accepted = 0;
+    size_t answered = 0;   // bytes the door sent the caller from the flood to its end
     long rssBeforeKb = -1;
     long rssAfterKb = -1;
     int exitCode = -1;
@@ -67,6 +68,7 @@ FloodResult floodOnce(const Wait& wait, int floodMs) {
     if (r.failure.empty()) {
         r.rssBeforeKb = hostRssKiB(run.proc.pid);
         int64_t start = hostNowUs();
+        size_t sentBefore = run.proc.caller.bytes.size();
         FloodStream stream;
         r.accepted = hostFlood(run.proc, stream, floodMs);
         // The game plays on from wherever the bytes took it; the door's
@@ -78,6 +80,7 @@ FloodResult floodOnce(const Wait& wait, int floodMs) {
             if (!run.proc.exited) r.rssAfterKb = std::max(r.rssAfterKb, hostRssKiB(run.proc.pid));
         }
         r.seconds = (hostNowUs() - start) / 1e6;
+        r.answered = run.proc.caller.bytes.size() - sentBefore;
     }
     r.exitCode = runWaitExit(run, 10000);
     std::string log = hostWithoutDoorLogLines(hostDoorLog(run.proc));
@@ -98,9 +101,11 @@ TEST(ReliabilityHostile, FloodsAtEveryWaitLeaveTheDoorAnsweringToItsEnd) {
         EXPECT_EQ(r.failure, "");
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_GT(r.accepted, 0u);
-        std::printf("[flood] %s: %d ms, %llu bytes taken by the line, VmRSS %ld -> %ld KiB, ended %d after %.1f s\n",
-                    waits[i].name, floodMs, (unsigned long long)r.accepted, r.rssBeforeKb, r.rssAfterKb, r.exitCode,
-                    r.seconds);
+        EXPECT_GT(r.answered, 0u);
+        std::printf("[flood] %s: %d ms, %llu bytes taken by the line, %zu sent back, VmRSS %ld -> %ld KiB, ended %d "
+                    "after %.1f s\n",
+                    waits[i].name, floodMs, (unsigned long long)r.accepted, r.answered, r.rssBeforeKb, r.rssAfterKb,
+                    r.exitCode, r.seconds);
     }
 }
 
