@@ -28,9 +28,9 @@ DoorActivity doorSysopScreenBegin(const std::string& what);
 void doorSysopScreenEnd(const DoorActivity& before);
 
 // After doorInit: a door started for a caller, and a local one that runs
-// headless, offers its local screen on its node's console.
+// headless, offers its local screen to its node's watchers.
 void doorWatchStart();
-// The caller's name and time left for the console's listers; called at
+// The caller's name and time left for the node's listers; called at
 // every status update.
 void doorWatchStatus();
 // How the node is ending, for its watchers; the first reason given stands.
@@ -41,7 +41,9 @@ void doorWatchEndsBy(const std::string& how);
 // or one whose key still waits to be taken. Alt-D gets its watcher a note.
 // When the last watcher leaves while a sysop's screen waits for the sysop,
 // the screen is given ESC, so that the caller is not left waiting for
-// nobody.
+// nobody. The waits for a key (waitForInput, waitForLocalInput) end while
+// anything is left untaken, so a loop that waits with them takes it first,
+// as doorWaitChar, doorKeyPressed and doorLocalKey do.
 void doorWatchTakeInput();
 
 // When the first parameter is /WHO or /WATCH: runs it and gives its exit
