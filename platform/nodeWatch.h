@@ -1,4 +1,4 @@
-// The sysop's console of a node that runs headless: the door listens on
+// Watching a node that runs headless: the door listens on
 // nodes/<node>.sock in its folder (the working directory), mode 0600 in a
 // folder of mode 0700, and takes only peers of its own user or root. A
 // watcher gets the local screen as the door draws it, from a full picture

@@ -51,7 +51,7 @@ static const size_t inboxLimit = 4096;
 static const int64_t connectMicros = 1000000;
 
 struct NodeWatch {
-    int listenFd;          // -1: the door has no console
+    int listenFd;          // -1: the door is not listening
     char path[40];         // nodes/<node>.sock
     char olderPath[48];    // nodes/<node>-<pid>.sock, where a newer door of the node moves it
     dev_t socketDevice;    // the socket file this door made, told from one made since
@@ -68,19 +68,19 @@ struct NodeWatch {
     std::string framed;    // scratch for its frames
 };
 
-static NodeWatch console = {-1, {}, {}, 0, 0, {}, 0, 0, {}, {}, false, {}, 0, {}, {}};
+static NodeWatch listener = {-1, {}, {}, 0, 0, {}, 0, 0, {}, {}, false, {}, 0, {}, {}};
 
-bool posixWatchActive() { return console.listenFd >= 0; }
-void nodeWatchSetStatus(const WatchNodeStatus& status) { console.status = status; }
-void nodeWatchSetEnding(const std::string& how) { console.ending = how; }
+bool posixWatchActive() { return listener.listenFd >= 0; }
+void nodeWatchSetStatus(const WatchNodeStatus& status) { listener.status = status; }
+void nodeWatchSetEnding(const std::string& how) { listener.ending = how; }
 
-bool posixWatchInputWaiting() { return !console.inbox.empty(); }
+bool posixWatchInputWaiting() { return !listener.inbox.empty(); }
 
 bool nodeWatchTakeInput(NodeWatchInput& input) {
-    if (console.inbox.empty()) return false;
-    input = std::move(console.inbox.front());
-    console.inbox.pop_front();
-    console.inboxBytes -= input.keys.size();
+    if (listener.inbox.empty()) return false;
+    input = std::move(listener.inbox.front());
+    listener.inbox.pop_front();
+    listener.inboxBytes -= input.keys.size();
     return true;
 }
 
@@ -89,7 +89,7 @@ void nodeWatchQueueKey(const uint8_t* key, int count, int64_t arrivedMicros) {
 }
 
 void nodeWatchNote(int watcher, const std::string& text) {
-    for (WatchConnection& connection : console.connections) {
+    for (WatchConnection& connection : listener.connections) {
         if (connection.fd >= 0 && connection.attached && connection.id == watcher) connection.note = text;
     }
 }
@@ -97,8 +97,8 @@ void nodeWatchNote(int watcher, const std::string& text) {
 // The last watcher's leaving is kept once however often watchers come and go
 // before the door looks.
 static void keepLastWatcherLeft() {
-    if (!console.inbox.empty() && console.inbox.back().lastWatcherLeft) return;
-    console.inbox.push_back(NodeWatchInput{true, 0, "", clockMicros()});
+    if (!listener.inbox.empty() && listener.inbox.back().lastWatcherLeft) return;
+    listener.inbox.push_back(NodeWatchInput{true, 0, "", clockMicros()});
 }
 
 // The folder holds sockets only its owner may reach: made 0700 when
@@ -155,9 +155,9 @@ int posixWatchConnect(const char* path) {
 // answers on (its door was killed) or whose listener takes no connection (a
 // stuck door) is removed. One that a running door answers on is moved aside
 // to nodes/<node>-<pid>.sock: the host has given the node to this door's
-// caller, so the sysop's console is this door's, and the older door can
+// caller, so watching the node is this door's, and the older door can
 // still be listed and watched there until it ends. Anything but a socket is
-// left alone, and the door has no console.
+// left alone, and the door has no listener.
 static bool makeRoom(const char* path, int node) {
     struct stat info;
     if (lstat(path, &info) != 0 || !S_ISSOCK(info.st_mode)) return false;
@@ -181,28 +181,28 @@ static bool bindSocket(int fd, const struct sockaddr_un& address) {
 }
 
 bool nodeWatchOpen(int node) {
-    if (console.listenFd >= 0) return true;
+    if (listener.listenFd >= 0) return true;
     if (node < 0 || !nodesFolderReady()) return false;
-    std::snprintf(console.path, sizeof console.path, "nodes/%d.sock", node);
+    std::snprintf(listener.path, sizeof listener.path, "nodes/%d.sock", node);
     struct sockaddr_un address;
-    if (!posixWatchAddress(address, console.path)) return false;
+    if (!posixWatchAddress(address, listener.path)) return false;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     bool bound = bindSocket(fd, address);
-    if (!bound && errno == EADDRINUSE && makeRoom(console.path, node)) bound = bindSocket(fd, address);
+    if (!bound && errno == EADDRINUSE && makeRoom(listener.path, node)) bound = bindSocket(fd, address);
     struct stat made;
-    if (!bound || chmod(console.path, 0600) != 0 || lstat(console.path, &made) != 0 ||
+    if (!bound || chmod(listener.path, 0600) != 0 || lstat(listener.path, &made) != 0 ||
         listen(fd, maxConnections) != 0) {
-        if (bound) unlink(console.path);
+        if (bound) unlink(listener.path);
         close(fd);
         return false;
     }
-    console.socketDevice = made.st_dev;
-    console.socketInode = made.st_ino;
-    std::snprintf(console.olderPath, sizeof console.olderPath, "nodes/%d-%d.sock", node, static_cast<int>(getpid()));
-    for (WatchConnection& connection : console.connections) connection.fd = -1;
-    console.listenFd = fd;
-    console.status.node = node;
+    listener.socketDevice = made.st_dev;
+    listener.socketInode = made.st_ino;
+    std::snprintf(listener.olderPath, sizeof listener.olderPath, "nodes/%d-%d.sock", node, static_cast<int>(getpid()));
+    for (WatchConnection& connection : listener.connections) connection.fd = -1;
+    listener.listenFd = fd;
+    listener.status.node = node;
     return true;
 }
 
@@ -214,8 +214,8 @@ static void dropConnection(WatchConnection& connection) {
     connection.note.clear();
     if (!connection.attached) return;
     connection.attached = false;
-    --console.attached;
-    if (console.attached == 0 && !console.closing) keepLastWatcherLeft();
+    --listener.attached;
+    if (listener.attached == 0 && !listener.closing) keepLastWatcherLeft();
 }
 
 // Hands over what the socket takes now; false when the peer has gone.
@@ -250,26 +250,26 @@ static void appendOutputFrames(std::string& framed, const std::string& bytes) {
 // terminal has room for. A note goes in a frame of its own, the watcher
 // showing it beside the picture.
 static void drawFor(WatchConnection& connection) {
-    console.frame.clear();
-    screenRender(connection.render, localScreen, console.frame);
-    if (console.frame.empty() && connection.note.empty() && connection.out.empty()) return;
-    console.framed.clear();
-    appendOutputFrames(console.framed, console.frame);
-    if (!connection.note.empty()) watchAppendFrame(console.framed, watchNote, watchPlainText(connection.note));
+    listener.frame.clear();
+    screenRender(connection.render, localScreen, listener.frame);
+    if (listener.frame.empty() && connection.note.empty() && connection.out.empty()) return;
+    listener.framed.clear();
+    appendOutputFrames(listener.framed, listener.frame);
+    if (!connection.note.empty()) watchAppendFrame(listener.framed, watchNote, watchPlainText(connection.note));
     connection.note.clear();
-    sendFramed(connection, console.framed);
+    sendFramed(connection, listener.framed);
 }
 
 void posixWatchFlush() {
-    if (console.attached == 0) return;
-    for (WatchConnection& connection : console.connections) {
+    if (listener.attached == 0) return;
+    for (WatchConnection& connection : listener.connections) {
         if (connection.fd >= 0 && connection.attached) drawFor(connection);
     }
 }
 
 static void answerQuery(WatchConnection& connection) {
     connection.out.clear();
-    watchAppendFrame(connection.out, watchInfo, watchInfoPayload(console.status, clockMicros()));
+    watchAppendFrame(connection.out, watchInfo, watchInfoPayload(listener.status, clockMicros()));
     writeOut(connection);
     dropConnection(connection);
 }
@@ -277,7 +277,7 @@ static void answerQuery(WatchConnection& connection) {
 static void attach(WatchConnection& connection) {
     connection.attached = true;
     connection.helloBy = -1;
-    ++console.attached;
+    ++listener.attached;
     RenderState& render = connection.render;
     render.valid = false;
     render.terminalRows = screenMaxRows;
@@ -288,9 +288,9 @@ static void attach(WatchConnection& connection) {
 // A watcher's keys frame is kept whole for the door, which picks the keys it
 // takes from it.
 static void keepKeys(const WatchConnection& connection, const std::string& bytes) {
-    if (console.inboxBytes + bytes.size() > inboxLimit) return;
-    console.inbox.push_back(NodeWatchInput{false, connection.id, bytes, clockMicros()});
-    console.inboxBytes += bytes.size();
+    if (listener.inboxBytes + bytes.size() > inboxLimit) return;
+    listener.inbox.push_back(NodeWatchInput{false, connection.id, bytes, clockMicros()});
+    listener.inboxBytes += bytes.size();
 }
 
 // One checked frame; false when the peer is to be dropped.
@@ -340,14 +340,14 @@ static void readFrom(WatchConnection& connection) {
 
 // Only the door's own user or root may come in.
 static void acceptPeer() {
-    int fd = accept4(console.listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    int fd = accept4(listener.listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return;
     struct ucred peer = {};
     socklen_t size = sizeof peer;
     bool allowed = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
                    (peer.uid == geteuid() || peer.uid == 0);
     WatchConnection* slot = nullptr;
-    for (WatchConnection& connection : console.connections) {
+    for (WatchConnection& connection : listener.connections) {
         if (connection.fd < 0) {
             slot = &connection;
             break;
@@ -359,7 +359,7 @@ static void acceptPeer() {
     }
     setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &socketBuffer, sizeof socketBuffer);
     slot->fd = fd;
-    slot->id = ++console.lastId;
+    slot->id = ++listener.lastId;
     slot->attached = false;
     slot->out.clear();
     slot->note.clear();
@@ -368,10 +368,10 @@ static void acceptPeer() {
 }
 
 int posixWatchPollFds(struct pollfd* fds, int room) {
-    if (console.listenFd < 0 || room <= 0) return 0;
+    if (listener.listenFd < 0 || room <= 0) return 0;
     int count = 0;
-    fds[count++] = {console.listenFd, POLLIN, 0};
-    for (const WatchConnection& connection : console.connections) {
+    fds[count++] = {listener.listenFd, POLLIN, 0};
+    for (const WatchConnection& connection : listener.connections) {
         if (connection.fd < 0 || count >= room) continue;
         short events = POLLIN;
         if (!connection.out.empty()) events |= POLLOUT;
@@ -381,7 +381,7 @@ int posixWatchPollFds(struct pollfd* fds, int room) {
 }
 
 static WatchConnection* connectionOf(int fd) {
-    for (WatchConnection& connection : console.connections) {
+    for (WatchConnection& connection : listener.connections) {
         if (connection.fd == fd) return &connection;
     }
     return nullptr;
@@ -389,8 +389,8 @@ static WatchConnection* connectionOf(int fd) {
 
 int64_t posixWatchDeadline() {
     int64_t earliest = -1;
-    if (console.listenFd < 0) return earliest;
-    for (const WatchConnection& connection : console.connections) {
+    if (listener.listenFd < 0) return earliest;
+    for (const WatchConnection& connection : listener.connections) {
         if (connection.fd < 0 || connection.helloBy < 0) continue;
         if (earliest < 0 || connection.helloBy < earliest) earliest = connection.helloBy;
     }
@@ -398,14 +398,14 @@ int64_t posixWatchDeadline() {
 }
 
 void posixWatchService(const struct pollfd* fds, int count) {
-    int before = console.attached;
+    int before = listener.attached;
     int64_t now = clockMicros();
-    for (WatchConnection& connection : console.connections) {
+    for (WatchConnection& connection : listener.connections) {
         if (connection.fd >= 0 && connection.helloBy >= 0 && now >= connection.helloBy) dropConnection(connection);
     }
     for (int i = 0; i < count; ++i) {
         if (fds[i].revents == 0) continue;
-        if (fds[i].fd == console.listenFd) {
+        if (fds[i].fd == listener.listenFd) {
             acceptPeer();
             continue;
         }
@@ -418,15 +418,15 @@ void posixWatchService(const struct pollfd* fds, int count) {
         if (fds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) readFrom(*connection);
     }
     // A new watcher gets its picture at once, not at the end of a pause.
-    if (console.attached > before) posixWatchFlush();
+    if (listener.attached > before) posixWatchFlush();
 }
 
 // Removes this door's socket file, under its name or moved aside by a newer
 // door, and never the newer door's (async-signal-safe: lstat and unlink).
 static void removeOwnSocket() {
-    for (const char* path : {console.path, console.olderPath}) {
+    for (const char* path : {listener.path, listener.olderPath}) {
         struct stat info;
-        if (lstat(path, &info) == 0 && info.st_dev == console.socketDevice && info.st_ino == console.socketInode) {
+        if (lstat(path, &info) == 0 && info.st_dev == listener.socketDevice && info.st_ino == listener.socketInode) {
             unlink(path);
         }
     }
@@ -435,14 +435,14 @@ static void removeOwnSocket() {
 // The last picture and how the node ended, with one short patience for all
 // watchers together; then the socket goes.
 void posixWatchEnd(int code) {
-    if (console.listenFd < 0) return;
+    if (listener.listenFd < 0) return;
     posixWatchFlush();
     std::string end(1, static_cast<char>(code & 0xff));
-    end += watchPlainText(console.ending);
+    end += watchPlainText(listener.ending);
     int64_t giveUp = clockMicros() + 200000;
     // Nobody takes input any more: the watchers' going is not kept.
-    console.closing = true;
-    for (WatchConnection& connection : console.connections) {
+    listener.closing = true;
+    for (WatchConnection& connection : listener.connections) {
         if (connection.fd < 0) continue;
         if (connection.attached) {
             watchAppendFrame(connection.out, watchEnd, end);
@@ -454,12 +454,12 @@ void posixWatchEnd(int code) {
         }
         dropConnection(connection);
     }
-    close(console.listenFd);
-    console.listenFd = -1;
+    close(listener.listenFd);
+    listener.listenFd = -1;
     removeOwnSocket();
 }
 
 void posixWatchCrash() {
-    if (console.listenFd >= 0) removeOwnSocket();
+    if (listener.listenFd >= 0) removeOwnSocket();
 }
 
