@@ -7,7 +7,6 @@
 #include "codec/screen.h"
 #include "codec/watchProtocol.h"
 #include "platform/clock.h"
-#include "platform/standardOutput.h"
 #include "platform/terminal.h"
 #include "platform/watchLink.h"
 #include "watch/watch.h"
@@ -142,8 +141,7 @@ static int attach(Watch& watch) {
     screenReset(25);
     if (!terminalStart()) {
         watchLinkClose(watch.link);
-        standardErrorWrite("rangedoor: /WATCH needs a terminal\n");
-        return 1;
+        return watchRefuse("/WATCH needs a terminal", 1);
     }
     watchTerminalResized();
     terminalFlush();
@@ -161,26 +159,14 @@ static int attach(Watch& watch) {
 }
 
 int watchNode(const std::string& node) {
-    if (!watchNodeNumberText(node)) {
-        standardErrorWrite("rangedoor: /WATCH takes a node number, e.g. /WATCH 1\n");
-        return 2;
-    }
+    if (!watchNodeNumberText(node)) return watchRefuse("/WATCH takes a node number, e.g. /WATCH 1", 2);
     // Large (two screens and more), so kept out of the stack.
     static Watch watch;
     watch.node = node;
     watch.folder = watchLinkExamineNodes();
-    if (watch.folder.verdict == watchFolderMissing) {
-        standardErrorWrite("rangedoor: node " + node + " is not running here\n");
-        return 1;
-    }
-    if (watch.folder.verdict != watchFolderTrusted) {
-        standardErrorWrite("rangedoor: " + watchFolderProblem(watch.folder) + "\n");
-        return 1;
-    }
+    if (watch.folder.verdict == watchFolderMissing) return watchRefuse("node " + node + " is not running here", 1);
+    if (watch.folder.verdict != watchFolderTrusted) return watchRefuse(watchFolderProblem(watch.folder), 1);
     watch.link = watchLinkConnect(watchSocketPath(node), watch.folder);
-    if (watch.link.fault != watchLinkUp) {
-        standardErrorWrite("rangedoor: " + unreachable(node, watch.link) + "\n");
-        return 1;
-    }
+    if (watch.link.fault != watchLinkUp) return watchRefuse(unreachable(node, watch.link), 1);
     return attach(watch);
 }

@@ -124,16 +124,10 @@ int watchWho() {
         standardOutputWrite("No node is running in this folder.\n");
         return 0;
     }
-    if (folder.verdict != watchFolderTrusted) {
-        standardErrorWrite("rangedoor: " + watchFolderProblem(folder) + "\n");
-        return 1;
-    }
+    if (folder.verdict != watchFolderTrusted) return watchRefuse(watchFolderProblem(folder), 1);
     std::vector<std::string> names;
     std::string error;
-    if (!watchLinkListNodes(names, error)) {
-        standardErrorWrite("rangedoor: cannot read nodes/: " + error + "\n");
-        return 1;
-    }
+    if (!watchLinkListNodes(names, error)) return watchRefuse("cannot read nodes/: " + error, 1);
     if (listNodes(folder, watchSocketsAmong(names)) == 0) standardOutputWrite("No node is running in this folder.\n");
     return 0;
 }

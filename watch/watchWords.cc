@@ -4,6 +4,7 @@
 
 #include "codec/cp437.h"
 #include "codec/watchProtocol.h"
+#include "platform/standardOutput.h"
 
 std::string watchUserWords(const WatchUser& user) {
     if (!user.name.empty()) return "user " + user.name;
@@ -45,4 +46,9 @@ std::string watchEndMessage(const std::string& node, const std::string& payload)
     std::string message = "Node " + node + " has ended";
     if (!how.empty()) message += ": " + how;
     return message + " (exit code " + std::to_string(code) + ").";
+}
+
+int watchRefuse(const std::string& why, int code) {
+    standardErrorWrite("rangedoor: " + why + "\n");
+    return code;
 }

@@ -20,3 +20,6 @@ std::string watchShown(const std::string& text);
 // "Node 2 has ended: <how> (exit code 0)." from an end frame's payload: the
 // exit code byte, then how.
 std::string watchEndMessage(const std::string& node, const std::string& payload);
+// Tells the sysop on standard error why the command cannot do its job
+// ("rangedoor: why"), and gives back the exit code.
+int watchRefuse(const std::string& why, int code);
