@@ -12,7 +12,7 @@ static const char* const usage =
     "Edits the six main settings of the door's control file CLAYV.CTL in the\n"
     "working directory (the door folder): the sysop's first and last name, the\n"
     "BBS name, the BBS type, the com port and the screen type. Every other line\n"
-    "of the file is written back as it was. See ctledit(8).\n";
+    "of the file is written back as it was. See ctledit(1).\n";
 
 int main(int argc, char** argv) {
     commandLineSet(argc, argv);

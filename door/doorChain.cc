@@ -11,15 +11,11 @@ static const std::string shownName = "\"Chain.txt\"";
 static const int linesRead = 23;
 
 // The time left is written in seconds with a fractional part ("5400.00");
-// only the whole seconds before the point count. Minutes are rounded half
-// away from zero.
+// only the whole seconds before the point count. Minutes are rounded down,
+// as door32.sys's seconds are, so the caller never gets more than the host
+// gave (WWIV's 3597.00 is 59 minutes, not 60).
 static int16_t minutesFromSeconds(const std::string& line) {
-    int64_t seconds = doorSecondsFromLine(line);
-    int64_t minutes = seconds / 60;
-    int64_t rest = seconds % 60;
-    if (rest >= 30) ++minutes;
-    if (rest <= -30) --minutes;
-    return doorMinutesFromNumber(minutes);
+    return doorMinutesFromNumber(doorSecondsFromLine(line) / 60);
 }
 
 void doorReadChain(const std::string& fileName) {

@@ -78,7 +78,12 @@ DoorDropFileChoice doorChooseDropFile(uint8_t bbsType, const std::string& node, 
     uint8_t named = typeForName(upperCase(ownName(path)), bbsType);
     if (named != bbsTypeNone) return {named, path};
     if (bbsType == bbsTypeNone) return {bbsTypeNone, ""};
-    if (fileCanRead(path)) return {bbsType, path};
+    // A path that is not there is the file the host named, whatever its name
+    // (Synchronet's GAP DOOR.SYS passes node1/XTRN.DAT, which it never
+    // writes): the error then names that path, not a file in a folder that
+    // is not there either. Only a folder is searched.
+    int openError = fileOpenError(path);
+    if (openError != fileErrorNotAFile) return {bbsType, path};
     // The first parameter's own rule holds in a folder too.
     if (bbsType == bbsTypeDorinfo && !doorNodeStaysInFolder(node)) return {bbsType, doorDorinfoName(node)};
     return {bbsType, fileInFolder(path, standardName(bbsType, node))};

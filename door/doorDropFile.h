@@ -14,8 +14,8 @@ struct DoorDropFileChoice {
 // The choice for the control file's type, the first parameter (the DORINFO
 // node) and the second (empty when none). A second parameter whose own name,
 // in any case, is one of the drop files' names picks that file's reader; any
-// other file is read by the control file's type, and a folder is searched
-// for that type's file.
+// other file, and a path that is not there, is read by the control file's
+// type; a folder is searched for that type's file.
 DoorDropFileChoice doorChooseDropFile(uint8_t bbsType, const std::string& node, const std::string& path);
 // Reads the drop file chosen for this run's command line.
 void doorReadDropFile();

@@ -8,6 +8,7 @@
 #include "localentry/localentryName.h"
 #include "platform/dosFile.h"
 #include "platform/keyboard.h"
+#include "platform/standardOutput.h"
 #include "platform/terminal.h"
 #include "program/programFail.h"
 
@@ -18,11 +19,19 @@ static void writeLine(const std::string& text) {
 
 [[noreturn]] static void fail(const std::string& message, int code) { programFail("localentry", message, code); }
 
-static std::vector<std::string> readLines() {
+// The DORINFO a missing file is made as, for a local game: a local line
+// (COM0, rate 0), ANSI colour, 60 minutes; lines 7 and 8 take the names.
+static std::vector<std::string> madeLines() {
+    return {"LOCAL PLAY", "SYSOP", "", "COM0", "0 BAUD,N,8,1", "0", "", "", "Local", "2", "100", "60", "-1"};
+}
+
+// The file's lines; made afresh (and made true) when there is none.
+static std::vector<std::string> readLines(bool& made) {
     std::string name = localentryFileName;
     std::string contents;
     int error = fileReadAll(name, contents);
-    if (error == fileErrorNotFound) fail(name + " is missing!", error);
+    made = error == fileErrorNotFound;
+    if (made) return madeLines();
     if (error != 0) fail("Can't read " + name + " (error " + std::to_string(error) + ")", error);
     std::vector<std::string> lines = dosTextAllLines(contents, localentryMaxLineLength);
     if (lines.size() > localentryMaxLines) {
@@ -34,7 +43,8 @@ static std::vector<std::string> readLines() {
 }
 
 void localentryRun() {
-    std::vector<std::string> lines = readLines();
+    bool made = false;
+    std::vector<std::string> lines = readLines(made);
     if (!terminalPresent()) {
         fail("asks for the names on a terminal, and there is none (the program has no controlling terminal)",
              localentryErrorNoTerminal);
@@ -42,6 +52,7 @@ void localentryRun() {
     screenClearWindow();
     writeLine("");
     writeLine("Local Mode Entry            Quorvane Computer Systems");
+    if (made) writeLine(std::string(localentryFileName) + " is missing; a new one is made for local play.");
     writeLine("");
     screenWriteText("Enter your FIRST Name -->");
     std::string firstName = keyboardReadLine(localentryMaxLineLength);
@@ -56,4 +67,12 @@ void localentryRun() {
                  std::to_string(error) + "); the old file is unchanged.",
              error);
     }
+    // Said below the last screen, once the terminal is given back.
+    std::string name = localentryTidyName(firstName);
+    std::string last = localentryTidyName(lastName);
+    if (!last.empty()) name += (name.empty() ? "" : " ") + last;
+    std::string file = localentryFileName;
+    terminalStop();
+    standardOutputWrite("localentry: " + (made ? "made " + file + " for local play, with " + name : "saved " + name + " in " + file) +
+                        ".\nPlay as that user here with: rangedoor 1 dorinfo.def\n");
 }

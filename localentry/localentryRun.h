@@ -13,7 +13,8 @@ constexpr int localentryErrorTooManyLines = 1;
 // The exit code when there is no terminal to ask on.
 constexpr int localentryErrorNoTerminal = 30;
 
-// Returns after the file is written. A file that is missing (exit code 2),
+// Returns after the file is written, having said so on standard output. A
+// missing file is made, as a local DORINFO with the names typed. A file that
 // cannot be read or written (the file error code) or is too long (1) ends the
 // program with a message, nothing written.
 void localentryRun();

@@ -368,7 +368,16 @@ std::string commandLineParameter(int n) {
 // Files.
 
 bool fileCanRead(const std::string& name) { return fakeHasFile(name); }
-int fileOpenError(const std::string& name) { return fakeHasFile(name) ? 0 : fileErrorNotFound; }
+// A name some file lies under is a folder, which is no regular file.
+int fileOpenError(const std::string& name) {
+    if (fakeHasFile(name)) return 0;
+    std::string folder = upper(name);
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    for (const auto& file : fake.files) {
+        if (file.first.rfind(folder, 0) == 0) return fileErrorNotAFile;
+    }
+    return fileErrorNotFound;
+}
 
 int fileReadAll(const std::string& name, std::string& contents, size_t maxBytes) {
     if (fake.failNextRead != 0) {

@@ -64,6 +64,10 @@ TEST_F(StartupEnds, ASysopAtATerminalReadsTheReason) {
     const ByHandCase cases[] = {
         {"a missing drop file", {"BBSTYPE DOOR32"}, {"1", "/nonexistent/door32.sys"}, exitDropMissing,
          "rangedoor: /nonexistent/door32.sys: cannot be opened"},
+        // Synchronet's GAP DOOR.SYS type names a file it never writes.
+        {"a drop file of a name the door does not know, not there", {"BBSTYPE DOOR32"},
+         {"1", "/nonexistent/node1/XTRN.DAT"}, exitDropMissing,
+         "rangedoor: /nonexistent/node1/XTRN.DAT: cannot be opened"},
         {"a bare start with no DORINFO.DEF", {"BBSTYPE RBBS"}, {}, exitDropMissing,
          "rangedoor: DORINFO.DEF: cannot be opened"},
         {"a missing control file", {}, {"1"}, exitControlMissing, "rangedoor: CLAYV.CTL is missing"},

@@ -134,12 +134,33 @@ TEST_F(UtilitiesTest, LocalentryPutsTheTidiedNamesIntoTheDropFile) {
     EXPECT_EQ(readFile("DORINFO.DEF"), expected);
 }
 
-TEST_F(UtilitiesTest, LocalentryWithoutADropFileSaysSoAndWritesNothing) {
+// A sysop trying the door by hand with no host: localentry makes the drop
+// file, says so, and the door plays as the user typed with the command it
+// names.
+TEST_F(UtilitiesTest, LocalentryWithoutADropFileMakesOneTheDoorPlaysFrom) {
     start({LOCALENTRY_PATH});
-    ASSERT_TRUE(hostWaitText(session, session.caller, "dorinfo.def is missing!", waitMs)) << hostScreenText(session.caller);
-    expectEnded(2);
-    EXPECT_EQ(readFile("dorinfo.def"), "<missing>");
-    EXPECT_EQ(readFile("DORINFO.DEF"), "<missing>");
+    ASSERT_TRUE(hostWaitText(session, session.caller, "dorinfo.def is missing; a new one is made for local play.", waitMs))
+        << hostScreenText(session.caller);
+    type("mary ann\r", "Enter your LAST Name  -->");
+    hostSend(session, "mcdonald\r");
+    expectEnded(0);
+    hostPump(session, 100);
+    std::string seen = hostScreenText(session.caller);
+    EXPECT_NE(seen.find("localentry: made dorinfo.def for local play, with Mary Ann Mcdonald."), std::string::npos) << seen;
+    EXPECT_NE(seen.find("Play as that user here with: rangedoor 1 dorinfo.def"), std::string::npos) << seen;
+    ASSERT_NE(readFile("dorinfo.def"), "<missing>");
+
+    hostClose(session);
+    writeFile("CLAYV.CTL", "BBSTYPE DOOR32\r\n");
+    writeFile("RANKS.CLV", "");
+    start({RANGEDOOR_PATH, "1", "dorinfo.def"});
+    const std::string started = "node 1 pid ";
+    for (int waited = 0; waited < waitMs && readFile("CLAYV.LOG").find(" start: ") == std::string::npos; waited += 50) {
+        hostPump(session, 50);
+    }
+    std::string log = readFile("CLAYV.LOG");
+    EXPECT_NE(log.find(started), std::string::npos) << log;
+    EXPECT_NE(log.find("start: MARY ANN MCDONALD, drop file dorinfo.def"), std::string::npos) << log;
 }
 
 }  // namespace

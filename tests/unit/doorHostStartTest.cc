@@ -223,10 +223,11 @@ TEST_F(DoorHostStart, ANamedDropFileThatIsMissingEndsTheDoorWithItsPath) {
         << screenLines();
     EXPECT_FALSE(fake.lineOpened);
 
+    // A path that is not there at all is told as the host gave it, never as
+    // a file inside it.
     SetUp();
     EXPECT_EQ(start("BBSTYPE RBBS", {"1", "/enigma/drop/node1"}), exitDropMissing);
-    EXPECT_NE(screenLines().find("Can't open /enigma/drop/node1/DORINFO1.DEF"), std::string::npos)
-        << screenLines();
+    EXPECT_NE(screenLines().find("Can't open /enigma/drop/node1\n"), std::string::npos) << screenLines();
 }
 
 // A drop file that says local (COM0:, a speed of 0) while a caller is on the
@@ -289,6 +290,7 @@ TEST_F(DoorHostStart, ALocalDropFileWithoutACallersLineStaysLocal) {
 TEST_F(DoorHostStart, TheSecondParameterChoosesTheReaderByItsName) {
     fakeSetFile("/drop/mine.txt", "x");
     fakeSetFile("/up/DOOR.SYS", "x");
+    fakeSetFile("/low/door32.sys", "x");
     struct {
         uint8_t bbsType;
         const char* node;
@@ -314,10 +316,14 @@ TEST_F(DoorHostStart, TheSecondParameterChoosesTheReaderByItsName) {
         // A folder: BBSTYPE's file in it, found in upper or lower case.
         {bbsTypeDoorSys, "1", "/up", bbsTypeDoorSys, "/up/DOOR.SYS"},
         {bbsTypeDoorSys, "1", "/up/", bbsTypeDoorSys, "/up/DOOR.SYS"},
-        {bbsTypeDoor32, "1", "/none", bbsTypeDoor32, "/none/door32.sys"},
-        {bbsTypeDorinfo, "7", "/none", bbsTypeDorinfo, "/none/DORINFO7.DEF"},
+        {bbsTypeDoor32, "1", "/low", bbsTypeDoor32, "/low/door32.sys"},
+        {bbsTypeDorinfo, "7", "/low", bbsTypeDorinfo, "/low/DORINFO7.DEF"},
         // The first parameter never carries a path, in a folder neither.
-        {bbsTypeDorinfo, "../7", "/none", bbsTypeDorinfo, "DORINFO../7.DEF"},
+        {bbsTypeDorinfo, "../7", "/low", bbsTypeDorinfo, "DORINFO../7.DEF"},
+        // A path that is not there, of a name no reader knows (Synchronet's
+        // GAP DOOR.SYS passes node1/XTRN.DAT): that path, so its error names it.
+        {bbsTypeDoor32, "1", "/sbbs/node1/XTRN.DAT", bbsTypeDoor32, "/sbbs/node1/XTRN.DAT"},
+        {bbsTypeDoorSys, "1", "/none", bbsTypeDoorSys, "/none"},
     };
     for (const auto& c : cases) {
         DoorDropFileChoice choice = doorChooseDropFile(c.bbsType, c.node, c.path);

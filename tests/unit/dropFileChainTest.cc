@@ -39,13 +39,15 @@ TEST_F(DropFileChain, GraphicsAndLocalModeTakeOnlyAnExactZero) {
     }
 }
 
-TEST_F(DropFileChain, TimeLeftTakesTheWholeSecondsAndRoundsToMinutes) {
+TEST_F(DropFileChain, TimeLeftTakesTheWholeSecondsRoundedDownToMinutes) {
     struct Case {
         std::string text;
         int minutes;
     } cases[] = {
-        {"5400.00", 90}, {"1230.00", 21}, {"1229.99", 20}, {"2700", 45},  {"2700.5", 45},
+        {"5400.00", 90}, {"1230.00", 20}, {"1229.99", 20}, {"2700", 45},  {"2700.5", 45},
         {"  2700.00", 45}, {"-90.00", 0},  {"", 0},          {"abc", 0},   {".50", 0},
+        // WWIV's 59 minutes and 57 seconds, Synchronet's 239 minutes and 45.
+        {"3597.00", 59}, {"3596.00", 59}, {"3599.99", 59}, {"3600.00", 60}, {"14385", 239},
         // Seconds past 16 bits, and past 32: the most minutes, not their low bits.
         {"5999940.00", 32767}, {"99999999999.00", 32767}, {"1965960", 32766},
     };

@@ -74,7 +74,7 @@ TEST_F(DropFileHosts, EveryFileOfAHostNamesTheSamePlayer) {
         {"synchronet-3.22/doorsys/DOOR.SYS", "BBSTYPE DOORSYS", "CALAMITY JANE", 239},
         {"synchronet-3.22/dorinfo/DORINFO1.DEF", "BBSTYPE RBBS", "CALAMITY JANE", 239},
         {"synchronet-3.22/dorinfo-color1/DORINFO1.DEF", "BBSTYPE RBBS\r\nCOLOR1", "CALAMITY JANE", 239},
-        {"synchronet-3.22/chain/CHAIN.TXT", "BBSTYPE WWIV", "CALAMITY JANE", 240},
+        {"synchronet-3.22/chain/CHAIN.TXT", "BBSTYPE WWIV", "CALAMITY JANE", 239},
         {"synchronet-3.22/callinfo/CALLINFO.BBS", "BBSTYPE WILDCAT", "CALAMITY JANE", 239},
         {"synchronet-3.22/pcboard/PCBOARD.SYS", "BBSTYPE PCB14", "CALAMITY JANE", 239},
         {"enigma-0.5/door32.sys", "BBSTYPE DOOR32", "SYS OP", 546},
@@ -86,7 +86,7 @@ TEST_F(DropFileHosts, EveryFileOfAHostNamesTheSamePlayer) {
         {"wwiv-5.9/doorsys/door.sys", "BBSTYPE DOORSYS", "CALAMITY JANE", 58},
         // The whole name on line 7, line 8 empty.
         {"wwiv-5.9/dorinfo/dorinfo1.def", "BBSTYPE RBBS", "CALAMITY JANE", 58},
-        {"wwiv-5.9/chain/chain.txt", "BBSTYPE WWIV", "CALAMITY JANE", 60},
+        {"wwiv-5.9/chain/chain.txt", "BBSTYPE WWIV", "CALAMITY JANE", 59},
     };
     for (const HostFile& f : files) {
         SCOPED_TRACE(f.path);

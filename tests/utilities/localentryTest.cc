@@ -37,6 +37,7 @@ protected:
     void SetUp() override {
         fakeReset();
         fakeStandardError.clear();
+        fakeStandardOutput.clear();
     }
 
     // The exit code; 0 when the utility returns for its orderly end.
@@ -66,6 +67,10 @@ TEST_F(LocalentryTest, TwelveLineFileGetsTheNamesOnLinesSevenAndEight) {
     EXPECT_EQ(screenRowTrimmed(2), "Local Mode Entry            Quorvane Computer Systems");
     EXPECT_EQ(screenRowTrimmed(4), "Enter your FIRST Name -->  mary ann");
     EXPECT_EQ(screenRowTrimmed(5), "Enter your LAST Name  -->VAN DYKE");
+    // Said below the last screen, once the terminal is given back.
+    EXPECT_TRUE(fake.terminalStopped);
+    EXPECT_EQ(fakeStandardOutput, "localentry: saved Mary Ann Van Dyke in dorinfo.def.\n"
+                                  "Play as that user here with: rangedoor 1 dorinfo.def\n");
 }
 
 TEST_F(LocalentryTest, ShortFilesKeepTheirLength) {
@@ -85,23 +90,32 @@ TEST_F(LocalentryTest, DosTextIsReadAndWrittenWithCrLf) {
     EXPECT_EQ(fakeFile("dorinfo.def"), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n\r\nDoe\r\n9\r\n");
 }
 
-TEST_F(LocalentryTest, MissingFileIsNotCreated) {
-    EXPECT_EQ(run(""), fileErrorNotFound);
-    EXPECT_FALSE(fakeHasFile("dorinfo.def"));
-    // The message on standard error, once the terminal is given back, so
-    // the end of the program does not scroll it away.
-    EXPECT_EQ(fakeStandardError, "localentry: dorinfo.def is missing!\n");
-    EXPECT_TRUE(fake.terminalStopped);
+// A missing file is made: a local DORINFO with the names typed, which the
+// door's DORINFO reader takes as a local caller of that name.
+TEST_F(LocalentryTest, MissingFileIsMadeForLocalPlay) {
+    EXPECT_EQ(run("mary\r\r"), 0);
+    EXPECT_EQ(fakeFile("dorinfo.def"),
+              "LOCAL PLAY\r\nSYSOP\r\n\r\nCOM0\r\n0 BAUD,N,8,1\r\n0\r\nMary\r\n\r\nLocal\r\n2\r\n100\r\n60\r\n-1\r\n");
+    EXPECT_EQ(screenRowTrimmed(3), "dorinfo.def is missing; a new one is made for local play.");
+    EXPECT_EQ(screenRowTrimmed(5), "Enter your FIRST Name -->mary");
+    EXPECT_EQ(fakeStandardOutput, "localentry: made dorinfo.def for local play, with Mary.\n"
+                                  "Play as that user here with: rangedoor 1 dorinfo.def\n");
+    EXPECT_EQ(fakeStandardError, "");
 }
 
-// No terminal: the file is read first (a missing one is told as such), then
-// the names cannot be asked for, and nothing is written.
+// No terminal: the file is read first (an unreadable one is told as such),
+// then the names cannot be asked for, and nothing is written or made.
 TEST_F(LocalentryTest, WithoutATerminalNothingIsAskedOrWritten) {
     fake.headless = true;
     fakeSetFile("dorinfo.def", dropFile(12));
     EXPECT_EQ(run(""), localentryErrorNoTerminal);
     EXPECT_EQ(fakeStandardError.find("localentry: asks for the names on a terminal, and there is none"), 0u);
     EXPECT_EQ(fakeFile("dorinfo.def"), dropFile(12));
+
+    fakeReset();
+    fake.headless = true;
+    EXPECT_EQ(run(""), localentryErrorNoTerminal);
+    EXPECT_FALSE(fakeHasFile("dorinfo.def"));
 }
 
 TEST_F(LocalentryTest, UnreadableFileEndsWithItsErrorCode) {
