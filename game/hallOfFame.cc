@@ -38,7 +38,7 @@ int hallOfFameReadFile(HallOfFame& fame, std::string& problem) {
         ++at;
         for (int32_t i = 0; i < count; ++i) {
             RankEntry entry{0, "", ""};
-            if (at >= lines.size() || !wholeNumberLine(lines[at], entry.score)) return bad("the score is not a whole number");
+            if (at >= lines.size() || !wholeNumberLine(lines[at], entry.score)) return bad("the score is no whole number");
             ++at;
             entry.name = at < lines.size() ? outsideTextClean(lines[at]) : "";
             ++at;

@@ -33,6 +33,7 @@ expected="bin/ctledit
 bin/localentry
 bin/rangedoor
 share/clayvorantis/CLAYV.CTL
+share/clayvorantis/door32.sys
 share/doc/clayvorantis/README.md
 share/doc/clayvorantis/changelog.gz
 share/doc/clayvorantis/copyright
@@ -43,11 +44,11 @@ share/man/man6/rangedoor.6.gz"
 found="$(cd "$installed" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort)"
 [ "$found" = "$expected" ] || fail "installed files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$found") || true)"
 cmp -s "$installed/share/clayvorantis/CLAYV.CTL" "$source/share/CLAYV.CTL" || fail "CLAYV.CTL is not the default one"
-# Each man page's footer names the system and its version; the changelog's
-# newest entry is this version.
+# Each man page names the version; the changelog's newest entry is this
+# version.
 for page in man1/ctledit.1 man1/localentry.1 man5/clayvorantis.5 man6/rangedoor.6; do
-    footer="$(zcat "$installed/share/man/$page.gz" 2>/dev/null | mandoc -T ascii 2>/dev/null | tail -n 1)" || true
-    [[ "$footer" == "Clayvorantis $version "* ]] || fail "$page's footer: '$footer'"
+    zcat "$installed/share/man/$page.gz" 2>/dev/null | grep -qxF "This page describes Clayvorantis $version." ||
+        fail "$page does not name version $version"
 done
 newest="$(zcat "$installed/share/doc/clayvorantis/changelog.gz" 2>/dev/null | head -n 1)" || true
 [ "$newest" = "clayvorantis ($version) unstable; urgency=medium" ] || fail "the changelog starts '$newest'"
@@ -57,6 +58,10 @@ for program in rangedoor ctledit localentry; do
     [ "$answer" = "$program (Clayvorantis) $version" ] || fail "$program --version: '$answer'"
     answer="$("$installed/bin/$program" --help </dev/null)" || fail "$program --help failed"
     [[ "$answer" == "Usage: $program "* ]] || fail "$program --help: '${answer%%$'\n'*}'"
+    # The page --help points at is the one installed.
+    page="$(cd "$installed/share/man" && ls man?/"$program".?.gz 2>/dev/null)" || true
+    section="${page%.gz}" && section="${section##*.}"
+    [[ -n "$page" && "$answer" == *"See $program($section)."* ]] || fail "$program --help does not point at its page ($page)"
 done
 
 door="$scratch/door"
@@ -68,6 +73,13 @@ python3 "$here/ptyScreen.py" --cwd "$door" --expect "GateWright door runtime, ve
     fail "rangedoor ? did not show its help screen"
 python3 "$here/ptyScreen.py" --cwd "$door" --expect "welcomes you to" --terminate 143 \
     -- "$installed/bin/rangedoor" /S || fail "rangedoor /S did not reach its welcome screen"
+# The caller's view without a host, from the sample drop file.
+cp "$installed/share/clayvorantis/door32.sys" "$door/"
+python3 "$here/ptyScreen.py" --cwd "$door" --expect "welcomes you to" --terminate 143 \
+    -- "$installed/bin/rangedoor" 1 ./door32.sys || fail "rangedoor 1 ./door32.sys did not reach its welcome screen"
+grep -q "start: TEST CALLER, drop file ./door32.sys" "$door/CLAYV.LOG" ||
+    fail "rangedoor 1 ./door32.sys did not play as the sample's caller"
+rm "$door/door32.sys"
 answer="$(cd "$door" && "$installed/bin/rangedoor" /BULLETIN </dev/null)" || fail "rangedoor /BULLETIN failed"
 [ "$answer" = "Wrote RANKS.ASC, RANKS.ANS, RANKS.HTM and RANKS.JSON (0 players)" ] ||
     fail "rangedoor /BULLETIN: '$answer'"
