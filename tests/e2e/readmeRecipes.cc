@@ -1,0 +1,112 @@
+// The README's host recipes followed as written: the wrapper it gives is
+// taken from the README itself, installed as a sysop would, and started as
+// the host starts it with the host's own drop file.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/reliabilityCaller.h"
+#include "tests/host/doorHost.h"
+#include "tests/host/hostFiles.h"
+
+namespace {
+
+std::string sourceFile(const std::string& name) {
+    std::ifstream in(std::string(SHARE_DIR) + "/../" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The README's indented block (four blanks) that holds `mark`, without its
+// indent; empty when there is none.
+std::string readmeBlock(const std::string& mark) {
+    std::istringstream readme(sourceFile("README.md"));
+    std::string line, block;
+    bool found = false;
+    while (std::getline(readme, line)) {
+        if (line.rfind("    ", 0) == 0) {
+            block += line.substr(4) + "\n";
+            if (line.find(mark) != std::string::npos) found = true;
+            continue;
+        }
+        if (found) return block;
+        block.clear();
+    }
+    return found ? block : "";
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+class ReadmeRecipes : public ::testing::Test {
+protected:
+    void TearDown() override {
+        hostClose(run.proc);
+        if (!root.empty()) hostRemoveTree(root);
+    }
+    DoorRun run;
+    std::string root;   // stands for / in the README's paths
+};
+
+// Envy: its door32.sys in <temp path>/<node>/, the wrapper run from Envy's
+// folder with the node as its one argument, the caller on a raw
+// pseudo-terminal that is the controlling terminal, standard error the
+// host's console. A whole game is played and saved.
+TEST_F(ReadmeRecipes, EnvysWrapperPlaysAWholeGameFromEnvysDropFile) {
+    std::string wrapper = readmeBlock("tmp/$1/door32.sys");
+    ASSERT_NE(wrapper.find("#!/bin/sh\n"), std::string::npos) << "no Envy wrapper in the README";
+    EXPECT_EQ(std::count(wrapper.begin(), wrapper.end(), '\n'), 5) << wrapper;
+
+    root = hostTempDir();
+    ASSERT_FALSE(root.empty());
+    std::string bbs = root + "/bbs/envy", door = root + "/bbs/doors/clayv";
+    ASSERT_EQ(system(("mkdir -p '" + bbs + "/tmp/1' '" + door + "'").c_str()), 0);
+    // The door folder as the quick start makes it.
+    hostWriteFile(door, "CLAYV.CTL", sourceFile("share/CLAYV.CTL"));
+    hostWriteFile(door, "RANKS.CLV", "");
+    ASSERT_EQ(symlink(RANGEDOOR_PATH, (door + "/rangedoor").c_str()), 0);
+    replaceAll(wrapper, "/bbs/", root + "/bbs/");
+    hostWriteFile(door, "clayv-envy.sh", wrapper);
+    ASSERT_EQ(chmod((door + "/clayv-envy.sh").c_str(), 0755), 0);
+    hostWriteFile(bbs + "/tmp/1", "door32.sys", sourceFile("tests/fixtures/envy-0.1/door32.sys"));
+
+    HostDoorStart start;
+    start.args = {door + "/clayv-envy.sh", "1"};
+    start.dir = bbs;
+    start.caller = HostLine::pty;
+    start.callerRaw = true;
+    start.control = HostControl::caller;
+    start.errorToLog = true;
+    ASSERT_TRUE(hostStart(run.proc, start));
+
+    PlayState state;
+    PlayPlan plan;
+    plan.aimedLevels = 1;
+    ASSERT_TRUE(playOn(run, state, plan, 120000)) << run.proc.caller.bytes;
+    EXPECT_EQ(runWaitExit(run, 10000), 0);
+    EXPECT_EQ(state.games, 1);
+
+    std::string log = hostReadFile(door, "CLAYV.LOG");
+    EXPECT_NE(log.find("start: CALAMITY, drop file " + bbs + "/tmp/1/door32.sys, line stdio pty"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("end: farewell, exit code 0"), std::string::npos) << log;
+    std::vector<RankLine> ranks;
+    ASSERT_TRUE(rankFileParse(hostReadFile(door, "RANKS.CLV"), ranks));
+    ASSERT_EQ(ranks.size(), 1u);
+    EXPECT_EQ(ranks[0].name, "CALAMITY");
+    // Nothing of the door's went to the host's console.
+    EXPECT_EQ(hostDoorLog(run.proc), "");
+}
+
+}  // namespace
