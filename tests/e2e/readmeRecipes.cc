@@ -91,9 +91,7 @@ TEST_F(ReadmeRecipes, EnvysWrapperPlaysAWholeGameFromEnvysDropFile) {
     ASSERT_TRUE(hostStart(run.proc, start));
 
     PlayState state;
-    PlayPlan plan;
-    plan.aimedLevels = 1;
-    ASSERT_TRUE(playOn(run, state, plan, 120000)) << run.proc.caller.bytes;
+    ASSERT_TRUE(playOn(run, state, PlayPlan{}, 120000)) << run.proc.caller.bytes;
     EXPECT_EQ(runWaitExit(run, 10000), 0);
     EXPECT_EQ(state.games, 1);
 
@@ -104,7 +102,7 @@ TEST_F(ReadmeRecipes, EnvysWrapperPlaysAWholeGameFromEnvysDropFile) {
     std::vector<RankLine> ranks;
     ASSERT_TRUE(rankFileParse(hostReadFile(door, "RANKS.CLV"), ranks));
     ASSERT_EQ(ranks.size(), 1u);
-    EXPECT_EQ(ranks[0].name, "CALAMITY");
+    EXPECT_EQ(ranks[0].name, "Calamity ");   // door32.sys's alias, "calamity", as the rankings keep names
     // Nothing of the door's went to the host's console.
     EXPECT_EQ(hostDoorLog(run.proc), "");
 }
