@@ -8,7 +8,7 @@ PLAY       := play
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all play test bench bench-build bench-gate clean fuzz-smoke fuzz-long install uninstall package programs
+.PHONY: all play test screenshots bench bench-build bench-gate clean fuzz-smoke fuzz-long install uninstall package programs
 
 # A plain build only warns: warnings are errors in make test's build (and CI).
 all:
@@ -38,6 +38,14 @@ test:
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 	JOBS=$(JOBS) fuzz/run.sh smoke
+
+# The README's screenshots in doc/screens/: the real door played by scripted
+# callers through the tests' terminal emulator, each screen drawn by headless
+# chromium, and RANKS.HTM from the rankings those games made (about 2 minutes).
+screenshots:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLAYV_TESTS=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target rangedoor screens_capture
+	tests/screens/screenshots.sh $(BUILD)
 
 # Release build of the door and the benchmark; prints the benchmark table
 # (about 10 minutes) and fails when a goal is missed. GCC 12 at -O3 reports
