@@ -1,6 +1,6 @@
 #include "door/doorDropOpen.h"
 
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/doorExitCodes.h"
 #include "door/doorLocal.h"
 #include "door/doorLog.h"

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "codec/dropNumbers.h"
 #include "codec/outsideText.h"
 #include "codec/screen.h"
+#include "codec/textUtil.h"
 #include "console/screenUtil.h"
-#include "console/textUtil.h"
 #include "door/doorChat.h"
 #include "door/doorLocal.h"
 #include "door/doorLog.h"
-#include "door/doorMinutes.h"
 #include "door/doorOutput.h"
 #include "door/doorShell.h"
 #include "door/doorState.h"
@@ -35,7 +35,7 @@ enum SysopScanCode : uint8_t {
 void doorChangeTimeCredit(int minutes) {
     DoorState& d = doorState;
     int total = d.timeLimitMinutes + d.timeCredit + minutes;
-    if (total > doorMostMinutes) total = doorMostMinutes;
+    if (total > dropMostMinutes) total = dropMostMinutes;
     if (total < 0) total = 0;
     d.timeCredit = static_cast<int16_t>(total - d.timeLimitMinutes);
 }

@@ -1,6 +1,6 @@
 #include "door/doorTelnet.h"
 
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/doorLog.h"
 #include "door/doorState.h"
 #include "platform/callerLine.h"

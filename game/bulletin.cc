@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/doorLog.h"
 #include "game/hallOfFame.h"
 #include "game/rankingsJson.h"

@@ -1,7 +1,7 @@
 #include "game/gameFlow.h"
 
 #include "codec/outsideText.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/doorLog.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"

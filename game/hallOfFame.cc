@@ -2,7 +2,7 @@
 
 #include "codec/dosText.h"
 #include "codec/outsideText.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
 #include "door/doorWatch.h"

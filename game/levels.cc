@@ -1,6 +1,6 @@
 #include "game/levels.h"
 
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/doorInput.h"
 #include "door/doorOutput.h"
 #include "door/doorWatch.h"

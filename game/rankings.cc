@@ -5,7 +5,7 @@
 #include "codec/dosText.h"
 #include "codec/outsideText.h"
 #include "codec/screen.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/doorExitCodes.h"
 #include "door/doorLog.h"
 #include "door/doorOutput.h"

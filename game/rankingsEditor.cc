@@ -5,7 +5,7 @@
 
 #include "codec/outsideText.h"
 #include "codec/screen.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/doorExitCodes.h"
 #include "game/rankings.h"
 #include "game/rankingsEdit.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "codec/screen.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/doorExitCodes.h"
 #include "door/doorLog.h"
 #include "door/doorOutput.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/doorInput.h"
 #include "door/doorOutput.h"
 #include "door/doorWatch.h"

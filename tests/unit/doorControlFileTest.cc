@@ -1,3 +1,4 @@
+#include "codec/controlFile.h"
 #include "door/doorControlFile.h"
 
 #include "door/doorExitCodes.h"

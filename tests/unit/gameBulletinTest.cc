@@ -1,6 +1,6 @@
 #include "game/bulletin.h"
 
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "game/commandSwitches.h"
 #include "game/rankingsJson.h"
 #include "game/rankingsPage.h"

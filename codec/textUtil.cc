@@ -1,4 +1,4 @@
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 
 std::string upperCase(const std::string& text) {
     std::string out = text;
@@ -6,6 +6,17 @@ std::string upperCase(const std::string& text) {
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     }
     return out;
+}
+
+std::string withoutTrailingBlanks(const std::string& text) {
+    size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? "" : text.substr(0, end + 1);
+}
+
+std::string withoutOuterBlanks(const std::string& text) {
+    size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos) return "";
+    return text.substr(start, text.find_last_not_of(' ') - start + 1);
 }
 
 std::string numberText(int32_t n) { return std::to_string(n); }

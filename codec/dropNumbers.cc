@@ -1,12 +1,6 @@
-#include "door/doorMinutes.h"
+#include "codec/dropNumbers.h"
 
-#include "console/textUtil.h"
-
-static std::string withoutOuterBlanks(const std::string& text) {
-    size_t start = text.find_first_not_of(' ');
-    if (start == std::string::npos) return "";
-    return text.substr(start, text.find_last_not_of(' ') - start + 1);
-}
+#include "codec/textUtil.h"
 
 // The line's number as 64 bits: what the one conversion gives, or, for a
 // run of decimal digits (a sign before them allowed) too long for it, the
@@ -22,25 +16,25 @@ static bool wideNumber(const std::string& line, int64_t& value) {
     return true;
 }
 
-int16_t doorMinutesFromNumber(int64_t minutes) {
+int16_t dropMinutesFromNumber(int64_t minutes) {
     if (minutes < 0) return 0;
-    return minutes > doorMostMinutes ? doorMostMinutes : static_cast<int16_t>(minutes);
+    return minutes > dropMostMinutes ? dropMostMinutes : static_cast<int16_t>(minutes);
 }
 
-int16_t doorMinutesFromLine(const std::string& line) {
+int16_t dropMinutesFromLine(const std::string& line) {
     int64_t minutes = 0;
-    return wideNumber(line, minutes) ? doorMinutesFromNumber(minutes) : 0;
+    return wideNumber(line, minutes) ? dropMinutesFromNumber(minutes) : 0;
 }
 
-int64_t doorSecondsFromLine(const std::string& line) {
+int64_t dropSecondsFromLine(const std::string& line) {
     int64_t seconds = 0;
     return wideNumber(line.substr(0, line.find('.')), seconds) ? seconds : 0;
 }
 
-bool doorNodeFromText(const std::string& text, uint16_t& node) {
+bool dropNodeFromText(const std::string& text, uint16_t& node) {
     int error = 0;
     int32_t value = numberFromText(withoutOuterBlanks(text), error);
-    if (error != 0 || value < 1 || value > doorMostNode) return false;
+    if (error != 0 || value < 1 || value > dropMostNode) return false;
     node = static_cast<uint16_t>(value);
     return true;
 }

@@ -1,4 +1,4 @@
-// Text utilities shared by the door runtime and the game.
+// Text utilities shared by the door runtime, the game and the utilities.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +6,9 @@
 
 // a to z replaced by A to Z; every other byte unchanged.
 std::string upperCase(const std::string& text);
+// The text without the blanks at its end, or at both ends.
+std::string withoutTrailingBlanks(const std::string& text);
+std::string withoutOuterBlanks(const std::string& text);
 // n in decimal: a minus sign when negative, no leading blanks or zeros.
 std::string numberText(int32_t n);
 
