@@ -174,8 +174,7 @@ static void setScore(EditorState& state) {
 void rankingsEditorCommand() {
     screenReset(25);
     if (!terminalStart()) {
-        standardErrorWrite("rangedoor: /RANKS is the sysop's editor and needs a terminal\n");
-        exitProgram(exitNoTerminal);
+        programFail("rangedoor", "/RANKS is the sysop's editor and needs a terminal", exitNoTerminal);
     }
     EditorState state{{}, 0, ""};
     for (;;) {
