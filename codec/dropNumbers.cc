@@ -10,8 +10,8 @@ static bool wideNumber(const std::string& line, int64_t& value) {
     int error = 0;
     value = numberFromText(text, error);
     if (error == 0) return true;
-    size_t digits = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-    if (digits == text.size() || text.find_first_not_of("0123456789", digits) != std::string::npos) return false;
+    size_t sign = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    if (!textIsDigits(text.substr(sign))) return false;
     value = text[0] == '-' ? INT32_MIN : INT32_MAX;
     return true;
 }

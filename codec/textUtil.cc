@@ -66,23 +66,19 @@ int32_t numberFromText(const std::string& text) {
     return numberFromText(text, errorPosition);
 }
 
+bool textIsDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 WholeNumberFault wholeNumberFromText(const std::string& text, int32_t& value) {
-    size_t from = text.find_first_not_of(' ');
-    if (from == std::string::npos) return WholeNumberFault::notWhole;
-    size_t to = text.find_last_not_of(' ') + 1;
-    size_t i = from;
-    bool negative = false;
-    if (text[i] == '-' || text[i] == '+') negative = text[i++] == '-';
-    if (i == to) return WholeNumberFault::notWhole;
-    int64_t number = 0;
-    bool tooBig = false;
-    for (; i < to; ++i) {
-        if (text[i] < '0' || text[i] > '9') return WholeNumberFault::notWhole;
-        if (!tooBig) number = number * 10 + (text[i] - '0');
-        if (number > 2147483648LL) tooBig = true;
-    }
-    if (negative) number = -number;
-    if (tooBig || number > 2147483647LL) return WholeNumberFault::outOfRange;
-    value = static_cast<int32_t>(number);
+    std::string trimmed = withoutOuterBlanks(text);
+    size_t sign = !trimmed.empty() && (trimmed[0] == '+' || trimmed[0] == '-') ? 1 : 0;
+    if (!textIsDigits(trimmed.substr(sign))) return WholeNumberFault::notWhole;
+    // Only digits are left to the one conversion: it fails only on a value
+    // too large for 32 bits.
+    int error = 0;
+    int32_t number = numberFromText(trimmed, error);
+    if (error != 0) return WholeNumberFault::outOfRange;
+    value = number;
     return WholeNumberFault::none;
 }

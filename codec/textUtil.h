@@ -22,6 +22,8 @@ int32_t numberFromText(const std::string& text, int& errorPosition);
 // The same, for callers that only want the number (0 when it fails).
 int32_t numberFromText(const std::string& text);
 
+// A text of decimal digits only, at least one.
+bool textIsDigits(const std::string& text);
 // A line that holds one whole decimal number and nothing else: blanks
 // around it, an optional "+" or "-", digits only (no "$"), within 32 bits.
 // As the rankings' and the hall of fame's files and the sysop's typing
