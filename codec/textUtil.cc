@@ -19,6 +19,17 @@ std::string withoutOuterBlanks(const std::string& text) {
     return text.substr(start, text.find_last_not_of(' ') - start + 1);
 }
 
+std::string capitaliseName(const std::string& name) {
+    std::string out = name;
+    for (size_t i = 0; i < out.size(); ++i) {
+        char& ch = out[i];
+        bool startsWord = i == 0 || out[i - 1] == ' ';
+        if (startsWord && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+        if (!startsWord && ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+    }
+    return out;
+}
+
 std::string numberText(int32_t n) { return std::to_string(n); }
 
 static int hexValue(char ch) {

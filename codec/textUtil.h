@@ -9,6 +9,9 @@ std::string upperCase(const std::string& text);
 // The text without the blanks at its end, or at both ends.
 std::string withoutTrailingBlanks(const std::string& text);
 std::string withoutOuterBlanks(const std::string& text);
+// The first letter of every word (after a blank) upper case, every other
+// ASCII letter lower case; nothing else changes.
+std::string capitaliseName(const std::string& name);
 // n in decimal: a minus sign when negative, no leading blanks or zeros.
 std::string numberText(int32_t n);
 

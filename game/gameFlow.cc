@@ -18,20 +18,6 @@ GameState gameState;
 
 static const int passMarkWhole = 3;
 
-std::string capitaliseName(const std::string& name) {
-    std::string out = name;
-    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 32);
-    for (size_t i = 1; i < out.size(); ++i) {
-        char& ch = out[i];
-        if (out[i - 1] == ' ') {
-            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-        } else if (ch >= 'A' && ch <= 'Z') {
-            ch = static_cast<char>(ch + 32);
-        }
-    }
-    return out;
-}
-
 void sayGoodbye() {
     doorSetActivity("farewell");
     doorLogEndsBy("farewell");

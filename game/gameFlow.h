@@ -21,8 +21,5 @@ extern GameState gameState;
 // Leads the caller from the introduction to the farewell; never returns.
 [[noreturn]] void runGame();
 void showIntroScreens();
-// The first letter of every word upper case, every other ASCII letter lower
-// case; nothing else changes.
-std::string capitaliseName(const std::string& name);
 // The farewell screen and the end of the program with exit code 0.
 [[noreturn]] void sayGoodbye();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "codec/textUtil.h"
 #include "door/doorOutput.h"
 #include "door/doorStartup.h"
 #include "gameFixture.h"
