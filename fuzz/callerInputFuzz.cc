@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "door/doorInput.h"
-#include "door/doorState.h"
+#include "door/io/doorInput.h"
+#include "door/state/doorState.h"
 #include "fuzz/fuzzSupport.h"
 #include "platform/fake/fakePlatform.h"
 

@@ -1,9 +1,9 @@
 #include "game/levels.h"
 
 #include "console/textUtil.h"
-#include "door/doorInput.h"
-#include "door/doorOutput.h"
-#include "door/doorWatch.h"
+#include "door/io/doorInput.h"
+#include "door/io/doorOutput.h"
+#include "door/watched/doorWatch.h"
 #include "game/gameFlow.h"
 #include "game/screenText.h"
 #include "game/shootingRound.h"

@@ -1,8 +1,8 @@
 #include "game/screenText.h"
 
-#include "door/doorIdle.h"
-#include "door/doorInput.h"
-#include "door/doorOutput.h"
+#include "door/io/doorIdle.h"
+#include "door/io/doorInput.h"
+#include "door/io/doorOutput.h"
 #include "game/gameFlow.h"
 #include "platform/clock.h"
 

@@ -1,4 +1,4 @@
-#include "door/doorInput.h"
+#include "door/io/doorInput.h"
 
 #include <cstring>
 #include <utility>
