@@ -11,6 +11,7 @@
 #include <string>
 
 #include "door/io/doorInput.h"
+#include "door/io/doorLineEdit.h"
 #include "door/state/doorState.h"
 #include "fuzz/fuzzSupport.h"
 #include "platform/fake/fakePlatform.h"

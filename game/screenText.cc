@@ -2,6 +2,7 @@
 
 #include "door/io/doorIdle.h"
 #include "door/io/doorInput.h"
+#include "door/io/doorLineEdit.h"
 #include "door/io/doorOutput.h"
 #include "game/gameFlow.h"
 #include "platform/clock.h"

@@ -4,10 +4,6 @@
 
 #include <cstdint>
 
-struct ElapsedTime {
-    int16_t hours, minutes, seconds;
-};
-
 // 0 when the scan code was a sysop key and has been carried out, else the
 // scan code unchanged.
 uint8_t doorSysopKey(uint8_t scanCode);
@@ -19,7 +15,6 @@ void doorChangeTimeCredit(int minutes);
 // none of the door's output for the stall limit.
 [[noreturn]] void doorCarrierLost();
 void doorUpdateStatus();
-ElapsedTime timeSinceStart(int hour, int minute, int second);
 // The caller's time counts on the monotonic clock from the start
 // (doorState.startMicros): a step of the time of day changes nothing.
 int16_t doorMinutesLeft();

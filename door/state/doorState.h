@@ -113,3 +113,11 @@ constexpr size_t doorTextWidth = 255;
 
 // The value cut to its first width characters, as text fields are stored.
 std::string doorCut(const std::string& value, size_t width);
+
+// Hours, minutes and seconds since the door started.
+struct ElapsedTime {
+    int16_t hours, minutes, seconds;
+};
+// The time since start-up by the time of day (doorState.startTime) at
+// hour:minute:second, past midnight too.
+ElapsedTime timeSinceStart(int hour, int minute, int second);

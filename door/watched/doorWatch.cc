@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "door/io/doorSysop.h"
 #include "door/state/doorState.h"
 #include "door/state/doorSwitches.h"
 #include "platform/clock.h"
