@@ -4,6 +4,7 @@
 
 #include "door/io/doorOutput.h"
 #include "door/startup/doorStartup.h"
+#include "game/screenText.h"
 #include "gameFixture.h"
 #include "platform/fake/fakeNodeWatch.h"
 
