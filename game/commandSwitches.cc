@@ -1,7 +1,7 @@
 #include "game/commandSwitches.h"
 
-#include "door/doorExitCodes.h"
-#include "door/doorSwitches.h"
+#include "door/state/doorExitCodes.h"
+#include "door/state/doorSwitches.h"
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
 #include "platform/standardOutput.h"

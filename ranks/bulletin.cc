@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "codec/textUtil.h"
-#include "door/doorLog.h"
+#include "door/log/doorLog.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/logFile.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "door/doorDropFile.h"
-#include "door/doorExitCodes.h"
-#include "door/doorInput.h"
-#include "door/doorStartup.h"
+#include "door/io/doorInput.h"
+#include "door/startup/doorDropFile.h"
+#include "door/startup/doorStartup.h"
+#include "door/state/doorExitCodes.h"
 #include "doorFixture.h"
 #include "platform/callerLine.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "codec/dosText.h"
-#include "door/doorDropFile.h"
+#include "door/startup/doorDropFile.h"
 #include "doorFixture.h"
 
 struct DropFileReader {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "door/doorDropFile.h"
-#include "door/doorExitCodes.h"
+#include "door/startup/doorDropFile.h"
+#include "door/state/doorExitCodes.h"
 #include "dropFileFixture.h"
 
 namespace {
