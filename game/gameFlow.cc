@@ -1,11 +1,12 @@
 #include "game/gameFlow.h"
 
 #include "codec/outsideText.h"
-#include "console/textUtil.h"
-#include "door/doorLog.h"
-#include "door/doorOutput.h"
-#include "door/doorState.h"
-#include "door/doorWatch.h"
+#include "codec/textUtil.h"
+#include "door/io/doorOutput.h"
+#include "door/log/doorLog.h"
+#include "door/state/doorState.h"
+#include "door/watched/doorWatch.h"
+#include "game/gameState.h"
 #include "game/levels.h"
 #include "game/rankings.h"
 #include "game/screenText.h"
@@ -14,33 +15,7 @@
 #include "ranks/hallOfFame.h"
 #include "ranks/rankingsReset.h"
 
-GameState gameState;
-
 static const int passMarkWhole = 3;
-
-std::string capitaliseName(const std::string& name) {
-    std::string out = name;
-    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 32);
-    for (size_t i = 1; i < out.size(); ++i) {
-        char& ch = out[i];
-        if (out[i - 1] == ' ') {
-            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-        } else if (ch >= 'A' && ch <= 'Z') {
-            ch = static_cast<char>(ch + 32);
-        }
-    }
-    return out;
-}
-
-void sayGoodbye() {
-    doorSetActivity("farewell");
-    doorLogEndsBy("farewell");
-    doorClearScreen();
-    writeBlankLines(5);
-    writeCentred("Thanks for playing Clayvorantis " + gameState.playerName);
-    writeBlankLines(2);
-    exitProgram(0);
-}
 
 static void continuePrompt() {
     writeCentred("any key to continue");

@@ -1,11 +1,13 @@
+#include "codec/textUtil.h"
+#include "door/io/doorOutput.h"
+#include "door/startup/doorStartup.h"
 #include "game/gameFlow.h"
+#include "game/screenText.h"
+#include "gameFixture.h"
+#include "platform/fake/fakeNodeWatch.h"
 
 #include <algorithm>
 
-#include "door/doorOutput.h"
-#include "door/doorStartup.h"
-#include "gameFixture.h"
-#include "platform/fake/fakeNodeWatch.h"
 
 struct NameCase {
     const char* given;

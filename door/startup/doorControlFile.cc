@@ -1,0 +1,104 @@
+#include "door/startup/doorControlFile.h"
+
+#include "codec/controlFile.h"
+#include "codec/outsideText.h"
+#include "codec/screen.h"
+#include "codec/textUtil.h"
+#include "console/screenUtil.h"
+#include "door/log/doorLog.h"
+#include "door/startup/doorStartupFailure.h"
+#include "door/state/doorExitCodes.h"
+#include "door/state/doorState.h"
+#include "platform/clock.h"
+#include "platform/dosFile.h"
+
+// The control file's settings into the door's state.
+static void applySettings(const ControlSettings& s) {
+    DoorState& d = doorState;
+    d.quietMode = s.quietMode;
+    d.colorMonitor = s.colorMonitor;
+    d.comPort = s.comPort;
+    d.sysopFirstName = s.sysopFirstName;
+    d.sysopLastName = s.sysopLastName;
+    d.bbsName = s.bbsName;
+    d.bbsType = s.bbsType;
+    d.realNames = s.realNames;
+    d.telnetOn = s.telnetOn;
+    d.logStandardError = s.logStandardError;
+    d.stallSeconds = s.stallSeconds;
+    d.textForeground = s.textForeground;
+    d.textBackground = s.textBackground;
+    d.statusForeground = s.statusForeground;
+    d.statusBackground = s.statusBackground;
+    d.statusLineOn = s.statusLineOn;
+    d.filterAllow = s.filterAllow;
+    d.color1 = s.color1;
+    d.lines43 = s.lines43;
+    d.exitTo25 = s.exitTo25;
+    d.idleWarnMinutes = s.idleWarnMinutes;
+    d.idleEndMinutes = s.idleEndMinutes;
+    for (int i = 0; i < 16; ++i) d.foregroundRemap[i] = s.foregroundRemap[i];
+    for (int i = 0; i < 8; ++i) d.backgroundRemap[i] = s.backgroundRemap[i];
+    d.rankingsReset = s.rankingsReset;
+    d.hallOfFameShown = s.hallOfFameShown;
+}
+
+[[noreturn]] static void invalidValue(const std::string& fileName, const std::string& line) {
+    doorLogError(fileName + ": invalid value: " + line);
+    screenWriteText("\a\a\a\a\a");
+    screenNewLine();
+    screenWriteText("Invalid Parameter, " + outsideTextClean(line));
+    screenNewLine();
+    screenWriteText("\a\a\a\a\a");
+    screenNewLine();
+    clockSleepMs(2000);
+    doorStartupFails(fileName + ": invalid value: " + line, exitControlInvalid);
+}
+
+void doorReadControlFile(const std::string& fileName) {
+    applySettings(ControlSettings{});
+    int kind = fileOpenError(fileName);
+    if (kind == fileErrorNotAFile) {
+        doorLogError(fileName + ": " + doorLogFileError(kind));
+        screenWriteText("\a\a\aConfiguration file, " + fileName + ", is not a regular file!\a\a\a");
+        screenNewLine();
+        doorStartupFails(fileName + " is not a regular file (the control file)", exitControlNotAFile);
+    }
+    if (!fileCanRead(fileName)) {
+        doorLogCannotOpen(fileName);
+        screenWriteText("\a\a\aConfiguration file, " + fileName + ", is missing!\a\a\a");
+        screenNewLine();
+        clockSleepMs(2000);
+        doorStartupFails(fileName + " is missing (the control file, in the door folder)", exitControlMissing);
+    }
+    std::string contents;
+    int error = fileReadAll(fileName, contents);
+    if (error == fileErrorTooBig) {
+        doorLogError(fileName + ": " + doorLogFileError(error));
+        screenWriteText("\a\a\aConfiguration file, " + fileName + ", is too big!\a\a\a");
+        screenNewLine();
+        doorStartupFails(fileName + " is too big (the control file: at most 64 KiB)", exitControlNotAFile);
+    }
+    if (error != 0) {
+        // The file is there but cannot be read: start-up cannot go on.
+        doorLogError(fileName + ": " + doorLogFileError(error));
+        screenWriteText("\a\a\aConfiguration file, " + fileName + ", cannot be read (error " +
+                        numberText(error) + ")!\a\a\a");
+        screenNewLine();
+        clockSleepMs(2000);
+        doorStartupFails(fileName + ": " + doorLogFileError(error), error);
+    }
+    ControlSettings settings;
+    ControlFault fault;
+    bool valid = controlFileParse(contents, settings, fault);
+    // The lines before an invalid one stand, as the log and the sysop see
+    // them at the end.
+    applySettings(settings);
+    if (!valid) invalidValue(fileName, fault.text);
+    if (doorState.lines43) {
+        doorState.screenRows = 43;
+        setLines43();
+        screenSetWindow(1, 1, screenColumns, 43);
+        screenClearWindow();
+    }
+}
