@@ -3,6 +3,9 @@
 // the host starts it with the host's own drop file.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +108,69 @@ TEST_F(ReadmeRecipes, EnvysWrapperPlaysAWholeGameFromEnvysDropFile) {
     EXPECT_EQ(ranks[0].name, "Calamity ");   // door32.sys's alias, "calamity", as the rankings keep names
     // Nothing of the door's went to the host's console.
     EXPECT_EQ(hostDoorLog(run.proc), "");
+}
+
+// ENiGMA½'s socket mode: the host listens on {srvPort} and the README's
+// wrapper makes the door connect back, with the host's door32.sys; the game
+// comes over that connection, and the caller's hang-up (the host closing it)
+// ends the door.
+TEST_F(ReadmeRecipes, EnigmasSocketWrapperConnectsBackToTheHostsPort) {
+    std::string wrapper = readmeBlock("CLAYV_LINE=tcp:127.0.0.1:$2");
+    ASSERT_NE(wrapper.find("#!/bin/sh\n"), std::string::npos) << "no socket wrapper in the README";
+
+    root = hostTempDir();
+    ASSERT_FALSE(root.empty());
+    std::string drop = root + "/enigma-bbs/drop/node1", door = root + "/bbs/doors/clayv";
+    ASSERT_EQ(system(("mkdir -p '" + drop + "' '" + door + "'").c_str()), 0);
+    hostWriteFile(door, "CLAYV.CTL", sourceFile("share/CLAYV.CTL"));
+    hostWriteFile(door, "RANKS.CLV", "");
+    ASSERT_EQ(symlink(RANGEDOOR_PATH, (door + "/rangedoor").c_str()), 0);
+    replaceAll(wrapper, "/bbs/", root + "/bbs/");
+    hostWriteFile(door, "clayv-socket.sh", wrapper);
+    ASSERT_EQ(chmod((door + "/clayv-socket.sh").c_str(), 0755), 0);
+    hostWriteFile(drop, "door32.sys", sourceFile("tests/fixtures/enigma-0.5/door32.sys"));
+
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+    // As ENiGMA½ starts it: a pseudo-terminal whose output nobody reads.
+    HostDoorStart start;
+    start.args = {door + "/clayv-socket.sh", "1", std::to_string(ntohs(address.sin_port)), drop + "/door32.sys"};
+    start.dir = door;
+    start.caller = HostLine::pty;
+    start.control = HostControl::caller;
+    start.errorToLog = true;
+    ASSERT_TRUE(hostStart(run.proc, start));
+    pollfd waiting{listener, POLLIN, 0};
+    ASSERT_EQ(poll(&waiting, 1, 10000), 1) << "the door never connected back";
+    int line = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    close(listener);
+    ASSERT_GE(line, 0);
+    std::string seen;
+    int64_t giveUp = hostNowUs() + 15000000;
+    while (seen.find("welcomes you to") == std::string::npos && hostNowUs() < giveUp) {
+        pollfd readable{line, POLLIN, 0};
+        if (poll(&readable, 1, 100) != 1) continue;
+        char buffer[4096];
+        ssize_t got = read(line, buffer, sizeof buffer);
+        if (got <= 0) break;
+        seen.append(buffer, size_t(got));
+    }
+    EXPECT_NE(seen.find("welcomes you to"), std::string::npos) << seen;
+    close(line);
+    EXPECT_EQ(runWaitExit(run, 10000), 0);
+
+    std::string log = hostReadFile(door, "CLAYV.LOG");
+    EXPECT_NE(log.find("start: SYS OP, drop file " + drop + "/door32.sys, line descriptor "), std::string::npos) << log;
+    EXPECT_NE(log.find(" socket, 546 minutes"), std::string::npos) << log;
+    EXPECT_NE(log.find("end: carrier dropped, exit code 0"), std::string::npos) << log;
 }
 
 }  // namespace
