@@ -72,15 +72,17 @@ TEST_F(Terminals, WithoutATerminalEachProgramSaysSoAndEnds) {
     }
     EXPECT_EQ(hostReadFile(dir, "dorinfo.def"), dorinfo);
 
-    // Without its file localentry says that first, terminal or none.
+    // Without its file and without a terminal localentry makes none: the
+    // names cannot be asked for.
     hostWriteFile(dir, "stderr.txt", "");
     std::remove((dir + "/dorinfo.def").c_str());
     HostDoor door;
     HostDoorStart start = hostHeadless({LOCALENTRY_PATH}, dir, HostLine::none);
     start.errorFile = dir + "/stderr.txt";
     ASSERT_TRUE(hostStart(door, start));
-    EXPECT_EQ(hostWaitExit(door, waitMs), 2);
-    EXPECT_EQ(hostReadFile(dir, "stderr.txt"), "localentry: dorinfo.def is missing!\n");
+    EXPECT_EQ(hostWaitExit(door, waitMs), 30);
+    EXPECT_EQ(hostReadFile(dir, "stderr.txt").rfind("localentry: asks for the names on a terminal, and there is none", 0), 0u);
+    EXPECT_EQ(hostReadFile(dir, "dorinfo.def"), "<missing>");
     hostClose(door);
 }
 
