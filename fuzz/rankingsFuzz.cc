@@ -2,7 +2,9 @@
 // plainly, to know what the loader must make of it: a score word that is not
 // a whole number within 32 bits ends the program with the bad-score code;
 // otherwise the table holds every entry with the score its word says, and
-// no name or title holds a control byte.
+// no name or title holds a control byte. The table written back as a save
+// writes it and read again is the same table: every name is stored in the
+// form it is matched in.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -92,6 +94,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 fuzzCheck(static_cast<unsigned char>(ch) >= 32 && ch != 127, "no control byte in a name or title");
             }
         }
+    }
+    const std::vector<RankEntry> loaded = rankTable;
+    fakeSetFile("RANKS.CLV", rankFileText(loaded));
+    clearRankings();
+    bool reloaded = true;
+    try {
+        loadRankings();
+    } catch (const FakeProgramExit&) {
+        reloaded = false;
+    }
+    fuzzCheck(reloaded, "a saved table loads");
+    fuzzCheck(rankTable.size() == loaded.size(), "a saved table reads back whole");
+    for (size_t i = 0; i < rankTable.size() && i < loaded.size(); ++i) {
+        fuzzCheck(rankTable[i].name == loaded[i].name && rankTable[i].title == loaded[i].title,
+                  "a stored name and title read back as they were stored");
+        fuzzCheck(rankFind(rankTable, loaded[i].name) >= 0, "a stored name is found on the next read");
     }
     return 0;
 }
