@@ -83,6 +83,13 @@ std::string hallOfFamePeriodStart() {
     return fame.periodStart;
 }
 
+std::string hallOfFamePeriodMark() {
+    HallOfFame fame;
+    std::string problem;
+    if (hallOfFameReadFile(fame, problem) != 0) return "";
+    return fame.periodStart + " after " + std::to_string(fame.periods.size());
+}
+
 // A row as the rankings screen shows one: score in 9, 5 blanks, the name in
 // 30 columns, the title.
 static std::string fameRow(const RankEntry& entry) {

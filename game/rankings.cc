@@ -21,19 +21,17 @@
 std::vector<RankEntry> rankTable;
 
 static const char* const newPlayerTitle = "Chump";
-// How much of a bad score word the sysop is shown.
-static const size_t shownWordWidth = 24;
 
-// Whether this run's player was in the file when it was loaded, and the
-// period the file belonged to then: a player missing at a save was removed
-// by the sysop, unless a reset began a new period meanwhile.
+// Whether this run's player was in the file when it was loaded or last
+// saved, and the period the file belonged to then: a player missing at a
+// save was removed by the sysop, unless a reset began a new period meanwhile.
 static bool playerWasInFile;
-static std::string loadedPeriodStart;
+static std::string loadedPeriod;
 
 void clearRankings() {
     rankTable.clear();
     playerWasInFile = false;
-    loadedPeriodStart.clear();
+    loadedPeriod.clear();
 }
 
 // The line (from 1) on which position `at` of the text lies: CR, LF and
@@ -56,11 +54,6 @@ static std::string parseScore(const std::string& word, int32_t& score) {
     return "is out of range (-2147483648 to 2147483647)";
 }
 
-static std::string shownWord(const std::string& word) {
-    std::string clean = outsideTextClean(word, shownWordWidth + 1);
-    return clean.size() > shownWordWidth ? clean.substr(0, shownWordWidth) + "..." : clean;
-}
-
 // Blanks and line ends before a score are skipped, so only blanks after the
 // last entry make the end of the file.
 static void parseRankings(const std::string& contents, RankFile& file) {
@@ -74,7 +67,9 @@ static void parseRankings(const std::string& contents, RankFile& file) {
         if (!wrong.empty()) {
             file.error = rankErrorBadScore;
             file.badLine = lineNumberAt(reader.data, wordStart);
-            file.problem = "the score \"" + shownWord(word) + "\" " + wrong;
+            // The line, never its bytes: RANKS.CLV may be a link to a file
+            // that is no one's to read but root's.
+            file.problem = "the score " + wrong;
             return;
         }
         dosTextReadLine(reader);
@@ -169,7 +164,7 @@ enum class Merge { merged, tableFull, removedBySysop };
 static Merge mergePlayer(std::vector<RankEntry>& entries) {
     int i = rankFind(entries, gameState.playerName);
     if (i < 0) {
-        if (playerWasInFile && hallOfFamePeriodStart() == loadedPeriodStart) return Merge::removedBySysop;
+        if (playerWasInFile && hallOfFamePeriodMark() == loadedPeriod) return Merge::removedBySysop;
         if (entries.size() >= static_cast<size_t>(rankCapacity)) return Merge::tableFull;
         entries.push_back(RankEntry{0, gameState.playerName, newPlayerTitle});
         i = static_cast<int>(entries.size()) - 1;
@@ -211,7 +206,7 @@ void loadRankings() {
     if (file.error != 0) unreadable(file);
     rankTable = std::move(file.entries);
     playerWasInFile = rankFind(rankTable, gameState.playerName) >= 0;
-    loadedPeriodStart = hallOfFamePeriodStart();
+    loadedPeriod = hallOfFamePeriodMark();
     tellHowManyHeld(rankTable.size());
 }
 
@@ -287,6 +282,7 @@ void saveRankings() {
     RankFile file;
     rankFileRead(file, true);
     Merge merge = file.error == 0 ? mergePlayer(file.entries) : Merge::merged;
+    std::string savedPeriod = hallOfFamePeriodMark();
     int writeError = 0;
     if (file.error == 0 && merge == Merge::merged) {
         writeError = fileReplace(rankingsFileName, rankFileText(file.entries));
@@ -305,6 +301,12 @@ void saveRankings() {
     if (file.error != 0) saveFailed(rankFileReason(file), file.error);
     if (writeError != 0) {
         saveFailed(std::string(rankingsFileName) + " cannot be written: " + doorLogFileError(writeError), writeError);
+    }
+    // The player is in the file now: a sysop's delete before the next game's
+    // save is one, in the period this save was made in.
+    if (merge == Merge::merged) {
+        playerWasInFile = true;
+        loadedPeriod = savedPeriod;
     }
     if (merge == Merge::tableFull) refuseNewPlayer();
     if (merge == Merge::removedBySysop) {

@@ -186,11 +186,14 @@ static bool latestPrompt(const std::string& out, size_t from, PromptKind& kind, 
     return found;
 }
 
-// The rankings shown after a game end with the key after which the door saves.
+// The rankings shown after a game end with the key after which the door saves;
+// a level begun since the last final score is the next game's.
 static bool isSaveKey(const std::string& out, size_t promptEnd) {
     size_t final = out.rfind("Your final score is: ", promptEnd);
     size_t rankings = out.rfind("Rankings", promptEnd);
-    return final != std::string::npos && rankings != std::string::npos && rankings > final;
+    size_t level = out.rfind(" Level: ", promptEnd);
+    return final != std::string::npos && rankings != std::string::npos && rankings > final &&
+           (level == std::string::npos || level < final);
 }
 
 static void answer(DoorRun& run, PlayState& state, size_t end, const std::string& keys) {

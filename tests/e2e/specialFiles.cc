@@ -113,4 +113,25 @@ TEST_F(SpecialFiles, AFifoRankingsFileEndsTheGameAndTheBulletinAtOnce) {
     EXPECT_NE(log().find("error: RANKS.CLV: not a regular file (error 110)"), std::string::npos) << log();
 }
 
+// RANKS.CLV linked to a file that is root's alone to read (as /etc/shadow):
+// root's /BULLETIN refuses it by its line, and no byte of it reaches the
+// log, standard error or the screen.
+TEST_F(SpecialFiles, ARankingsFileLinkedToASecretNeverShowsItsBytes) {
+    std::string secret = dir + "-secret";
+    hostWriteFile("/", secret.substr(1), "root:$6$hashedsecret:19000:0:99999:7:::\n");
+    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+    unlink(path("RANKS.CLV").c_str());
+    ASSERT_EQ(symlink(secret.c_str(), path("RANKS.CLV").c_str()), 0);
+    ASSERT_TRUE(start({"/BULLETIN"}));
+    EXPECT_EQ(hostWaitExit(door, 10000), 106);
+    std::string standardError = door.logPath.empty() ? "" : hostReadFile("/", door.logPath.substr(1));
+    EXPECT_NE(standardError.find("RANKS.CLV line 1: the score is not a whole number"), std::string::npos)
+        << standardError;
+    for (const std::string& seen : {log(), standardError, door.caller.bytes}) {
+        EXPECT_EQ(seen.find("root:"), std::string::npos) << seen;
+        EXPECT_EQ(seen.find("hashedsecret"), std::string::npos) << seen;
+    }
+    unlink(secret.c_str());
+}
+
 }  // namespace

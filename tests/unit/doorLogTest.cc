@@ -149,7 +149,7 @@ TEST_F(DoorLog, EachWayADoorEndsIsItsLastLine) {
              for (char key : std::string("abc")) fakeKeyAt(secs(10) * (key - 'a' + 1), static_cast<uint8_t>(key));
          },
          106,
-         {"error: RANKS.CLV line 1: the score \"lots\" is not a whole number", "end: error, exit code 106, ran 0:00:30"},
+         {"error: RANKS.CLV line 1: the score is not a whole number", "end: error, exit code 106, ran 0:00:30"},
          startLine},
         {"rankings save on a full disk",
          [] {

@@ -201,7 +201,7 @@ TEST_F(GameBulletinFiles, TheSwitchFailsWithTheFileErrorCodeAndAMessage) {
         const char* message;
     } cases[] = {
         {nullptr, 0, 2, "rangedoor: can't read RANKS.CLV (error 2)\n"},
-        {"x\r\n", 0, 106, "rangedoor: RANKS.CLV line 1: the score \"x\" is not a whole number (error 106)\n"},
+        {"x\r\n", 0, 106, "rangedoor: RANKS.CLV line 1: the score is not a whole number (error 106)\n"},
         {"", 101, 101, "rangedoor: can't write out/RANKS.ASC; the old file is unchanged (error 101)\n"},
     };
     for (const Case& c : cases) {

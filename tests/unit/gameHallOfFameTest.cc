@@ -131,7 +131,7 @@ TEST_F(GameHallOfFame, AResetThatCannotBeMadeChangesNothing) {
     fakeSetFile("RANKS.CLV", "12a\r\n");
     rankingsReset(LogDateTime{2026, 12, 25, 9, 0, 0}, "2026-12-25", false, outcome);
     EXPECT_EQ(outcome.error, rankErrorBadScore);
-    EXPECT_EQ(outcome.reason, "RANKS.CLV line 1: the score \"12a\" is not a whole number");
+    EXPECT_EQ(outcome.reason, "RANKS.CLV line 1: the score is not a whole number");
     EXPECT_EQ(fakeFile("FAME.CLV"), twoPeriodsText);
 }
 
