@@ -3,6 +3,8 @@
 // files checked byte for byte; and an edit made while a node saves.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <ctime>
 #include <string>
 #include <vector>
@@ -281,6 +283,41 @@ TEST_F(RankingsSysop, APlayerDeletedDuringTheirSecondGameStaysDeleted) {
     EXPECT_EQ(ranks(), rankFileText({{60000, "Ann", "Ringer"}}));
     runSend(node, "n");
     EXPECT_EQ(runWaitExit(node, 20000), 0);
+}
+
+// Root's /BULLETIN and /RESET YES in a fresh folder of the door's own user
+// (nobody here, when the tests run as root) leave every file they make to
+// that user, whose next game saves.
+TEST_F(RankingsSysop, RootsCommandsLeaveTheFolderOwnersSavesWorking) {
+    const uid_t nobody = 65534;
+    const bool root = geteuid() == 0;
+    writeControlFile(dir);
+    writeDorinfo(dir, "1", "JANE", "DOE");
+    hostWriteFile(dir, "RANKS.CLV", rankFileText({{700, "Cy", "Chump"}}));
+    if (root) {
+        for (const char* name : {"", "/CLAYV.CTL", "/DORINFO1.DEF", "/RANKS.CLV"}) {
+            ASSERT_EQ(chown((dir + name).c_str(), nobody, nobody), 0) << name;
+        }
+    }
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{RANGEDOOR_PATH, "/BULLETIN"}, {RANGEDOOR_PATH, "/RESET", "YES"}}) {
+        HostDoor door;
+        ASSERT_TRUE(hostStart(door, hostHeadless(command, dir, HostLine::none)));
+        EXPECT_EQ(hostWaitExit(door, waitMs), 0) << command[1];
+        hostClose(door);
+    }
+    DoorOptions options = headless();
+    if (root) options.runAs = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    DoorRun node;
+    ASSERT_TRUE(runStart(node, dir, options));
+    PlayState state;
+    ASSERT_TRUE(playOn(node, state, PlayPlan{}, 120000));
+    EXPECT_EQ(runWaitExit(node, 20000), 0);
+    EXPECT_EQ(node.proc.caller.bytes.find("could not be saved"), std::string::npos);
+    std::vector<RankLine> saved;
+    ASSERT_TRUE(rankFileParse(ranks(), saved)) << ranks();
+    ASSERT_EQ(saved.size(), 1u) << ranks();
+    EXPECT_EQ(saved[0].name, "Jane Doe");
 }
 
 }  // namespace

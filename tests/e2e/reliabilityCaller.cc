@@ -21,7 +21,8 @@ static const int64_t retypeUs = 2500000;
 
 bool runStart(DoorRun& run, const std::string& dir, const DoorOptions& options) {
     run = DoorRun{};
-    std::vector<std::string> command = {RANGEDOOR_PATH};
+    std::vector<std::string> command = options.runAs;
+    command.push_back(RANGEDOOR_PATH);
     if (!options.parameter.empty()) command.push_back(options.parameter);
     HostDoorStart start =
         hostHeadless(command, dir, options.line == CallerLineKind::pty ? HostLine::pty : HostLine::socket);
