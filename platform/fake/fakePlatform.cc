@@ -389,6 +389,10 @@ int fileReplace(const std::string& name, const std::string& contents) {
         fake.failNextReplace = 0;
         return error;
     }
+    auto named = fake.replaceErrors.find(upper(name));
+    if (named != fake.replaceErrors.end()) return named->second;
+    if (fake.replacesUntilFull == 1) return fileErrorWrite;
+    if (fake.replacesUntilFull > 1) --fake.replacesUntilFull;
     if (!fakeHasFile(name)) fake.fileNames[upper(name)] = name;
     fake.files[upper(name)] = contents;
     return 0;

@@ -36,6 +36,8 @@ struct FakePlatform {
     std::map<std::string, std::string> files;  // keyed by upper-cased name
     std::map<std::string, std::string> fileNames;  // upper-cased name -> name as created
     int failNextReplace;               // error code the next fileReplace returns, 0 for none
+    std::map<std::string, int> replaceErrors;  // upper-cased name -> error every fileReplace of it returns
+    int replacesUntilFull;             // the fileReplace of this number (from 1) and every later one fail as on a full disk; 0 for none
     int failNextRead;                  // error code the next fileReadAll returns, 0 for none
     int failNextLock;                  // error code the next fileLock returns, 0 for none
     std::vector<int> sleeps;           // every clockSleepMs, in milliseconds
