@@ -143,7 +143,7 @@ static int drawNumberLine(const std::string& line, bool fromOne) {
     const int64_t paceMicros = static_cast<int64_t>(gameState.charDelayMs) * 1000;
     std::string cell(1, ' ');
     int p = fromOne ? 0 : lineLength + 1;
-    while (doorKeyPressed()) doorGetKey();
+    doorDropTypedAhead();
     // Each character has its own deadline, so the time spent writing does
     // not add up over the line.
     int64_t deadline = clockMicros();
