@@ -6,6 +6,7 @@
 #include "codec/outsideText.h"
 #include "codec/screen.h"
 #include "console/textUtil.h"
+#include "door/log/doorLog.h"
 #include "door/state/doorExitCodes.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
@@ -60,7 +61,7 @@ static int pageCount(const EditorState& state) {
 [[noreturn]] static void failed(const std::string& reason, int error) {
     writeAt(messageRow, reason);
     screenNewLine();
-    programFail("rangedoor", reason + " (error " + std::to_string(error) + ")", error);
+    programFail("rangedoor", doorLogWithCode(reason, error), error);
 }
 
 // The file as other nodes have left it, read again before each page.

@@ -146,7 +146,10 @@ void rankingsReset(const LogDateTime& today, const std::string& periodStart, boo
         outcome.reason = std::string(rankingsFileName) + ": the lock cannot be had, " + doorLogFileError(error);
         return;
     }
+    // Writers killed in the middle of a replacement left their temporary
+    // files; none of ours is writing while the lock is held.
     fileRemoveLeftovers(rankingsFileName);
+    fileRemoveLeftovers(hallOfFameFileName);
     resetLocked(today, periodStart, onlyWhenDue, outcome);
     fileUnlock(lock);
 }
@@ -182,8 +185,7 @@ void rankingsResetIfDue() {
     std::string what = outcome.halfDone ? "the period is closed but its players are still in RANKS.CLV; a /RESET "
                                           "made again empties it without closing the period twice"
                                         : "nothing was reset";
-    standardErrorWrite("rangedoor: " + outcome.reason + "; " + what + " (error " + std::to_string(outcome.error) +
-                       ")\n");
+    standardErrorWrite("rangedoor: " + doorLogWithCode(outcome.reason + "; " + what, outcome.error) + "\n");
     exitProgram(outcome.error);
 }
 

@@ -180,3 +180,8 @@ std::string doorLogFileError(int code) {
     }
     return meaning + " (error " + std::to_string(code) + ")";
 }
+
+std::string doorLogWithCode(const std::string& text, int code) {
+    std::string said = "(error " + std::to_string(code) + ")";
+    return text.find(said) == std::string::npos ? text + " " + said : text;
+}

@@ -43,5 +43,7 @@ void doorLogEnd(int exitCode);
 
 // What a file error code means, for error lines: "file not found (error 2)".
 std::string doorLogFileError(int code);
+// The text with " (error N)" after it, unless it already says that code.
+std::string doorLogWithCode(const std::string& text, int code);
 // The whole line as it is written.
 std::string doorLogFormat(const LogDateTime& when, int node, int processId, const std::string& text);

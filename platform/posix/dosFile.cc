@@ -202,7 +202,8 @@ int fileLock(const std::string& name, FileLock& lock) {
     // Never through a symbolic link, and only a regular file: a FIFO or a
     // device of that name is refused at once.
     int fd = ::open(fileLockName(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (fd < 0) return errno == ELOOP ? fileErrorNotAFile : dosError(errno, fileErrorWrite);
+    // A link or a folder at the lock's name is no lock file.
+    if (fd < 0) return errno == ELOOP || errno == EISDIR ? fileErrorNotAFile : dosError(errno, fileErrorWrite);
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);

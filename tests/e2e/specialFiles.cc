@@ -134,4 +134,36 @@ TEST_F(SpecialFiles, ARankingsFileLinkedToASecretNeverShowsItsBytes) {
     unlink(secret.c_str());
 }
 
+// The sysop's commands on a folder that dead writers and odd files left:
+// the temporary files of a killed reset are cleaned, each fault is said with
+// its code once, and a lock that is a folder is called what it is.
+TEST_F(SpecialFiles, SysopCommandsCleanDeadWritersFilesAndSayEachFaultOnce) {
+    auto standardError = [this] { return door.logPath.empty() ? "" : hostReadFile("/", door.logPath.substr(1)); };
+    hostWriteFile(dir, "RANKS.CLV", "700\r\nCy\r\nChump\r\n");
+    hostWriteFile(dir, ".FAME.CLV.4194999.tmp", "half a hall of fame");
+    hostWriteFile(dir, ".RANKS.CLV.4194999.tmp", "half a table");
+    ASSERT_TRUE(start({"/RESET", "YES"}));
+    EXPECT_EQ(hostWaitExit(door, 10000), 0) << standardError();
+    EXPECT_FALSE(hostFileExists(dir, ".FAME.CLV.4194999.tmp"));
+    EXPECT_FALSE(hostFileExists(dir, ".RANKS.CLV.4194999.tmp"));
+
+    hostClose(door);
+    replaceWithFifo("RANKS.CLV");
+    ASSERT_TRUE(start({"/RESET", "YES"}));
+    EXPECT_EQ(hostWaitExit(door, 10000), 110);
+    EXPECT_NE(standardError().find("rangedoor: RANKS.CLV: not a regular file (error 110); nothing was reset\n"),
+              std::string::npos)
+        << standardError();
+
+    hostClose(door);
+    unlink(path("RANKS.CLV").c_str());
+    hostWriteFile(dir, "RANKS.CLV", "700\r\nCy\r\nChump\r\n");
+    unlink(path("RANKS.CLV.LCK").c_str());
+    ASSERT_EQ(mkdir(path("RANKS.CLV.LCK").c_str(), 0755), 0);
+    ASSERT_TRUE(start({"/BULLETIN"}));
+    EXPECT_EQ(hostWaitExit(door, 10000), 110);
+    EXPECT_NE(standardError().find("rangedoor: can't lock the door folder (error 110)"), std::string::npos)
+        << standardError();
+}
+
 }  // namespace
