@@ -86,12 +86,13 @@ static bool onOffValue(const std::string& line, const std::string& value) {
     return false;
 }
 
-// Minutes of an idle limit: a whole number from lowest to 32767; any other
-// value stops start-up.
+// Minutes of an idle limit: one whole number from lowest to 32767; any other
+// value (a second number after it included) stops start-up.
 static int16_t idleMinutesValue(const std::string& line, const std::string& value, int32_t lowest) {
     int errorPosition = 0;
     int32_t minutes = numberFromText(value, errorPosition);
     if (value.empty() || errorPosition != 0 || minutes < lowest || minutes > 32767) invalidValue(line);
+    if (!controlFileWord(line, 3).empty()) invalidValue(line);
     return static_cast<int16_t>(minutes);
 }
 

@@ -150,7 +150,7 @@ TEST(GameIdle, TheIdleWordsAndTheirLimits) {
     const IdleWordCase cases[] = {
         {"QUIET", 3, 5},          {"IDLEWARN 10", 10, 5},  {"idleend 30", 3, 30}, {"IDLEWARN 0", 0, 5},
         {"IDLEEND 32767", 3, 32767}, {"IDLEEND 0", -1, -1}, {"IDLEEND -1", -1, -1}, {"IDLEWARN -2", -1, -1},
-        {"IDLEEND 32768", -1, -1}, {"IDLEEND five", -1, -1}, {"IDLEWARN", -1, -1},
+        {"IDLEEND 32768", -1, -1}, {"IDLEEND five", -1, -1}, {"IDLEWARN", -1, -1}, {"IDLEEND 2 3", -1, -1},
     };
     for (const IdleWordCase& c : cases) {
         SCOPED_TRACE(c.line);
