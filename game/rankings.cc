@@ -226,7 +226,7 @@ void showHallOfFame() {
     writeCentred("V A Z A D O D A D E D U     Hall of Fame");
     for (const HallOfFamePeriod& period : periods) {
         writeBlankLines(1);
-        doorWriteLine("  Closed " + period.closedOn);
+        doorWriteLine("  Closed " + period.closedOn.substr(0, hallOfFameShownDayWidth));
         for (const RankEntry& entry : period.top) doorWriteLine(fameRow(entry));
     }
     hitAnyKey();
@@ -241,5 +241,5 @@ void writeHallOfFameIntroLine() {
     }
     const RankEntry& winner = periods.front().top.front();
     writeCentred("Last champion: " + outsideTextClean(winner.name, rankShownNameWidth) + ", " +
-                 numberText(winner.score) + " points (" + periods.front().closedOn + ")");
+                 numberText(winner.score) + " points (" + periods.front().closedOn.substr(0, hallOfFameShownDayWidth) + ")");
 }

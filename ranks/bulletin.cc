@@ -84,7 +84,7 @@ static void addHallOfFame(std::vector<BulletinLine>& lines) {
     for (size_t i = 0; i < periods.size() && i < fameShownPeriods; ++i) {
         if (periods[i].top.empty()) continue;
         const RankEntry& winner = periods[i].top.front();
-        BulletinLine line{{colourPlace, "  " + padRight(printable(periods[i].closedOn.substr(0, 10)), 14)},
+        BulletinLine line{{colourPlace, "  " + padRight(printable(periods[i].closedOn.substr(0, hallOfFameShownDayWidth)), 14)},
                           {colourName, padRight(printable(winner.name.substr(0, nameWidth)), nameWidth)},
                           {colourScore, padLeft(numberText(winner.score), 9)},
                           {colourTitle, "  " + printable(winner.title)}};

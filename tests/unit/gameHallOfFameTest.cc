@@ -273,4 +273,18 @@ TEST_F(GameHallOfFame, TheGameShowsThePeriodsAfterTheRankingsOrItsWinnerInTheInt
         EXPECT_EQ(welcome.find("Last champion: Ann Smith, 61000 points (2026-12-01)") != std::string::npos,
                   shown == hallOfFameInIntro);
     }
+
+    // A hand-made closing day of 300 characters shows its first ten, so
+    // every line keeps to the screen.
+    resetGame();
+    fakeSetFile("FAME.CLV", "2026-12-01\r\n2026-12-01" + std::string(290, 'x') + "\r\n1\r\n61000\r\nAnn\r\nRinger\r\n");
+    fakeKeyAt(secs(1), 'k');
+    showHallOfFame();
+    writeHallOfFameIntroLine();
+    size_t start = 0;
+    for (size_t end = fake.lineOutput.find("\r\n"); end != std::string::npos;
+         start = end + 2, end = fake.lineOutput.find("\r\n", start)) {
+        EXPECT_LE(end - start, 80u) << fake.lineOutput.substr(start, end - start);
+    }
+    EXPECT_NE(fake.lineOutput.find("  Closed 2026-12-01\r\n"), std::string::npos);
 }
