@@ -182,6 +182,17 @@ void rankingsEditorCommand() {
         standardErrorWrite("rangedoor: /RANKS is the sysop's editor and needs a terminal\n");
         exitProgram(exitNoTerminal);
     }
+    // Its menu and prompts stand on the screen's last rows: a smaller
+    // terminal would show only the note that it is too small.
+    int rows = terminalRows();
+    int columns = terminalColumns();
+    if (rows > 0 && (rows < terminalMinRows || columns < terminalMinColumns)) {
+        terminalStop();
+        standardErrorWrite("rangedoor: /RANKS needs a terminal of at least " + std::to_string(terminalMinColumns) +
+                           " columns and " + std::to_string(terminalMinRows) + " rows; this one shows " +
+                           std::to_string(columns) + "x" + std::to_string(rows) + "\n");
+        exitProgram(exitNoTerminal);
+    }
     EditorState state{{}, 0, ""};
     for (;;) {
         readFile(state);

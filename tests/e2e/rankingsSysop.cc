@@ -89,6 +89,19 @@ TEST_F(RankingsSysop, TheEditorDeletesRenamesAndSetsAScoreEachSavedAtOnce) {
     EXPECT_EQ(ranks(), rankFileText({{100001, "Di", "Marksman"}, {60000, "Ann Jones", "Ringer"}, four[2]}));
 }
 
+// The editor's menu and prompts stand on the last rows of an 80x24 screen:
+// a smaller terminal is told so, and the editor does not start.
+TEST_F(RankingsSysop, TheEditorRefusesATerminalTooSmallForIt) {
+    hostWriteFile(dir, "RANKS.CLV", rankFileText(numbered(3)));
+    ASSERT_TRUE(hostStartLocal(session, {RANGEDOOR_PATH, "/RANKS"}, dir, 10, 40));
+    EXPECT_NE(hostWaitExit(session, waitMs), 0);
+    EXPECT_NE(session.proc.caller.bytes.find("/RANKS needs a terminal of at least 80 columns and 24 rows; this one "
+                                             "shows 40x10"),
+              std::string::npos)
+        << session.proc.caller.bytes;
+    EXPECT_EQ(ranks(), rankFileText(numbered(3)));
+}
+
 TEST_F(RankingsSysop, TheEditorListsALargeFileAPageAtATime) {
     hostWriteFile(dir, "RANKS.CLV", rankFileText(numbered(1000)));
     startDoor({"/RANKS"});
