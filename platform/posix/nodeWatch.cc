@@ -1,5 +1,6 @@
 #include "platform/nodeWatch.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -173,6 +174,38 @@ static bool makeRoom(const char* path, int node) {
     return rename(path, aside) == 0;
 }
 
+// The sockets older doors of the node were moved aside to, nodes/<node>-
+// <pid>.sock, whose doors were killed before they could remove them: one
+// nobody answers on is removed. One a door still answers on stays.
+static void removeDeadOlderSockets(int node) {
+    DIR* folder = opendir("nodes");
+    if (folder == nullptr) return;
+    char lead[16];
+    std::snprintf(lead, sizeof lead, "%d-", node);
+    size_t leadLength = std::strlen(lead);
+    while (struct dirent* entry = readdir(folder)) {
+        const char* name = entry->d_name;
+        size_t length = std::strlen(name);
+        if (length <= leadLength + 5 || std::strncmp(name, lead, leadLength) != 0 ||
+            std::strcmp(name + length - 5, ".sock") != 0) {
+            continue;
+        }
+        bool digits = true;
+        for (size_t i = leadLength; i < length - 5; ++i) digits = digits && name[i] >= '0' && name[i] <= '9';
+        char path[300];
+        std::snprintf(path, sizeof path, "nodes/%s", name);
+        struct stat info;
+        if (!digits || lstat(path, &info) != 0 || !S_ISSOCK(info.st_mode)) continue;
+        int probe = posixWatchConnect(path);
+        if (probe >= 0) {
+            close(probe);
+        } else if (errno == ECONNREFUSED) {
+            unlink(path);
+        }
+    }
+    closedir(folder);
+}
+
 static bool bindSocket(int fd, const struct sockaddr_un& address) {
     mode_t before = umask(0177);
     int result = bind(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof address);
@@ -200,6 +233,7 @@ bool nodeWatchOpen(int node) {
     listener.socketDevice = made.st_dev;
     listener.socketInode = made.st_ino;
     std::snprintf(listener.olderPath, sizeof listener.olderPath, "nodes/%d-%d.sock", node, static_cast<int>(getpid()));
+    removeDeadOlderSockets(node);
     for (WatchConnection& connection : listener.connections) connection.fd = -1;
     listener.listenFd = fd;
     listener.status.node = node;

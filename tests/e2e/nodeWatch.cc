@@ -391,6 +391,28 @@ TEST_F(NodeWatch, AWatcherThatNeverReadsIsDroppedAndTheGameGoesOn) {
     EXPECT_TRUE(shows(w.caller, "Ctrl-] detaches"));
 }
 
+// An older door of node 1 moved aside and then SIGKILLed left its socket,
+// nodes/1-<pid>.sock, that nobody answers on: the next door of the node
+// removes it, and leaves those of other nodes and what is no socket alone.
+TEST_F(NodeWatch, TheNextDoorOfANodeRemovesAKilledOlderDoorsSocket) {
+    ASSERT_EQ(mkdir((dir + "/nodes").c_str(), 0700), 0);
+    for (const char* name : {"1-4194000.sock", "2-4194001.sock"}) {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        struct sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::string path = dir + "/nodes/" + name;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(bind(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
+        close(fd);
+    }
+    hostWriteFile(dir + "/nodes", "1-4194002.sock", "not a socket");
+    ASSERT_TRUE(startDoor(1, "ANN", "SMITH"));
+    ASSERT_TRUE(shows(door(1).caller, "any key to continue"));
+    EXPECT_FALSE(exists(dir + "/nodes/1-4194000.sock"));
+    EXPECT_TRUE(exists(dir + "/nodes/2-4194001.sock"));
+    EXPECT_TRUE(exists(dir + "/nodes/1-4194002.sock"));
+}
+
 TEST_F(NodeWatch, WhoListsTheRunningNodesAndSkipsDeadSockets) {
     // A socket left by a door that was killed: nobody answers on it.
     ASSERT_EQ(mkdir((dir + "/nodes").c_str(), 0700), 0);
