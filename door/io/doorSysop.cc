@@ -5,6 +5,7 @@
 
 #include "codec/dropNumbers.h"
 #include "codec/outsideText.h"
+#include "codec/scanCode.h"
 #include "codec/screen.h"
 #include "codec/textUtil.h"
 #include "console/screenUtil.h"
@@ -21,16 +22,6 @@
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
 #include "platform/waitInput.h"
-
-enum SysopScanCode : uint8_t {
-    scanAltI = 23,
-    scanAltD = 32,
-    scanAltF = 33,
-    scanAltH = 35,
-    scanAltC = 46,
-    scanUp = 72,
-    scanDown = 80,
-};
 
 void doorChangeTimeCredit(int minutes) {
     DoorState& d = doorState;
