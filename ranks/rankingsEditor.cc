@@ -6,6 +6,7 @@
 #include "codec/outsideText.h"
 #include "codec/screen.h"
 #include "codec/textUtil.h"
+#include "codec/yesNo.h"
 #include "door/state/doorExitCodes.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
@@ -113,8 +114,8 @@ static bool confirmed(const std::string& question) {
             keyboardReadKey();
             continue;
         }
-        if (key == 'y' || key == 'Y') return true;
-        if (key == 'n' || key == 'N') return false;
+        char answer = yesNoAnswer(key);
+        if (answer != 0) return answer == 'Y';
     }
 }
 

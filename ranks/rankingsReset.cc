@@ -4,6 +4,7 @@
 
 #include "codec/screen.h"
 #include "codec/textUtil.h"
+#include "codec/yesNo.h"
 #include "door/io/doorOutput.h"
 #include "door/log/doorLog.h"
 #include "door/state/doorExitCodes.h"
@@ -171,10 +172,11 @@ static bool sysopConfirms() {
             keyboardReadKey();
             continue;
         }
-        if (key == 'y' || key == 'Y' || key == 'n' || key == 'N') {
+        char answer = yesNoAnswer(key);
+        if (answer != 0) {
             screenWriteChar(key);
             screenNewLine();
-            return key == 'y' || key == 'Y';
+            return answer == 'Y';
         }
     }
 }
