@@ -4,6 +4,7 @@
 
 #include "door/io/doorOutput.h"
 #include "door/startup/doorStartup.h"
+#include "game/rangedoorStart.h"
 #include "game/screenText.h"
 #include "gameFixture.h"
 #include "platform/fake/fakeNodeWatch.h"
@@ -113,13 +114,9 @@ TEST(GameEndToEnd, ALocalGameFromStartToFarewell) {
     script.keys("kkk");   // end of level, final score, rankings
     script.key('n');
 
+    // As main runs it.
     int code = exitCodeOf([] {
-        doorInit("CLAYV.CTL");
-        doorState.programName = "ClayVorantis";
-        doorState.graphicsLevel = 3;
-        doorSetBackground(0);
-        doorSetForeground(3);
-        doorState.morePromptOn = false;
+        rangedoorStart();
         runGame();
     });
     EXPECT_EQ(code, 0);
