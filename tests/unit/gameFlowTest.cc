@@ -129,9 +129,10 @@ TEST(GameEndToEnd, ALocalGameFromStartToFarewell) {
               "20000\r\nAnn Smith\r\nGood Shot\r\n15000\r\nOrvel Varne\r\nShows Potential\r\n1000\r\nBo\r\nChump\r\n");
     EXPECT_EQ(columnOf(6, "Thanks for playing Clayvorantis Orvel Varne"), 20);
     EXPECT_EQ(fake.locksHeld, 0);
-    // What the sysop's console was told the game was doing, in order.
+    // What the sysop's console was told the game was doing, in order: from
+    // the start, before the game has named anything, to the farewell.
     const std::vector<std::string> doing = {
-        "intro", "rankings", "choosing the start level", "level 1, round 1", "level 1, round 2",
+        "", "intro", "rankings", "choosing the start level", "level 1, round 1", "level 1, round 2",
         "level 1, round 3", "level 1, round 4", "level 1, round 5", "level 2, round 1"};
     ASSERT_GE(fakeWatch.activities.size(), doing.size() + 3);
     EXPECT_TRUE(std::equal(doing.begin(), doing.end(), fakeWatch.activities.begin()));
