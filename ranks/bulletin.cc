@@ -2,12 +2,13 @@
 
 #include <vector>
 
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/log/doorLog.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/logFile.h"
 #include "platform/standardOutput.h"
+#include "program/programFail.h"
 #include "program/programInfo.h"
 #include "ranks/hallOfFame.h"
 #include "ranks/rankingsJson.h"
@@ -202,8 +203,7 @@ int bulletinRefresh(const RankEntry* entries, int count) {
 }
 
 [[noreturn]] static void fail(const std::string& message, int error) {
-    standardErrorWrite("rangedoor: " + message + " (error " + std::to_string(error) + ")\n");
-    exitProgram(error);
+    programFail("rangedoor", message + " (error " + std::to_string(error) + ")", error);
 }
 
 void bulletinCommand(const std::string& folder) {

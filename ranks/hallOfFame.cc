@@ -2,7 +2,7 @@
 
 #include "codec/dosText.h"
 #include "codec/outsideText.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "platform/dosFile.h"
 
 static bool wholeNumberLine(const std::string& line, int32_t& value) {

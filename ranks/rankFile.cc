@@ -4,7 +4,7 @@
 
 #include "codec/dosText.h"
 #include "codec/outsideText.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/log/doorLog.h"
 #include "door/state/doorExitCodes.h"
 #include "platform/dosFile.h"

@@ -5,7 +5,7 @@
 
 #include "codec/outsideText.h"
 #include "codec/screen.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/state/doorExitCodes.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
@@ -174,8 +174,7 @@ static void setScore(EditorState& state) {
 void rankingsEditorCommand() {
     screenReset(25);
     if (!terminalStart()) {
-        standardErrorWrite("rangedoor: /RANKS is the sysop's editor and needs a terminal\n");
-        exitProgram(exitNoTerminal);
+        programFail("rangedoor", "/RANKS is the sysop's editor and needs a terminal", exitNoTerminal);
     }
     EditorState state{{}, 0, ""};
     for (;;) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "codec/screen.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/io/doorOutput.h"
 #include "door/log/doorLog.h"
 #include "door/state/doorExitCodes.h"
@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
+#include "program/programFail.h"
 #include "ranks/bulletin.h"
 #include "ranks/hallOfFame.h"
 #include "ranks/rankFile.h"
@@ -147,16 +148,15 @@ void rankingsResetIfDue() {
 }
 
 [[noreturn]] static void resetFailed(const ResetOutcome& outcome) {
-    standardErrorWrite("rangedoor: " + outcome.reason + "; nothing was reset (error " +
-                       std::to_string(outcome.error) + ")\n");
-    exitProgram(outcome.error);
+    programFail("rangedoor", outcome.reason + "; nothing was reset (error " + std::to_string(outcome.error) + ")",
+                outcome.error);
 }
 
 // The question on the sysop's terminal; true for Y.
 static bool sysopConfirms() {
     if (!terminalStart()) {
-        standardErrorWrite("rangedoor: /RESET asks on a terminal; \"rangedoor /RESET YES\" resets without asking\n");
-        exitProgram(exitNoTerminal);
+        programFail("rangedoor", "/RESET asks on a terminal; \"rangedoor /RESET YES\" resets without asking",
+                    exitNoTerminal);
     }
     RankFile ranks;
     rankFileRead(ranks, true);

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <string>
 
+#include "codec/dropNumbers.h"
 #include "codec/outsideText.h"
 #include "codec/screen.h"
+#include "codec/textUtil.h"
 #include "console/screenUtil.h"
-#include "console/textUtil.h"
 #include "door/io/doorChat.h"
 #include "door/io/doorOutput.h"
 #include "door/io/doorShell.h"
 #include "door/io/doorSystemInfo.h"
 #include "door/log/doorLog.h"
 #include "door/state/doorLocal.h"
-#include "door/state/doorMinutes.h"
 #include "door/state/doorState.h"
 #include "door/watched/doorWatch.h"
 #include "platform/callerLine.h"
@@ -35,7 +35,7 @@ enum SysopScanCode : uint8_t {
 void doorChangeTimeCredit(int minutes) {
     DoorState& d = doorState;
     int total = d.timeLimitMinutes + d.timeCredit + minutes;
-    if (total > doorMostMinutes) total = doorMostMinutes;
+    if (total > dropMostMinutes) total = dropMostMinutes;
     if (total < 0) total = 0;
     d.timeCredit = static_cast<int16_t>(total - d.timeLimitMinutes);
 }
