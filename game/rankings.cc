@@ -10,7 +10,6 @@
 #include "door/state/doorExitCodes.h"
 #include "door/state/doorState.h"
 #include "door/watched/doorWatch.h"
-#include "game/gameFlow.h"
 #include "game/gameState.h"
 #include "game/screenText.h"
 #include "platform/dosFile.h"

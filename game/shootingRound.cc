@@ -7,7 +7,6 @@
 #include "door/io/doorInput.h"
 #include "door/io/doorOutput.h"
 #include "door/watched/doorWatch.h"
-#include "game/gameFlow.h"
 #include "game/gameState.h"
 #include "game/numberLines.h"
 #include "game/screenText.h"
