@@ -389,6 +389,28 @@ std::string floodText(const FloodFigures& f) {
            benchFmt(" (%.0f KB into the line)", taken.median / 1000);
 }
 
+// The row of one way of ending at one place: the door's ends (and the
+// earlier door's, when given), each held to its bound (SIGTERM 100 ms, a
+// hang-up 1 s).
+void endRow(const std::string& program, const std::string& before, Place place, Ending ending,
+            std::vector<std::string>& verdicts) {
+    std::vector<double> now, earlier;
+    for (int i = 0; i < repetitions; ++i) {
+        double us = endOnce(program, place, ending);
+        if (us >= 0) now.push_back(us);
+    }
+    for (int i = 0; !before.empty() && i < beforeRepetitions; ++i) {
+        double us = endOnce(before, place, ending);
+        if (us >= 0) earlier.push_back(us);
+    }
+    BenchSummary s = benchSummary(now);
+    bool terminate = ending == Ending::terminate;
+    std::string name = std::string(terminate ? "SIGTERM " : "hang-up ") + placeName(place);
+    row("  " + name, endText(now, repetitions), before.empty() ? "" : endText(earlier, beforeRepetitions),
+        std::string(terminate ? "< 100 ms each: " : "< 1 s each: ") +
+            verdict(verdicts, name, s.n > 0, int(s.n) == repetitions && s.max < (terminate ? 100000 : 1000000)));
+}
+
 }  // namespace
 
 void benchEndsPart(const std::string& program, const std::string& before, std::vector<std::string>& verdicts) {
@@ -399,41 +421,11 @@ void benchEndsPart(const std::string& program, const std::string& before, std::v
            repetitions, patienceMs, stallSeconds, floodMs, floodPairs, compare ? ("the earlier door " + before).c_str() : "(no earlier door given: CLAYV_BENCH_BEFORE)");
     fflush(stdout);
     for (Place place : {Place::prompt, Place::numberLine, Place::fullWrite, Place::lockWait, Place::chat, Place::shell}) {
-        std::vector<double> now, earlier;
-        for (int i = 0; i < repetitions; ++i) {
-            double us = endOnce(program, place, Ending::terminate);
-            if (us >= 0) now.push_back(us);
-        }
-        for (int i = 0; compare && i < beforeRepetitions; ++i) {
-            double us = endOnce(before, place, Ending::terminate);
-            if (us >= 0) earlier.push_back(us);
-        }
-        BenchSummary s = benchSummary(now);
-        bool measured = s.n > 0;
-        row(std::string("  SIGTERM ") + placeName(place), endText(now, repetitions),
-            compare ? endText(earlier, beforeRepetitions) : "",
-            "< 100 ms each: " + verdict(verdicts, std::string("SIGTERM ") + placeName(place), measured,
-                                          int(s.n) == repetitions && s.max < 100000));
+        endRow(program, before, place, Ending::terminate, verdicts);
     }
-
     // The caller's hang-up at a key wait and on the number line: the door
     // ends in order within a second.
-    for (Place place : {Place::prompt, Place::numberLine}) {
-        std::vector<double> now, earlier;
-        for (int i = 0; i < repetitions; ++i) {
-            double us = endOnce(program, place, Ending::hangUp);
-            if (us >= 0) now.push_back(us);
-        }
-        for (int i = 0; compare && i < beforeRepetitions; ++i) {
-            double us = endOnce(before, place, Ending::hangUp);
-            if (us >= 0) earlier.push_back(us);
-        }
-        BenchSummary s = benchSummary(now);
-        row(std::string("  hang-up ") + placeName(place), endText(now, repetitions),
-            compare ? endText(earlier, beforeRepetitions) : "",
-            "< 1 s each: " + verdict(verdicts, std::string("hang-up ") + placeName(place), s.n > 0,
-                                       int(s.n) == repetitions && s.max < 1000000));
-    }
+    for (Place place : {Place::prompt, Place::numberLine}) endRow(program, before, place, Ending::hangUp, verdicts);
 
     StallFigures stall, stallBefore;
     measureStall(program, 5, stall);
