@@ -4,7 +4,7 @@
 
 #include "codec/outsideText.h"
 #include "codec/screen.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/io/doorOutput.h"
 #include "door/log/doorLog.h"
 #include "door/state/doorExitCodes.h"
@@ -21,16 +21,20 @@ std::vector<RankEntry> rankTable;
 
 static const char* const newPlayerTitle = "Chump";
 
-// Whether this run's player was in the file when it was loaded or last
-// saved, and the period the file belonged to then: a player missing at a
-// save was removed by the sysop, unless a reset began a new period meanwhile.
-static bool playerWasInFile;
-static std::string loadedPeriod;
+// What the load (or this run's last save) found: whether this run's player
+// was in the file, and the period the file belonged to then. A player
+// missing at a save was removed by the sysop, unless a reset began a new
+// period meanwhile.
+struct RankingsLoad {
+    bool playerWasInFile;
+    std::string period;  // hallOfFamePeriodMark
+};
+
+static RankingsLoad loaded;
 
 void clearRankings() {
     rankTable.clear();
-    playerWasInFile = false;
-    loadedPeriod.clear();
+    loaded = RankingsLoad{};
 }
 
 // A line for the sysop alone: the local screen (not the caller's) and the
@@ -56,7 +60,7 @@ enum class Merge { merged, tableFull, removedBySysop };
 static Merge mergePlayer(std::vector<RankEntry>& entries) {
     int i = rankFind(entries, gameState.playerName);
     if (i < 0) {
-        if (playerWasInFile && hallOfFamePeriodMark() == loadedPeriod) return Merge::removedBySysop;
+        if (loaded.playerWasInFile && hallOfFamePeriodMark() == loaded.period) return Merge::removedBySysop;
         if (entries.size() >= static_cast<size_t>(rankCapacity)) return Merge::tableFull;
         entries.push_back(RankEntry{0, gameState.playerName, newPlayerTitle});
         i = static_cast<int>(entries.size()) - 1;
@@ -97,8 +101,8 @@ void loadRankings() {
     rankFileRead(file, false);
     if (file.error != 0) unreadable(file);
     rankTable = std::move(file.entries);
-    playerWasInFile = rankFind(rankTable, gameState.playerName) >= 0;
-    loadedPeriod = hallOfFamePeriodMark();
+    loaded.playerWasInFile = rankFind(rankTable, gameState.playerName) >= 0;
+    loaded.period = hallOfFamePeriodMark();
     tellHowManyHeld(rankTable.size());
 }
 
@@ -197,8 +201,8 @@ void saveRankings() {
     // The player is in the file now: a sysop's delete before the next game's
     // save is one, in the period this save was made in.
     if (merge == Merge::merged) {
-        playerWasInFile = true;
-        loadedPeriod = savedPeriod;
+        loaded.playerWasInFile = true;
+        loaded.period = savedPeriod;
     }
     if (merge == Merge::tableFull) refuseNewPlayer();
     if (merge == Merge::removedBySysop) {

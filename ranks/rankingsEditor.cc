@@ -5,7 +5,8 @@
 
 #include "codec/outsideText.h"
 #include "codec/screen.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
+#include "codec/yesNo.h"
 #include "door/log/doorLog.h"
 #include "door/state/doorExitCodes.h"
 #include "platform/exitChain.h"
@@ -115,8 +116,8 @@ static bool confirmed(const std::string& question) {
             keyboardReadKey();
             continue;
         }
-        if (key == 'y' || key == 'Y') return true;
-        if (key == 'n' || key == 'N') return false;
+        char answer = yesNoAnswer(key);
+        if (answer != 0) return answer == 'Y';
     }
 }
 
@@ -179,8 +180,7 @@ static void setScore(EditorState& state) {
 void rankingsEditorCommand() {
     screenReset(25);
     if (!terminalStart()) {
-        standardErrorWrite("rangedoor: /RANKS is the sysop's editor and needs a terminal\n");
-        exitProgram(exitNoTerminal);
+        programFail("rangedoor", "/RANKS is the sysop's editor and needs a terminal", exitNoTerminal);
     }
     // Its menu and prompts stand on the screen's last rows: a smaller
     // terminal would show only the note that it is too small.

@@ -9,11 +9,9 @@
 #include "platform/environment.h"
 #include "platform/standardOutput.h"
 
-static DoorLineNote dropNote = {"", false, false};
-
 void doorNameCallerLine() { lineSetNamed(environmentValue("CLAYV_LINE")); }
 
-void doorNoteDropLine(const DoorLineNote& note) { dropNote = note; }
+void doorNoteDropLine(const DoorLineNote& note) { doorState.lineNote = note; }
 
 void doorKeepCallerOnLine() {
     if (!doorState.localMode) return;
@@ -30,12 +28,12 @@ void doorKeepCallerOnLine() {
 }
 
 static std::string whatTheFileSaid() {
-    return dropNote.said.empty() ? "the drop file names no connection of its own" : dropNote.said;
+    return doorState.lineNote.said.empty() ? "the drop file names no connection of its own" : doorState.lineNote.said;
 }
 
 void doorRequireCallerLine() {
-    bool callersStart = !doorState.localMode || dropNote.namedHandle;
-    if (!callersStart || dropNote.handleUsable) return;
+    bool callersStart = !doorState.localMode || doorState.lineNote.namedHandle;
+    if (!callersStart || doorState.lineNote.handleUsable) return;
     if (!environmentValue("CLAYV_LINE").empty() || lineStandardIoUsable()) return;
     noCallerLine(whatTheFileSaid());
 }

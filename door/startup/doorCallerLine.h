@@ -9,22 +9,16 @@
 
 #include <string>
 
+#include "door/state/doorState.h"
+
 // Tells the line the one the sysop named in CLAYV_LINE (see
 // platform/callerLine.h for its forms), which rules over the drop file's;
 // before the terminal starts, so that the local screen knows whether it
 // shares the caller's device.
 void doorNameCallerLine();
 
-// What the drop file said of the caller's connection, for the message when
-// no line reaches the caller ("door32.sys: comm type 2, handle 7"); whether
-// it named a handle of its own (a start for a caller whatever its comm type
-// says) and whether that handle is a line the door can use. Said by the
-// reader; a drop file that says nothing of it leaves the note empty.
-struct DoorLineNote {
-    std::string said;
-    bool namedHandle;
-    bool handleUsable;
-};
+// What the drop file said of the caller's connection (DoorLineNote in
+// door/state/doorState.h).
 void doorNoteDropLine(const DoorLineNote& note);
 // After the drop file of a remote start: a drop file that says local leaves
 // local mode on only when no line can carry a caller (the standard input and
