@@ -6,13 +6,13 @@
 #include "door/doorOutput.h"
 #include "door/doorState.h"
 #include "door/doorWatch.h"
-#include "game/hallOfFame.h"
 #include "game/levels.h"
 #include "game/rankings.h"
-#include "game/rankingsReset.h"
 #include "game/screenText.h"
 #include "platform/clock.h"
 #include "platform/exitChain.h"
+#include "ranks/hallOfFame.h"
+#include "ranks/rankingsReset.h"
 
 GameState gameState;
 
