@@ -11,6 +11,25 @@
 
 static DoorLineNote dropNote = {"", false, false};
 
+DoorLineDecision doorDecideCallerLine(const DoorLineFacts& facts) {
+    const DoorLineDecision standardStreams = {LineSource::standardIo, -1, false};
+    bool usable = facts.handle >= 0 && facts.handleUsable;
+    switch (facts.commType) {
+    case 2:
+        return usable ? DoorLineDecision{LineSource::socketHandle, facts.handle, false} : standardStreams;
+    case 1:
+        return usable ? DoorLineDecision{LineSource::serialHandle, facts.handle, false} : standardStreams;
+    default: {
+        bool streamsNotCallers =
+            facts.standardIo == StandardIoKind::none || facts.standardIo == StandardIoKind::earlierTerminal;
+        if (facts.handle > 0 && usable && streamsNotCallers) {
+            return DoorLineDecision{LineSource::socketHandle, facts.handle, false};
+        }
+        return DoorLineDecision{LineSource::standardIo, -1, true};
+    }
+    }
+}
+
 void doorNameCallerLine() { lineSetNamed(environmentValue("CLAYV_LINE")); }
 
 void doorNoteDropLine(const DoorLineNote& note) { dropNote = note; }

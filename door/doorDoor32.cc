@@ -16,15 +16,6 @@ static const int linesRead = 11;
 
 enum Door32CommType { commLocal = 0, commSerial = 1, commTelnet = 2 };
 
-// Where the caller is: the descriptor the host handed over when it is open
-// and of the kind the file names; otherwise (ENiGMA's handle -1, a
-// descriptor that did not survive the start) the standard input and output.
-static bool chooseSource(LineSource kind, int32_t handle) {
-    bool usable = handle >= 0 && lineHandleUsable(kind, handle);
-    lineSetSource(usable ? kind : LineSource::standardIo, usable ? handle : -1);
-    return usable;
-}
-
 // WWIV writes the time left on line 9 in seconds, where the other hosts
 // write minutes; line 4 names the host ("WWIV 5.9.0").
 static bool writtenByWwiv(const std::string& hostLine) {
@@ -52,36 +43,21 @@ void doorReadDoor32(const std::string& fileName) {
     d.graphicsLevel = emulation >= 1 && emulation <= 4 ? 3 : 1;
     doorTakeNodeLine(line[11], fileName, 11);
 
+    // A descriptor the host handed over counts when it is open and of the
+    // kind the file names; ENiGMA's handle -1, or one that did not survive
+    // the start, leaves the standard input and output.
+    LineSource kind = commType == commSerial ? LineSource::serialHandle : LineSource::socketHandle;
+    bool usable = handle >= 0 && lineHandleUsable(kind, handle);
+    DoorLineDecision choice = doorDecideCallerLine({commType, handle, usable, lineStandardIoKind()});
+    if (commType == commTelnet) doorTelnetForHost(line[4]);
+    lineSetSource(choice.source, choice.handle);
+    d.localMode = choice.local;
+    if (choice.local) d.comPort = 0;
+
     std::string said = fileName + ": comm type " + (line[1].empty() ? "(none)" : line[1]) + ", handle " +
                        (line[2].empty() ? "(none)" : line[2]);
-    bool usable = false;
-    switch (commType) {
-    case commTelnet:
-        d.localMode = false;
-        doorTelnetForHost(line[4]);
-        usable = chooseSource(LineSource::socketHandle, handle);
-        doorNoteDropLine({said + (usable ? "" : " (no open socket)"), handle > 0, usable});
-        break;
-    case commSerial:
-        d.localMode = false;
-        usable = chooseSource(LineSource::serialHandle, handle);
-        doorNoteDropLine({said + (usable ? "" : " (no open terminal)"), handle > 0, usable});
-        break;
-    default:
-        // Local by the file; start-up still looks for a caller on the
-        // standard input and output. Where they can carry nobody, a handle
-        // of its own that is a connected socket is the caller's (WWIV writes
-        // its socket doors so); a handle at all makes this a caller's start.
-        d.comPort = 0;
-        usable = handle > 0 && lineHandleUsable(LineSource::socketHandle, handle);
-        if (usable && !lineStandardIoUsable()) {
-            lineSetSource(LineSource::socketHandle, handle);
-            d.localMode = false;
-        } else {
-            lineSetSource(LineSource::standardIo, -1);
-            d.localMode = true;
-        }
-        doorNoteDropLine({said + (handle > 0 && !usable ? " (no open socket)" : ""), handle > 0, usable});
-        break;
-    }
+    bool remoteType = commType == commTelnet || commType == commSerial;
+    bool missing = !usable && (remoteType || handle > 0);
+    const char* what = commType == commSerial ? " (no open terminal)" : " (no open socket)";
+    doorNoteDropLine({said + (missing ? what : ""), handle > 0, usable});
 }
