@@ -18,11 +18,12 @@ struct DoorLogRun {
     int64_t startMicros;
     bool started;          // the start line is written
     bool written;          // any line of this run is written
+    bool lost;             // a line of this run could not be written to the file
     std::string dropFile;
     std::string how;
 };
 
-static DoorLogRun doorLog = {0, false, false, "", ""};
+static DoorLogRun doorLog = {0, false, false, false, "", ""};
 
 // Text from drop files and control files is the PC character set: the
 // bells are left out, other control characters become '?', and the upper
@@ -61,16 +62,49 @@ std::string doorLogFormat(const LogDateTime& when, int node, int processId, cons
            text;
 }
 
+// A host may copy standard error into the caller's output (Synchronet's
+// Standard I/O does): only the sysop's word sends the lines there.
+static void toStandardError(const std::string& line) {
+    if (doorState.logStandardError && !terminalPresent()) logStandardError(line);
+}
+
+// Which file or folder the door's user cannot write, for the log file.
+static std::string cannotWrite(const std::string& problem, const std::string& what) {
+    return what + " cannot be written by user " + logUserName() + " (" + problem + ")";
+}
+
+static std::string logFileProblem() {
+    std::string folder = cleaned(logFolderPath());
+    std::string file = logWriteProblem(doorLogName);
+    if (!file.empty()) return cannotWrite(file, folder + "/" + doorLogName);
+    std::string inFolder = logWriteProblem(".");
+    if (!inFolder.empty()) return cannotWrite(inFolder, "the door folder " + folder);
+    return folder + "/" + doorLogName + " could not be written";
+}
+
+// The first line of a run that the file does not take brings the reason to
+// the system log; that line and every one after it that is lost follow it
+// there (without the date, which the system log gives).
+static void lineLost(const std::string& line) {
+    if (!doorLog.lost) {
+        doorLog.lost = true;
+        std::string reason = "node " + std::to_string(doorState.nodeNumber) + ": the log " + doorLogName +
+                             " cannot be kept: " + logFileProblem();
+        logSystemError(reason);
+        toStandardError(reason);
+    }
+    size_t node = line.find(" node ");
+    logSystemError(node == std::string::npos ? line : line.substr(node + 1));
+}
+
 static void writeLine(const std::string& text) {
     LogDateTime now;
     logDateTimeNow(now);
     std::string line = doorLogFormat(now, doorState.nodeNumber, logProcessId(), text);
     doorLog.written = true;
     // Each write is tried once; a failed one costs nothing more.
-    logFileAppend(doorLogName, doorLogRolledName, doorLogMaxBytes, line);
-    // A host may copy standard error into the caller's output (Synchronet's
-    // Standard I/O does): only the sysop's word sends the lines there.
-    if (doorState.logStandardError && !terminalPresent()) logStandardError(line);
+    if (!logFileAppend(doorLogName, doorLogRolledName, doorLogMaxBytes, line)) lineLost(line);
+    toStandardError(line);
 }
 
 static std::string signalName(int number);
@@ -91,7 +125,7 @@ static void prepareCrashLines() {
     }
 }
 
-void doorLogBegin() { doorLog = DoorLogRun{clockMicros(), false, false, "", ""}; }
+void doorLogBegin() { doorLog = DoorLogRun{clockMicros(), false, false, false, "", ""}; }
 
 void doorLogDropFile(const std::string& name) { doorLog.dropFile = name; }
 
@@ -108,6 +142,14 @@ void doorLogStart() {
     doorLog.started = true;
     writeLine(text);
     prepareCrashLines();
+}
+
+void doorLogCheckFolder() {
+    if (doorLog.lost) return;
+    std::string problem = logWriteProblem(".");
+    if (problem.empty()) return;
+    writeLine("warning: " + cannotWrite(problem, "the door folder " + cleaned(logFolderPath())) +
+              ": no score can be saved, nor nodes/ made for /WHO");
 }
 
 void doorLogEvent(const std::string& text) { writeLine(cleaned(text)); }
