@@ -285,3 +285,18 @@ void doorReadControlFile(const std::string& fileName) {
         screenClearWindow();
     }
 }
+
+std::string doorControlFileBbsName(const std::string& fileName) {
+    std::string contents;
+    if (fileReadAll(fileName, contents) != 0) return "";
+    std::string name;
+    DosTextReader reader;
+    dosTextOpen(reader, contents);
+    while (!dosTextAtEnd(reader)) {
+        std::string line = dosTextReadLine(reader, 255);
+        if (isSetting(line) && controlFileWord(line, 1) == "BBSNAME") {
+            name = outsideTextClean(controlFileWord(line, 2), doorBbsNameWidth);
+        }
+    }
+    return name;
+}

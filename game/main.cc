@@ -2,6 +2,7 @@
 #include "codec/screen.h"
 #include "console/ansiLocal.h"
 #include "door/doorCallerLine.h"
+#include "door/doorControlFile.h"
 #include "door/doorOutput.h"
 #include "door/doorStartup.h"
 #include "door/doorState.h"
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     TimeOfDay now;
     clockTimeOfDay(now);
     randomSeed(static_cast<uint32_t>(((now.hour * 60 + now.minute) * 60 + now.second) * 100 + now.hundredths));
-    doorInit("CLAYV.CTL");
+    doorInit(doorControlFileName);
     doorWatchStart();
     doorState.programName = doorCut("ClayVorantis", doorProgramNameWidth);
     doorState.graphicsLevel = 3;

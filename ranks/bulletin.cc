@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "console/textUtil.h"
+#include "door/doorControlFile.h"
 #include "door/doorLog.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
@@ -162,7 +163,8 @@ static std::vector<BulletinFile> bulletinFiles(const RankEntry* entries, int cou
     logDateTimeNow(now);
     return {{bulletinPlainName, bulletinPlainText(entries, count)},
             {bulletinAnsiName, bulletinAnsiText(entries, count)},
-            {rankingsPageName, rankingsPageText(entries, count, hallOfFame, now, systemVersion)},
+            {rankingsPageName, rankingsPageText(entries, count, hallOfFame, doorControlFileBbsName(doorControlFileName),
+                                                now, systemVersion)},
             {rankingsJsonName, rankingsJsonText(entries, count, hallOfFame, now, systemVersion)}};
 }
 
