@@ -1,12 +1,12 @@
 // rangedoor: Clayvorantis on top of the GateWright door runtime.
 #include "codec/screen.h"
 #include "console/ansiLocal.h"
-#include "door/doorCallerLine.h"
-#include "door/doorControlFile.h"
-#include "door/doorOutput.h"
-#include "door/doorStartup.h"
-#include "door/doorState.h"
-#include "door/doorWatch.h"
+#include "door/io/doorOutput.h"
+#include "door/startup/doorCallerLine.h"
+#include "door/startup/doorControlFile.h"
+#include "door/startup/doorStartup.h"
+#include "door/state/doorState.h"
+#include "door/watched/doorWatch.h"
 #include "game/commandSwitches.h"
 #include "game/gameFlow.h"
 #include "platform/clock.h"
@@ -14,6 +14,7 @@
 #include "platform/exitChain.h"
 #include "platform/random.h"
 #include "platform/terminal.h"
+#include "ranks/bulletin.h"
 
 int main(int argc, char** argv) {
     commandLineSet(argc, argv);
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     clockTimeOfDay(now);
     randomSeed(static_cast<uint32_t>(((now.hour * 60 + now.minute) * 60 + now.second) * 100 + now.hundredths));
     doorInit(doorControlFileName);
+    bulletinSetBoardName(doorControlFileBbsName(doorControlFileName));
     doorWatchStart();
     doorState.programName = doorCut("ClayVorantis", doorProgramNameWidth);
     doorState.graphicsLevel = 3;

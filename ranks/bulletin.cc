@@ -3,8 +3,7 @@
 #include <vector>
 
 #include "console/textUtil.h"
-#include "door/doorControlFile.h"
-#include "door/doorLog.h"
+#include "door/log/doorLog.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/logFile.h"
@@ -157,13 +156,17 @@ struct BulletinFile {
     std::string contents;
 };
 
+static std::string bulletinBoard;
+
+void bulletinSetBoardName(const std::string& name) { bulletinBoard = name; }
+
 static std::vector<BulletinFile> bulletinFiles(const RankEntry* entries, int count,
                                                const std::vector<HallOfFamePeriod>& hallOfFame) {
     LogDateTime now{};
     logDateTimeNow(now);
     return {{bulletinPlainName, bulletinPlainText(entries, count)},
             {bulletinAnsiName, bulletinAnsiText(entries, count)},
-            {rankingsPageName, rankingsPageText(entries, count, hallOfFame, doorControlFileBbsName(doorControlFileName),
+            {rankingsPageName, rankingsPageText(entries, count, hallOfFame, bulletinBoard,
                                                 now, systemVersion)},
             {rankingsJsonName, rankingsJsonText(entries, count, hallOfFame, now, systemVersion)}};
 }

@@ -191,6 +191,7 @@ TEST_F(GameBulletinFiles, ThePageNamesTheBoardOfTheControlFile) {
         bool named = fakeFile("RANKS.HTM").find("<p class=\"board-name\">THE_PIT</p>") != std::string::npos;
         EXPECT_EQ(named, *c.board != 0) << c.board;
     }
+    bulletinSetBoardName("");
 }
 
 TEST_F(GameBulletinFiles, TheSwitchWritesAllFourIntoTheDoorFolderOrTheFolderGiven) {
