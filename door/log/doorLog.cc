@@ -82,25 +82,34 @@ static std::string logFileProblem() {
     return folder + "/" + doorLogName + " could not be written";
 }
 
-// The first line of a run that the file does not take brings the reason to
-// the system log; that line and every one after it that is lost follow it
-// there (without the date, which the system log gives).
-static void lineLost(const std::string& line) {
-    if (!doorLog.lost) {
-        doorLog.lost = true;
-        std::string reason = "node " + std::to_string(doorState.nodeNumber) + ": the log " + doorLogName +
-                             " cannot be kept: " + logFileProblem();
-        logSystemError(reason);
-        toStandardError(reason);
-    }
+static std::string lineOf(const std::string& text) {
+    LogDateTime now;
+    logDateTimeNow(now);
+    return doorLogFormat(now, doorState.nodeNumber, logProcessId(), text);
+}
+
+// The system log gives the date itself.
+static void toSystemLog(const std::string& line) {
     size_t node = line.find(" node ");
     logSystemError(node == std::string::npos ? line : line.substr(node + 1));
 }
 
+// The first line of a run that the file does not take brings the reason, a
+// line of its own, to the system log and to standard error; that line and
+// every one after it that is lost follow it into the system log.
+static void lineLost(const std::string& line) {
+    if (!doorLog.lost) {
+        doorLog.lost = true;
+        std::string reason =
+            lineOf(std::string("warning: the log ") + doorLogName + " cannot be kept: " + logFileProblem());
+        toSystemLog(reason);
+        toStandardError(reason);
+    }
+    toSystemLog(line);
+}
+
 static void writeLine(const std::string& text) {
-    LogDateTime now;
-    logDateTimeNow(now);
-    std::string line = doorLogFormat(now, doorState.nodeNumber, logProcessId(), text);
+    std::string line = lineOf(text);
     doorLog.written = true;
     // Each write is tried once; a failed one costs nothing more.
     if (!logFileAppend(doorLogName, doorLogRolledName, doorLogMaxBytes, line)) lineLost(line);

@@ -310,14 +310,14 @@ TEST_F(DoorLog, AFolderOrLogTheDoorCannotWriteIsToldAtStartUp) {
         const char* what;
         bool logExists;
         std::map<std::string, std::string> problems;
-        std::string reason;           // the system log's first line; empty: the system log gets nothing
+        std::string reason;           // the system log's first event; empty: the system log gets nothing
         std::vector<std::string> inLog;  // the log file's lines after the start line
     };
     const Case cases[] = {
         {"a folder of root's, no log yet", false, {{".", "Permission denied"}},
-         "node 1: the log CLAYV.LOG cannot be kept: " + folderStopped, {}},
+         "warning: the log CLAYV.LOG cannot be kept: " + folderStopped, {}},
         {"a log of root's", true, {{"CLAYV.LOG", "Permission denied"}},
-         "node 1: the log CLAYV.LOG cannot be kept: /bbs/doors/clayv/CLAYV.LOG cannot be written by user door "
+         "warning: the log CLAYV.LOG cannot be kept: /bbs/doors/clayv/CLAYV.LOG cannot be written by user door "
          "(Permission denied)",
          {}},
         {"a read-only folder whose log can be written", true, {{".", "Read-only file system"}}, "",
@@ -341,10 +341,13 @@ TEST_F(DoorLog, AFolderOrLogTheDoorCannotWriteIsToldAtStartUp) {
         }
         EXPECT_TRUE(!fakeHasFile(doorLogName) || fakeFile(doorLogName).empty()) << c.what;
         ASSERT_EQ(fakeLog.systemLog.size(), 3u) << c.what;
-        EXPECT_EQ(fakeLog.systemLog[0], c.reason) << c.what;
+        EXPECT_EQ(fakeLog.systemLog[0], "node 1 pid 4242 " + c.reason) << c.what;
         EXPECT_EQ(fakeLog.systemLog[1], std::string("node 1 pid 4242 ") + startLine) << c.what;
         EXPECT_EQ(fakeLog.systemLog[2], "node 1 pid 4242 " + end) << c.what;
-        EXPECT_EQ(fakeLog.standardError.find(c.reason + "\n"), 0u) << c.what << "\n" << fakeLog.standardError;
+        // Standard error has the reason first, as a line of the log.
+        EXPECT_EQ(fakeLog.standardError.find(stamp), 0u) << c.what;
+        EXPECT_EQ(fakeLog.standardError.find(" node 1 pid 4242 " + c.reason + "\n"), stamp.size() + 2)
+            << c.what << "\n" << fakeLog.standardError;
     }
 }
 
