@@ -6,6 +6,7 @@
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
 #include "platform/standardOutput.h"
+#include "program/programFail.h"
 #include "program/programInfo.h"
 #include "ranks/bulletin.h"
 #include "ranks/rankingsEditor.h"
@@ -50,8 +51,8 @@ const char* const rangedoorUsage =
     "device. See rangedoor(6).\n";
 
 [[noreturn]] static void usageError(const std::string& what) {
-    standardErrorWrite("rangedoor: " + what + "\n" + rangedoorUsage);
-    exitProgram(exitUsage);
+    // The usage ends with its own line end, which programFail writes.
+    programFail("rangedoor", what + "\n" + std::string(rangedoorUsage).substr(0, std::string(rangedoorUsage).size() - 1), exitUsage);
 }
 
 void answerCommandSwitches() {

@@ -4,7 +4,7 @@
 
 #include "codec/outsideText.h"
 #include "codec/screen.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/io/doorOutput.h"
 #include "door/log/doorLog.h"
 #include "door/state/doorExitCodes.h"
@@ -21,16 +21,19 @@ std::vector<RankEntry> rankTable;
 
 static const char* const newPlayerTitle = "Chump";
 
-// Whether this run's player was in the file when it was loaded, and the
-// period the file belonged to then: a player missing at a save was removed
+// What the load found: whether this run's player was in the file, and the
+// period the file belonged to then. A player missing at a save was removed
 // by the sysop, unless a reset began a new period meanwhile.
-static bool playerWasInFile;
-static std::string loadedPeriodStart;
+struct RankingsLoad {
+    bool playerWasInFile;
+    std::string periodStart;
+};
+
+static RankingsLoad loaded;
 
 void clearRankings() {
     rankTable.clear();
-    playerWasInFile = false;
-    loadedPeriodStart.clear();
+    loaded = RankingsLoad{};
 }
 
 // A line for the sysop alone: the local screen (not the caller's) and the
@@ -56,7 +59,7 @@ enum class Merge { merged, tableFull, removedBySysop };
 static Merge mergePlayer(std::vector<RankEntry>& entries) {
     int i = rankFind(entries, gameState.playerName);
     if (i < 0) {
-        if (playerWasInFile && hallOfFamePeriodStart() == loadedPeriodStart) return Merge::removedBySysop;
+        if (loaded.playerWasInFile && hallOfFamePeriodStart() == loaded.periodStart) return Merge::removedBySysop;
         if (entries.size() >= static_cast<size_t>(rankCapacity)) return Merge::tableFull;
         entries.push_back(RankEntry{0, gameState.playerName, newPlayerTitle});
         i = static_cast<int>(entries.size()) - 1;
@@ -97,8 +100,8 @@ void loadRankings() {
     rankFileRead(file, false);
     if (file.error != 0) unreadable(file);
     rankTable = std::move(file.entries);
-    playerWasInFile = rankFind(rankTable, gameState.playerName) >= 0;
-    loadedPeriodStart = hallOfFamePeriodStart();
+    loaded.playerWasInFile = rankFind(rankTable, gameState.playerName) >= 0;
+    loaded.periodStart = hallOfFamePeriodStart();
     tellHowManyHeld(rankTable.size());
 }
 

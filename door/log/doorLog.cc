@@ -14,17 +14,6 @@
 // Long enough for a control-file line (255 characters) and its words.
 static const size_t maxTextLength = 400;
 
-struct DoorLogRun {
-    int64_t startMicros;
-    bool started;          // the start line is written
-    bool written;          // any line of this run is written
-    bool lost;             // a line of this run could not be written to the file
-    std::string dropFile;
-    std::string how;
-};
-
-static DoorLogRun doorLog = {0, false, false, false, "", ""};
-
 // Text from drop files and control files is the PC character set: the
 // bells are left out, other control characters become '?', and the upper
 // half becomes its glyph in UTF-8, so a line never carries a terminal
@@ -98,8 +87,8 @@ static void toSystemLog(const std::string& line) {
 // line of its own, to the system log and to standard error; that line and
 // every one after it that is lost follow it into the system log.
 static void lineLost(const std::string& line) {
-    if (!doorLog.lost) {
-        doorLog.lost = true;
+    if (!doorState.log.lost) {
+        doorState.log.lost = true;
         std::string reason =
             lineOf(std::string("warning: the log ") + doorLogName + " cannot be kept: " + logFileProblem());
         toSystemLog(reason);
@@ -110,7 +99,7 @@ static void lineLost(const std::string& line) {
 
 static void writeLine(const std::string& text) {
     std::string line = lineOf(text);
-    doorLog.written = true;
+    doorState.log.written = true;
     // Each write is tried once; a failed one costs nothing more.
     if (!logFileAppend(doorLogName, doorLogRolledName, doorLogMaxBytes, line)) lineLost(line);
     toStandardError(line);
@@ -134,27 +123,27 @@ static void prepareCrashLines() {
     }
 }
 
-void doorLogBegin() { doorLog = DoorLogRun{clockMicros(), false, false, false, "", ""}; }
+void doorLogBegin() { doorState.log = DoorLogRun{clockMicros(), false, false, false, "", ""}; }
 
-void doorLogDropFile(const std::string& name) { doorLog.dropFile = name; }
+void doorLogDropFile(const std::string& name) { doorState.log.dropFile = name; }
 
 void doorLogStart() {
     const DoorState& d = doorState;
     std::string text = "start: " + cleaned(d.userFirstName + " " + d.userLastName);
-    if (!doorLog.dropFile.empty()) {
-        text += ", drop file " + cleaned(doorLog.dropFile);
+    if (!doorState.log.dropFile.empty()) {
+        text += ", drop file " + cleaned(doorState.log.dropFile);
     } else {
         text += ", command " + (commandLineParameter(1).empty() ? "-" : cleaned(commandLineParameter(1)));
     }
     text += ", line " + (d.localMode ? std::string("local") : logLineDescription());
     text += ", " + std::to_string(d.timeLimitMinutes) + " minutes";
-    doorLog.started = true;
+    doorState.log.started = true;
     writeLine(text);
     prepareCrashLines();
 }
 
 void doorLogCheckFolder() {
-    if (doorLog.lost) return;
+    if (doorState.log.lost) return;
     std::string problem = logWriteProblem(".");
     if (problem.empty()) return;
     writeLine("warning: " + cannotWrite(problem, "the door folder " + cleaned(logFolderPath())) +
@@ -164,7 +153,7 @@ void doorLogCheckFolder() {
 void doorLogEvent(const std::string& text) { writeLine(cleaned(text)); }
 
 void doorLogError(const std::string& text) {
-    doorLogEndsBy(doorLog.started ? "error" : "start-up error");
+    doorLogEndsBy(doorState.log.started ? "error" : "start-up error");
     writeLine("error: " + cleaned(text));
 }
 
@@ -180,7 +169,7 @@ void doorLogCannotOpen(const std::string& name) {
 }
 
 void doorLogEndsBy(const std::string& how) {
-    if (doorLog.how.empty()) doorLog.how = how;
+    if (doorState.log.how.empty()) doorState.log.how = how;
     // The sysop's watchers are told the same.
     doorWatchEndsBy(how);
 }
@@ -206,14 +195,14 @@ static std::string duration(int64_t micros) {
 }
 
 void doorLogEnd(int exitCode) {
-    if (!doorLog.written) return;
-    std::string how = doorLog.how;
+    if (!doorState.log.written) return;
+    std::string how = doorState.log.how;
     if (how.empty() && exitCode > 128 && exitCode < 128 + 65) {
         how = "signal " + std::to_string(exitCode - 128) + signalName(exitCode - 128);
     }
     if (how.empty()) how = "ended";
     writeLine("end: " + how + ", exit code " + std::to_string(exitCode) + ", ran " +
-              duration(clockMicros() - doorLog.startMicros));
+              duration(clockMicros() - doorState.log.startMicros));
 }
 
 std::string doorLogFileError(int code) {

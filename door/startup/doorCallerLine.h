@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "door/state/doorState.h"
 #include "platform/callerLine.h"
 
 // Which line is the caller's, from what a drop file says of the connection
@@ -46,16 +47,8 @@ DoorLineDecision doorDecideCallerLine(const DoorLineFacts& facts);
 // shares the caller's device.
 void doorNameCallerLine();
 
-// What the drop file said of the caller's connection, for the message when
-// no line reaches the caller ("door32.sys: comm type 2, handle 7"); whether
-// it named a handle of its own (a start for a caller whatever its comm type
-// says) and whether that handle is a line the door can use. Said by the
-// reader; a drop file that says nothing of it leaves the note empty.
-struct DoorLineNote {
-    std::string said;
-    bool namedHandle;
-    bool handleUsable;
-};
+// What the drop file said of the caller's connection (DoorLineNote in
+// door/state/doorState.h).
 void doorNoteDropLine(const DoorLineNote& note);
 // After the drop file of a remote start: a drop file that says local leaves
 // local mode on only when no line can carry a caller (the standard input and

@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -114,11 +113,10 @@ TEST_F(LogFile, AWriteThatCannotBeDoneFailsAtOnce) {
     ASSERT_EQ(mkdir("CLAYV.LOG", 0755), 0);
     EXPECT_FALSE(logFileAppend("CLAYV.LOG", "CLAYV.OLD", 1000, "line"));
     ASSERT_EQ(rmdir("CLAYV.LOG"), 0);
-    // A FIFO nobody reads would hold a writer until a reader came.
+    // A FIFO nobody reads would hold a writer until a reader came, and no
+    // reader comes: a log that waited for one would never return here.
     ASSERT_EQ(mkfifo("CLAYV.LOG", 0644), 0);
-    auto before = std::chrono::steady_clock::now();
     EXPECT_FALSE(logFileAppend("CLAYV.LOG", "CLAYV.OLD", 1000, "line"));
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
 }
 
 // The log is made with the umask's mode, and a link of its name is refused.

@@ -8,6 +8,7 @@
 #include "door/io/doorSysop.h"
 #include "door/startup/doorStartup.h"
 #include "door/state/doorExitCodes.h"
+#include "game/rangedoorStart.h"
 #include "gameFixture.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
@@ -37,13 +38,12 @@ protected:
         fakeSetFile("DORINFO1.DEF", dorinfo);
         fakeSetFile("RANKS.CLV", "1000\r\nBo\r\nChump\r\n");
     }
-    // The exit code of the whole run; afterward() runs once the door is
-    // started and before the game.
+    // The exit code of the whole run as main runs it; afterStart() runs once
+    // the door is started and before the game.
     int run(const std::function<void()>& afterStart = [] {}) {
         return exitCodeOf([&] {
-            doorInit("CLAYV.CTL");
+            rangedoorStart();
             afterStart();
-            doorState.morePromptOn = false;
             runGame();
         });
     }
