@@ -2,6 +2,7 @@
 
 #include "codec/outsideText.h"
 #include "codec/textUtil.h"
+#include "codec/yesNo.h"
 #include "door/io/doorOutput.h"
 #include "door/log/doorLog.h"
 #include "door/state/doorState.h"
@@ -110,11 +111,11 @@ static char playAgainAnswer() {
     writeBlankLines(1);
     doorWrite("  Play again (y/n) --> ");
     for (;;) {
-        char key = static_cast<char>(waitKeyIdleGuarded());
-        char upper = (key >= 'a' && key <= 'z') ? static_cast<char>(key - 32) : key;
-        if (upper == 'Y' || upper == 'N') {
-            doorWrite(std::string(1, key));
-            return upper;
+        uint8_t key = waitKeyIdleGuarded();
+        char answer = yesNoAnswer(key);
+        if (answer != 0) {
+            doorWrite(std::string(1, static_cast<char>(key)));
+            return answer;
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "codec/outsideText.h"
 #include "codec/textUtil.h"
 #include "door/log/doorLog.h"
 #include "platform/dosFile.h"
@@ -35,15 +36,6 @@ struct BulletinCell {
 };
 using BulletinLine = std::vector<BulletinCell>;
 
-static std::string printable(const std::string& text) {
-    std::string out = text;
-    for (char& ch : out) {
-        unsigned char byte = static_cast<unsigned char>(ch);
-        if (byte < 32 || byte == 127) ch = '?';
-    }
-    return out;
-}
-
 static std::string padLeft(const std::string& text, size_t width) {
     return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
@@ -61,8 +53,8 @@ static BulletinLine centred(const char* colour, const std::string& text) {
 static BulletinLine rankLine(int place, const RankEntry& entry) {
     BulletinLine line{{colourPlace, "  " + padLeft(std::to_string(place) + ".", 5)},
                       {colourScore, padLeft(numberText(entry.score), 9)},
-                      {colourName, "     " + padRight(printable(entry.name.substr(0, nameWidth)), nameWidth)},
-                      {colourTitle, printable(entry.title)}};
+                      {colourName, "     " + padRight(outsideTextMarked(entry.name.substr(0, nameWidth)), nameWidth)},
+                      {colourTitle, outsideTextMarked(entry.title)}};
     size_t used = 0;
     for (size_t i = 0; i + 1 < line.size(); ++i) used += line[i].text.size();
     std::string& title = line.back().text;
@@ -85,10 +77,10 @@ static void addHallOfFame(std::vector<BulletinLine>& lines) {
     for (size_t i = 0; i < periods.size() && i < fameShownPeriods; ++i) {
         if (periods[i].top.empty()) continue;
         const RankEntry& winner = periods[i].top.front();
-        BulletinLine line{{colourPlace, "  " + padRight(printable(periods[i].closedOn.substr(0, 10)), 14)},
-                          {colourName, padRight(printable(winner.name.substr(0, nameWidth)), nameWidth)},
+        BulletinLine line{{colourPlace, "  " + padRight(outsideTextMarked(periods[i].closedOn.substr(0, hallOfFameShownDayWidth)), 14)},
+                          {colourName, padRight(outsideTextMarked(winner.name.substr(0, nameWidth)), nameWidth)},
                           {colourScore, padLeft(numberText(winner.score), 9)},
-                          {colourTitle, "  " + printable(winner.title)}};
+                          {colourTitle, "  " + outsideTextMarked(winner.title)}};
         std::string& title = line.back().text;
         title = title.substr(0, lineWidth - (2 + 14 + nameWidth + 9));
         lines.push_back(line);
@@ -157,13 +149,18 @@ struct BulletinFile {
     std::string contents;
 };
 
+static std::string bulletinBoard;
+
+void bulletinSetBoardName(const std::string& name) { bulletinBoard = name; }
+
 static std::vector<BulletinFile> bulletinFiles(const RankEntry* entries, int count,
                                                const std::vector<HallOfFamePeriod>& hallOfFame) {
     LogDateTime now{};
     logDateTimeNow(now);
     return {{bulletinPlainName, bulletinPlainText(entries, count)},
             {bulletinAnsiName, bulletinAnsiText(entries, count)},
-            {rankingsPageName, rankingsPageText(entries, count, hallOfFame, now, systemVersion)},
+            {rankingsPageName, rankingsPageText(entries, count, hallOfFame, bulletinBoard,
+                                                now, systemVersion)},
             {rankingsJsonName, rankingsJsonText(entries, count, hallOfFame, now, systemVersion)}};
 }
 

@@ -5,6 +5,7 @@
 
 #include "codec/dropNumbers.h"
 #include "codec/outsideText.h"
+#include "codec/scanCode.h"
 #include "codec/screen.h"
 #include "codec/textUtil.h"
 #include "console/screenUtil.h"
@@ -21,16 +22,6 @@
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
 #include "platform/waitInput.h"
-
-enum SysopScanCode : uint8_t {
-    scanAltI = 23,
-    scanAltD = 32,
-    scanAltF = 33,
-    scanAltH = 35,
-    scanAltC = 46,
-    scanUp = 72,
-    scanDown = 80,
-};
 
 void doorChangeTimeCredit(int minutes) {
     DoorState& d = doorState;
@@ -140,8 +131,11 @@ static bool timeLimitReached() { return timeLimitOn() && doorMinutesLeft() < doo
     exitProgram(0);
 }
 
+// The limit can fall due between two drawings of the status line: the
+// clock is drawn first, so the message starts where it ended, as it does
+// when the drawing itself finds the limit reached.
 void doorCheckTimeLimit() {
-    if (timeLimitReached()) endForTimeLimit();
+    if (timeLimitReached()) doorUpdateStatus();
 }
 
 // The minutes left fall below the margin once the whole minutes passed
