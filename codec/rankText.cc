@@ -90,7 +90,7 @@ bool fameTextParse(const std::string& bytes, HallOfFame& fame, RankTextFault& fa
         for (int32_t i = 0; i < count; ++i) {
             RankEntry entry{0, "", ""};
             if (at >= lines.size() || !wholeNumberLine(lines[at], entry.score)) {
-                return bad("the score is not a whole number");
+                return bad("the score is no whole number");
             }
             ++at;
             entry.name = at < lines.size() ? outsideTextClean(lines[at]) : "";

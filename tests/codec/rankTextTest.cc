@@ -74,7 +74,7 @@ TEST(FameText, ReadsPeriodsOrNamesTheBadLine) {
     } bad[] = {
         {"2026-12-28\r\n2026-12-27\r\n11\r\n", 3, "the count of players is not a whole number from 0 to 10"},
         {"2026-12-28\r\n2026-12-27\r\n", 3, "the count of players is not a whole number from 0 to 10"},
-        {"2026-12-28\r\n2026-12-27\r\n1\r\nmany\r\nX\r\nY\r\n", 4, "the score is not a whole number"},
+        {"2026-12-28\r\n2026-12-27\r\n1\r\nmany\r\nX\r\nY\r\n", 4, "the score is no whole number"},
     };
     for (const auto& c : bad) {
         EXPECT_FALSE(fameTextParse(c.bytes, fame, fault)) << c.bytes;

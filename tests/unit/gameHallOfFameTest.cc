@@ -65,8 +65,8 @@ TEST_F(GameHallOfFame, AMissingFileIsAnEmptyHallAndABadOneSaysWhere) {
     } cases[] = {
         {"2026-12-01\r\n2026-12-01\r\nten\r\n", "FAME.CLV line 3: the count of players is not a whole number from 0 to 10"},
         {"2026-12-01\r\n2026-12-01\r\n11\r\n", "FAME.CLV line 3: the count of players is not a whole number from 0 to 10"},
-        {"2026-12-01\r\n2026-12-01\r\n1\r\n12a\r\nAnn\r\nChump\r\n", "FAME.CLV line 4: the score is not a whole number"},
-        {"2026-12-01\r\n2026-12-01\r\n2\r\n1\r\nAnn\r\nChump\r\n", "FAME.CLV line 7: the score is not a whole number"},
+        {"2026-12-01\r\n2026-12-01\r\n1\r\n12a\r\nAnn\r\nChump\r\n", "FAME.CLV line 4: the score is no whole number"},
+        {"2026-12-01\r\n2026-12-01\r\n2\r\n1\r\nAnn\r\nChump\r\n", "FAME.CLV line 7: the score is no whole number"},
     };
     for (const auto& c : cases) {
         fakeSetFile("FAME.CLV", c.contents);
