@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     mkdir(out.c_str(), 0755);
     std::string dir = hostTempDir("clayv-screens-");
     hostWriteFile(dir, "CLAYV.CTL",
-                  "SYSOPFIRST Dana\r\nSYSOPLAST Skeet\r\nBBSNAME The Clay Pit BBS\r\nBBSTYPE RBBS\r\nSTATUS ON\r\n");
+                  "SYSOPFIRST Dana\r\nSYSOPLAST Skeet\r\nBBSNAME ClayPit\r\nBBSTYPE RBBS\r\nSTATUS ON\r\n");
     hostWriteFile(dir, "RANKS.CLV", "");
     // Two callers, a reset that closes their period into the hall of fame,
     // and two more callers in the new period.
