@@ -1,6 +1,7 @@
 #include "game/commandSwitches.h"
 
 #include "door/state/doorExitCodes.h"
+#include "door/startup/doorControlFile.h"
 #include "door/state/doorSwitches.h"
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
@@ -63,6 +64,9 @@ void answerCommandSwitches() {
     bool looksLikeSwitch = !first.empty() && (first[0] == '-' || first[0] == '/');
     if (looksLikeSwitch && word == switchNone) usageError("unknown option " + first);
     if (word == switchWatch && commandLineParameter(2).empty()) usageError("/WATCH needs a node number");
+    // The rankings commands write the web page, which names the board.
+    bool rankingsCommand = word == switchBulletin || word == switchRanks || word == switchReset;
+    if (rankingsCommand) bulletinSetBoardName(doorControlFileBbsName(doorControlFileName));
     if (word == switchBulletin) bulletinCommand(commandLineParameter(2));
     if (word == switchRanks) rankingsEditorCommand();
     if (word == switchReset) rankingsResetCommand(commandLineParameter(2));

@@ -4,6 +4,7 @@
 #include "console/ansiLocal.h"
 #include "door/io/doorOutput.h"
 #include "door/startup/doorCallerLine.h"
+#include "door/startup/doorControlFile.h"
 #include "door/startup/doorStartup.h"
 #include "door/state/doorState.h"
 #include "door/watched/doorWatch.h"
@@ -12,6 +13,7 @@
 #include "platform/exitChain.h"
 #include "platform/random.h"
 #include "platform/terminal.h"
+#include "ranks/bulletin.h"
 
 void rangedoorStart() {
     // These answer on standard output without the screen or the door.
@@ -27,7 +29,8 @@ void rangedoorStart() {
     TimeOfDay now;
     clockTimeOfDay(now);
     randomSeed(static_cast<uint32_t>(((now.hour * 60 + now.minute) * 60 + now.second) * 100 + now.hundredths));
-    doorInit("CLAYV.CTL");
+    doorInit(doorControlFileName);
+    bulletinSetBoardName(doorControlFileBbsName(doorControlFileName));
     doorWatchStart();
     doorState.programName = doorCut("ClayVorantis", doorProgramNameWidth);
     doorState.graphicsLevel = 3;

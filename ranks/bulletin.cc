@@ -149,13 +149,18 @@ struct BulletinFile {
     std::string contents;
 };
 
+static std::string bulletinBoard;
+
+void bulletinSetBoardName(const std::string& name) { bulletinBoard = name; }
+
 static std::vector<BulletinFile> bulletinFiles(const RankEntry* entries, int count,
                                                const std::vector<HallOfFamePeriod>& hallOfFame) {
     LogDateTime now{};
     logDateTimeNow(now);
     return {{bulletinPlainName, bulletinPlainText(entries, count)},
             {bulletinAnsiName, bulletinAnsiText(entries, count)},
-            {rankingsPageName, rankingsPageText(entries, count, hallOfFame, now, systemVersion)},
+            {rankingsPageName, rankingsPageText(entries, count, hallOfFame, bulletinBoard,
+                                                now, systemVersion)},
             {rankingsJsonName, rankingsJsonText(entries, count, hallOfFame, now, systemVersion)}};
 }
 

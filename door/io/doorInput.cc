@@ -9,6 +9,7 @@
 #include "platform/callerLine.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/nodeWatch.h"
 #include "platform/terminal.h"
 #include "platform/waitInput.h"
 
@@ -208,8 +209,9 @@ bool doorKeyPressed() {
 void doorSleepUntilInput(int64_t deadlineMicros) {
     int64_t nextStatus = -1;
     for (;;) {
-        // The status line moves here only where someone sees the local screen.
-        int64_t wake = doorWaitTick(nextStatus, terminalPresent());
+        // The status line moves here only where someone sees the local
+        // screen: the sysop's terminal, or a watcher of the node.
+        int64_t wake = doorWaitTick(nextStatus, terminalPresent() || nodeWatchWatched());
         if (doorKeyPressed()) return;
         if (deadlineMicros >= 0 && clockMicros() >= deadlineMicros) return;
         waitForInput(earlier(deadlineMicros, wake));

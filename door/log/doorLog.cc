@@ -51,16 +51,58 @@ std::string doorLogFormat(const LogDateTime& when, int node, int processId, cons
            text;
 }
 
-static void writeLine(const std::string& text) {
+// A host may copy standard error into the caller's output (Synchronet's
+// Standard I/O does): only the sysop's word sends the lines there.
+static void toStandardError(const std::string& line) {
+    if (doorState.logStandardError && !terminalPresent()) logStandardError(line);
+}
+
+// Which file or folder the door's user cannot write, for the log file.
+static std::string cannotWrite(const std::string& problem, const std::string& what) {
+    return what + " cannot be written by user " + logUserName() + " (" + problem + ")";
+}
+
+static std::string logFileProblem() {
+    std::string folder = cleaned(logFolderPath());
+    std::string file = logWriteProblem(doorLogName);
+    if (!file.empty()) return cannotWrite(file, folder + "/" + doorLogName);
+    std::string inFolder = logWriteProblem(".");
+    if (!inFolder.empty()) return cannotWrite(inFolder, "the door folder " + folder);
+    return folder + "/" + doorLogName + " could not be written";
+}
+
+static std::string lineOf(const std::string& text) {
     LogDateTime now;
     logDateTimeNow(now);
-    std::string line = doorLogFormat(now, doorState.nodeNumber, logProcessId(), text);
+    return doorLogFormat(now, doorState.nodeNumber, logProcessId(), text);
+}
+
+// The system log gives the date itself.
+static void toSystemLog(const std::string& line) {
+    size_t node = line.find(" node ");
+    logSystemError(node == std::string::npos ? line : line.substr(node + 1));
+}
+
+// The first line of a run that the file does not take brings the reason, a
+// line of its own, to the system log and to standard error; that line and
+// every one after it that is lost follow it into the system log.
+static void lineLost(const std::string& line) {
+    if (!doorState.log.lost) {
+        doorState.log.lost = true;
+        std::string reason =
+            lineOf(std::string("warning: the log ") + doorLogName + " cannot be kept: " + logFileProblem());
+        toSystemLog(reason);
+        toStandardError(reason);
+    }
+    toSystemLog(line);
+}
+
+static void writeLine(const std::string& text) {
+    std::string line = lineOf(text);
     doorState.log.written = true;
     // Each write is tried once; a failed one costs nothing more.
-    logFileAppend(doorLogName, doorLogRolledName, doorLogMaxBytes, line);
-    // A host may copy standard error into the caller's output (Synchronet's
-    // Standard I/O does): only the sysop's word sends the lines there.
-    if (doorState.logStandardError && !terminalPresent()) logStandardError(line);
+    if (!logFileAppend(doorLogName, doorLogRolledName, doorLogMaxBytes, line)) lineLost(line);
+    toStandardError(line);
 }
 
 static std::string signalName(int number);
@@ -81,7 +123,7 @@ static void prepareCrashLines() {
     }
 }
 
-void doorLogBegin() { doorState.log = DoorLogRun{clockMicros(), false, false, "", ""}; }
+void doorLogBegin() { doorState.log = DoorLogRun{clockMicros(), false, false, false, "", ""}; }
 
 void doorLogDropFile(const std::string& name) { doorState.log.dropFile = name; }
 
@@ -98,6 +140,14 @@ void doorLogStart() {
     doorState.log.started = true;
     writeLine(text);
     prepareCrashLines();
+}
+
+void doorLogCheckFolder() {
+    if (doorState.log.lost) return;
+    std::string problem = logWriteProblem(".");
+    if (problem.empty()) return;
+    writeLine("warning: " + cannotWrite(problem, "the door folder " + cleaned(logFolderPath())) +
+              ": no score can be saved, nor nodes/ made for /WHO");
 }
 
 void doorLogEvent(const std::string& text) { writeLine(cleaned(text)); }

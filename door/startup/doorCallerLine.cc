@@ -9,6 +9,25 @@
 #include "platform/environment.h"
 #include "platform/standardOutput.h"
 
+DoorLineDecision doorDecideCallerLine(const DoorLineFacts& facts) {
+    const DoorLineDecision standardStreams = {LineSource::standardIo, -1, false};
+    bool usable = facts.handle >= 0 && facts.handleUsable;
+    switch (facts.commType) {
+    case 2:
+        return usable ? DoorLineDecision{LineSource::socketHandle, facts.handle, false} : standardStreams;
+    case 1:
+        return usable ? DoorLineDecision{LineSource::serialHandle, facts.handle, false} : standardStreams;
+    default: {
+        bool streamsNotCallers =
+            facts.standardIo == StandardIoKind::none || facts.standardIo == StandardIoKind::earlierTerminal;
+        if (facts.handle > 0 && usable && streamsNotCallers) {
+            return DoorLineDecision{LineSource::socketHandle, facts.handle, false};
+        }
+        return DoorLineDecision{LineSource::standardIo, -1, true};
+    }
+    }
+}
+
 void doorNameCallerLine() { lineSetNamed(environmentValue("CLAYV_LINE")); }
 
 void doorNoteDropLine(const DoorLineNote& note) { doorState.lineNote = note; }

@@ -7,9 +7,39 @@
 // game nobody sees while the host holds the node.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "door/state/doorState.h"
+#include "platform/callerLine.h"
+
+// Which line is the caller's, from what a drop file says of the connection
+// (door32.sys: comm type 0 local, 1 serial, 2 telnet, and a handle) and what
+// the door finds: whether the handle is open and of the kind the comm type
+// needs (a connected socket for 0 and 2, a terminal for 1) and what the
+// standard input and output are. The one rule every host's start goes by:
+// - serial or telnet: the handle when it is usable, else the standard
+//   streams;
+// - local: hosts write it for remote callers too. A usable socket of the
+//   file's own is the caller's where the standard streams are not: none that
+//   can carry a caller (a host run as a service), or the terminal the host
+//   was started from (WWIV's socket doors under a wwivd started from a
+//   terminal). Standard streams the host made for the door keep the caller
+//   (Envy names its own socket with the caller on its pseudo-terminal).
+//   Otherwise the start is local by the file; doorKeepCallerOnLine still
+//   finds a caller on the standard streams.
+struct DoorLineFacts {
+    int32_t commType;
+    int32_t handle;
+    bool handleUsable;
+    StandardIoKind standardIo;
+};
+struct DoorLineDecision {
+    LineSource source;
+    int handle;     // -1 with the standard streams
+    bool local;
+};
+DoorLineDecision doorDecideCallerLine(const DoorLineFacts& facts);
 
 // Tells the line the one the sysop named in CLAYV_LINE (see
 // platform/callerLine.h for its forms), which rules over the drop file's;

@@ -22,6 +22,7 @@ struct DoorLogRun {
     int64_t startMicros;
     bool started;          // the start line is written
     bool written;          // any line of this run is written
+    bool lost;             // a line of this run could not be written to the file
     std::string dropFile;
     std::string how;
 };

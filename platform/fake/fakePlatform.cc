@@ -34,6 +34,7 @@ void fakeReset() {
     // A door started by a host has its caller on the standard input and
     // output unless the test says otherwise.
     fake.standardIoUsable = true;
+    fake.standardIoKind = StandardIoKind::doorsTerminal;
     fake.hangupMicros = -1;
     fake.lineTelnet = true;
     fake.terminalRows = 25;
@@ -305,6 +306,10 @@ bool lineHandleUsable(LineSource source, int handle) {
 }
 
 bool lineStandardIoUsable() { return fake.standardIoUsable; }
+
+StandardIoKind lineStandardIoKind() {
+    return fake.standardIoUsable ? fake.standardIoKind : StandardIoKind::none;
+}
 
 void lineSetTelnet(bool on) { fake.lineTelnet = on; }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "codec/screenRender.h"
+#include "platform/callerLine.h"
 #include "platform/clock.h"
 
 struct FakeInput {
@@ -79,6 +80,7 @@ struct FakePlatform {
     bool lineTelnet;                   // as last set
     bool lineTelnetDropped;            // the line showed it carries no telnet; lineTelnetDropped tells it once
     bool standardIoUsable;             // what lineStandardIoUsable answers
+    StandardIoKind standardIoKind;     // what they are when usable
     std::vector<int> usableSockets;    // handles lineHandleUsable accepts as sockets
     std::vector<int> usableTerminals;  // handles it accepts as terminals
     int drains;

@@ -76,6 +76,7 @@ void nodeWatchSetStatus(const WatchNodeStatus& status) { listener.status = statu
 void nodeWatchSetEnding(const std::string& how) { listener.ending = how; }
 
 bool posixWatchInputWaiting() { return !listener.inbox.empty(); }
+bool nodeWatchWatched() { return listener.attached > 0; }
 
 bool nodeWatchTakeInput(NodeWatchInput& input) {
     if (listener.inbox.empty()) return false;
@@ -95,11 +96,12 @@ void nodeWatchNote(int watcher, const std::string& text) {
     }
 }
 
-// The last watcher's leaving is kept once however often watchers come and go
-// before the door looks.
-static void keepLastWatcherLeft() {
-    if (!listener.inbox.empty() && listener.inbox.back().lastWatcherLeft) return;
-    listener.inbox.push_back(NodeWatchInput{true, 0, "", clockMicros()});
+// A watcher's coming to a node nobody watched, and the last one's leaving,
+// are each kept once however often watchers come and go before the door
+// looks.
+static void keepWatchersEvent(NodeWatchEvent what) {
+    if (!listener.inbox.empty() && listener.inbox.back().what == what) return;
+    listener.inbox.push_back(NodeWatchInput{what, 0, "", clockMicros()});
 }
 
 // The folder holds sockets only its owner may reach: made 0700 when
@@ -249,7 +251,7 @@ static void dropConnection(WatchConnection& connection) {
     if (!connection.attached) return;
     connection.attached = false;
     --listener.attached;
-    if (listener.attached == 0 && !listener.closing) keepLastWatcherLeft();
+    if (listener.attached == 0 && !listener.closing) keepWatchersEvent(NodeWatchEvent::lastWatcherLeft);
 }
 
 // Hands over what the socket takes now; false when the peer has gone.
@@ -311,7 +313,7 @@ static void answerQuery(WatchConnection& connection) {
 static void attach(WatchConnection& connection) {
     connection.attached = true;
     connection.helloBy = -1;
-    ++listener.attached;
+    if (++listener.attached == 1) keepWatchersEvent(NodeWatchEvent::firstWatcherCame);
     RenderState& render = connection.render;
     render.valid = false;
     render.terminalRows = screenMaxRows;
@@ -323,7 +325,7 @@ static void attach(WatchConnection& connection) {
 // takes from it.
 static void keepKeys(const WatchConnection& connection, const std::string& bytes) {
     if (listener.inboxBytes + bytes.size() > inboxLimit) return;
-    listener.inbox.push_back(NodeWatchInput{false, connection.id, bytes, clockMicros()});
+    listener.inbox.push_back(NodeWatchInput{NodeWatchEvent::keys, connection.id, bytes, clockMicros()});
     listener.inboxBytes += bytes.size();
 }
 

@@ -608,6 +608,38 @@ TEST_F(NodeWatch, AnotherUserCanNeitherAttachNorList) {
     EXPECT_FALSE(door().proc.exited);
 }
 
+// A door on a stdio host (the caller on a pseudo-terminal that is its
+// standard streams and controlling terminal, no screen of the sysop's): a
+// watcher who comes at the first prompt, before the caller has typed
+// anything, sees the status line, and its time left counts down.
+TEST_F(NodeWatch, AStdioDoorsWatcherSeesTheStatusLineCountFromTheFirstPrompt) {
+    hostWriteFile(dir, "DORINFO1.DEF", dorinfo("JOHN", "DOE"));
+    HostDoorStart start;
+    start.args = {RANGEDOOR_PATH, "1"};
+    start.dir = dir;
+    start.caller = HostLine::pty;
+    start.control = HostControl::caller;
+    start.errorToLog = true;
+    ASSERT_TRUE(hostSessionStart(door(1), start, hostAnsiCaller));
+    ASSERT_TRUE(shows(door().caller, "any key to continue"));
+    HostSession& w = watchers[0];
+    ASSERT_TRUE(startWatcher(w));
+    ASSERT_TRUE(shows(w.caller, "Ctrl-] detaches")) << hostScreenText(w.caller);
+    ASSERT_TRUE(until([&] { return hostScreenRow(w.caller, 25).find("JOHN DOE") == 0; }, 2000))
+        << hostScreenText(w.caller);
+    std::string status = hostScreenRow(w.caller, 25);
+    EXPECT_NE(status.find("ClayVorantis - Node 1"), std::string::npos) << status;
+    EXPECT_GE(minutesLeft(w.caller), 58) << status;
+    std::string timeLeft = status.substr(69);
+    EXPECT_TRUE(until([&] { return hostScreenRow(w.caller, 25).substr(69) != timeLeft; }, 2000))
+        << timeLeft << " still";
+    // Still at the first prompt: nothing the caller typed moved it.
+    EXPECT_NE(hostScreenText(door().caller).find("any key to continue"), std::string::npos);
+    hostSend(w, "\x1d");
+    ASSERT_TRUE(watcherEnds(w));
+    EXPECT_EQ(w.proc.exitCode, 0);
+}
+
 }  // namespace
 
 namespace {
@@ -616,7 +648,6 @@ namespace {
 // row below the screen; on 25 rows the note covers it only at first.
 TEST_F(NodeWatch, AWatcherOnA24Or25RowTerminalSeesTheStatusLine) {
     ASSERT_TRUE(startDoor(1));
-    // The status line is drawn once the door takes its first key.
     ASSERT_TRUE(press(1, "any key to continue", "k", "This game is a simulation"));
     for (int rows : {24, 25}) {
         HostSession& w = watchers[0];
