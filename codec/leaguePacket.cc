@@ -314,3 +314,48 @@ LeagueParsed leaguePacketParse(const std::string& bytes, size_t maxBytes) {
         if (!good) return parsed;
     }
 }
+
+static std::string lowerCase(const std::string& text) {
+    std::string out = text;
+    for (char& ch : out) {
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+    }
+    return out;
+}
+
+std::string leagueFileName(const std::string& tag, LeagueKind kind, const FtnAddress& a, uint64_t sequence) {
+    return lowerCase(tag) + (kind == leagueKindLeague ? "_l_" : "_s_") + std::to_string(a.zone) + "_" +
+           std::to_string(a.net) + "_" + std::to_string(a.node) + "_" + std::to_string(a.point) + "_" +
+           std::to_string(sequence) + ".clv";
+}
+
+bool leagueFileNameMatches(const std::string& tag, const std::string& name, LeagueKind& kind) {
+    std::string lower = lowerCase(name);
+    std::string prefix = lowerCase(tag) + "_";
+    const std::string suffix = ".clv";
+    if (tag.empty() || lower.size() > 80 || lower.compare(0, prefix.size(), prefix) != 0) return false;
+    if (lower.size() < prefix.size() + 2 + suffix.size() ||
+        lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return false;
+    }
+    char k = lower[prefix.size()];
+    if ((k != 's' && k != 'l') || lower[prefix.size() + 1] != '_') return false;
+    // five numbers between underscores
+    std::string middle = lower.substr(prefix.size() + 2, lower.size() - prefix.size() - 2 - suffix.size());
+    int numbers = 0;
+    size_t digits = 0;
+    for (size_t i = 0; i <= middle.size(); ++i) {
+        if (i == middle.size() || middle[i] == '_') {
+            if (digits == 0 || digits > 18) return false;
+            ++numbers;
+            digits = 0;
+        } else if (middle[i] >= '0' && middle[i] <= '9') {
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    if (numbers != 5) return false;
+    kind = k == 'l' ? leagueKindLeague : leagueKindSnapshot;
+    return true;
+}

@@ -110,3 +110,11 @@ std::string leagueHex(const uint8_t* bytes, size_t size);
 bool leagueUnhex(const std::string& text, uint8_t* bytes, size_t size);
 // "Fault line 4: ..." as said in the log.
 std::string leagueFaultText(const LeagueParsed& parsed);
+
+// The names of the league's files, made by the door and the only names it
+// takes from the inbound: "<tag>_<s|l>_<zone>_<net>_<node>_<point>_<sequence>.clv"
+// in lower case, s for a board's snapshot (the address is its sender's), l
+// for the hub's league (the address is the member it goes to).
+std::string leagueFileName(const std::string& tag, LeagueKind kind, const FtnAddress& address, uint64_t sequence);
+// True when name is one of the league's (any case): the kind it says.
+bool leagueFileNameMatches(const std::string& tag, const std::string& name, LeagueKind& kind);

@@ -42,6 +42,11 @@ static void setDefaults() {
     for (int i = 0; i < 8; ++i) d.backgroundRemap[i] = static_cast<uint8_t>(i);
     d.rankingsReset = resetOff;
     d.hallOfFameShown = hallOfFameOff;
+    for (std::string DoorState::*word : {&DoorState::leagueName, &DoorState::leagueAddress, &DoorState::leagueHub,
+                                         &DoorState::leagueOutbound, &DoorState::leagueInbound,
+                                         &DoorState::leagueKeyFile, &DoorState::leagueHubKey}) {
+        d.*word = "";
+    }
 }
 
 std::string controlFileWord(const std::string& line, int n) {
@@ -53,6 +58,17 @@ std::string controlFileWord(const std::string& line, int n) {
     }
     size_t end = line.find(' ', p);
     return upperCase(line.substr(p, end == std::string::npos ? std::string::npos : end - p));
+}
+
+// Everything after the keyword, case kept, blanks around it taken off.
+static std::string lineRest(const std::string& line) {
+    size_t start = line.find_first_not_of(' ');
+    start = line.find(' ', start);
+    if (start == std::string::npos) return "";
+    start = line.find_first_not_of(' ', start);
+    if (start == std::string::npos) return "";
+    size_t end = line.find_last_not_of(' ');
+    return outsideTextClean(line.substr(start, end + 1 - start));
 }
 
 static bool isSetting(const std::string& line) {
@@ -128,6 +144,7 @@ enum ControlKind : uint8_t {
     controlByte,        // a number, its low byte into byte
     controlChoice,      // one of choices into byte
     controlName,        // text cleaned and cut to width into text
+    controlText,        // the rest of the line, case kept (a path, an address), cleaned into text
     controlSeconds,     // 0 to a day into seconds
     controlMinutes,     // lowest to 32767 into minutes
     controlRemapFore,   // index and colour, 0 to 15 each, into the foreground table
@@ -179,6 +196,13 @@ static const ControlKeyword controlKeywords[] = {
     {.word = "REMAPBACK", .kind = controlRemapBack},
     {.word = "RESET", .kind = controlChoice, .byte = &DoorState::rankingsReset, .choices = resetChoices},
     {.word = "HALLOFFAME", .kind = controlChoice, .byte = &DoorState::hallOfFameShown, .choices = hallOfFameChoices},
+    {.word = "LEAGUE", .kind = controlText, .text = &DoorState::leagueName},
+    {.word = "LEAGUEADDRESS", .kind = controlText, .text = &DoorState::leagueAddress},
+    {.word = "LEAGUEHUB", .kind = controlText, .text = &DoorState::leagueHub},
+    {.word = "LEAGUEOUTBOUND", .kind = controlText, .text = &DoorState::leagueOutbound},
+    {.word = "LEAGUEINBOUND", .kind = controlText, .text = &DoorState::leagueInbound},
+    {.word = "LEAGUEKEY", .kind = controlText, .text = &DoorState::leagueKeyFile},
+    {.word = "LEAGUEHUBKEY", .kind = controlText, .text = &DoorState::leagueHubKey},
 };
 
 // The colour remap's line: index and colour both 0 to top, or the line is
@@ -212,6 +236,9 @@ static void applyKeyword(const ControlKeyword& k, const std::string& line) {
         invalidValue(line);
     case controlName:
         d.*k.text = outsideTextClean(value, k.width);
+        return;
+    case controlText:
+        d.*k.text = lineRest(line);
         return;
     case controlSeconds:
         d.*k.seconds = secondsValue(line, value);

@@ -3,6 +3,7 @@
 #include "door/doorExitCodes.h"
 #include "door/doorSwitches.h"
 #include "game/bulletin.h"
+#include "game/leagueSwitch.h"
 #include "game/rankingsEditor.h"
 #include "game/rankingsReset.h"
 #include "platform/commandLine.h"
@@ -15,6 +16,7 @@ const char* const rangedoorUsage =
     "       rangedoor /WHO | /WATCH N\n"
     "       rangedoor /BULLETIN [FOLDER]\n"
     "       rangedoor /RANKS | /RESET [YES]\n"
+    "       rangedoor /LEAGUE [KEY | ADD ADDRESS KEY NAME | REMOVE ADDRESS | SEND | RECEIVE]\n"
     "       rangedoor --help | --version\n"
     "Clayvorantis, a BBS door game. Run it in its door folder, which holds\n"
     "CLAYV.CTL and RANKS.CLV.\n"
@@ -41,6 +43,10 @@ const char* const rangedoorUsage =
     "                      score; safe while nodes play\n"
     "  /RESET [YES]        moves the rankings into the hall of fame (FAME.CLV) and\n"
     "                      starts an empty RANKS.CLV; asks first unless YES\n"
+    "  /LEAGUE             the league across boards (LEAGUE in CLAYV.CTL): its\n"
+    "                      state; KEY makes the board's key pair; ADD and REMOVE\n"
+    "                      (the hub) admit and remove members; SEND sends this\n"
+    "                      board's snapshot; RECEIVE takes the mailer's inbound\n"
     "  --help              this text\n"
     "  --version           the version\n"
     "\n"
@@ -65,4 +71,5 @@ void answerCommandSwitches() {
     if (word == switchBulletin) bulletinCommand(commandLineParameter(2));
     if (word == switchRanks) rankingsEditorCommand();
     if (word == switchReset) rankingsResetCommand(commandLineParameter(2));
+    if (word == switchLeague) leagueSwitchCommand();
 }

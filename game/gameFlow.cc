@@ -7,10 +7,12 @@
 #include "door/doorState.h"
 #include "door/doorWatch.h"
 #include "game/hallOfFame.h"
+#include "game/leagueScreen.h"
 #include "game/levels.h"
 #include "game/rankings.h"
 #include "game/rankingsReset.h"
 #include "game/screenText.h"
+#include "league/leagueGame.h"
 #include "platform/clock.h"
 #include "platform/exitChain.h"
 
@@ -144,10 +146,11 @@ static char playAgainAnswer() {
     }
 }
 
-// The rankings, and the hall of fame on the next key when the control file
-// asks for it there.
+// The rankings, the league's table when the board is in a league, and the
+// hall of fame on the next key when the control file asks for it there.
 static void showRankingsScreens() {
     showRankings();
+    showLeagueRankings();
     if (doorState.hallOfFameShown == hallOfFameAfterRankings) showHallOfFame();
 }
 
@@ -158,6 +161,7 @@ void runGame() {
     clearRankings();
     loadRankings();
     addPlayerIfNew();
+    leagueLookAtStart();
     showRankingsScreens();
     chooseStartLevel();
     for (;;) {
@@ -170,6 +174,7 @@ void runGame() {
         refreshRankings();
         showRankingsScreens();
         saveRankings();
+        leagueAfterSave(leaguePlayersOf(rankTable));
         if (playAgainAnswer() == 'N') sayGoodbye();
         chooseStartLevel();
     }

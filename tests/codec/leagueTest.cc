@@ -255,3 +255,27 @@ TEST(LeagueMerge, TablesEveryBoardsPlayersBestFirst) {
     EXPECT_EQ(rows[1].name, "A");
     EXPECT_EQ(rows[1].boardName, "Board 21:1/100");
 }
+
+TEST(LeagueFileNames, TakesOnlyTheLeaguesOwnNames) {
+    std::string made = leagueFileName("ORION", leagueKindSnapshot, address("21:1/100.2"), 17);
+    EXPECT_EQ(made, "orion_s_21_1_100_2_17.clv");
+    struct Case {
+        std::string name;
+        bool ours;
+    };
+    const Case cases[] = {
+        {made, true},
+        {"ORION_L_21_1_100_0_5.CLV", true},
+        {"orion_s_21_1_100_17.clv", false},
+        {"orion_x_21_1_100_0_17.clv", false},
+        {"orion_s_21_1_100_0_17.clv.1", false},
+        {"orionx_s_21_1_100_0_17.clv", false},
+        {"lyra_s_21_1_100_0_17.clv", false},
+        {"orion_s_21_1_100_0_../17.clv", false},
+        {"orion_s_21_1_100_0_.clv", false},
+    };
+    for (const Case& c : cases) {
+        LeagueKind kind;
+        EXPECT_EQ(leagueFileNameMatches("ORION", c.name, kind), c.ours) << c.name;
+    }
+}

@@ -1,0 +1,129 @@
+#include "league/leagueSend.h"
+
+#include "codec/leagueMerge.h"
+#include "door/doorLog.h"
+#include "platform/dosFile.h"
+#include "platform/leagueFiles.h"
+
+static std::string flowBase(const LeagueConfig& c, const FtnAddress& to) {
+    return ftnOutboundBase(c.outbound, c.self.zone, to);
+}
+
+// One flow line for the spool file; false while the node is busy or on a
+// failure (logged).
+static bool attach(const LeagueConfig& c, const LeaguePending& p) {
+    std::string base = flowBase(c, p.to);
+    LeagueFlowAppend result = leagueFlowAppend(base + ".flo", base + ".bsy", "^" + leagueSpoolPath() + "/" + p.name);
+    if (result.error == fileErrorBusy) {
+        if (result.busyAgeSeconds > leagueBusyStaleSeconds) {
+            doorLogEvent("league: " + base + ".bsy is " + std::to_string(result.busyAgeSeconds) +
+                         " seconds old: a mailer that ended without removing it? " + p.name + " waits");
+        }
+        return false;
+    }
+    if (result.error != 0) {
+        doorLogEvent("league: " + p.name + " cannot be attached for " + ftnAddressText(p.to) + ": " +
+                     doorLogFileError(result.error));
+        return false;
+    }
+    return true;
+}
+
+void leagueAttachPending(LeagueSession& session) {
+    std::vector<LeaguePending> still;
+    for (const LeaguePending& p : session.store.pending) {
+        if (!attach(session.config, p)) still.push_back(p);
+    }
+    session.store.pending = still;
+}
+
+// Writes the packet into the spool and attaches it, or leaves it waiting; a
+// waiting older packet for the same node goes (it was never named in a flow
+// file, and the new one carries everything it did).
+static bool queue(LeagueSession& session, const FtnAddress& to, const std::string& name, const std::string& text,
+                  std::string& problem) {
+    std::string spool = leagueSpoolPath();
+    int error = leagueFolderMake(spool);
+    if (error == 0) error = leagueFileWrite(spool + "/" + name, text);
+    if (error != 0) {
+        problem = name + " cannot be written: " + doorLogFileError(error);
+        doorLogEvent("league: " + problem);
+        return false;
+    }
+    std::vector<LeaguePending>& pending = session.store.pending;
+    for (size_t i = 0; i < pending.size();) {
+        if (pending[i].to == to) {
+            leagueFileRemove(spool + "/" + pending[i].name);
+            pending.erase(pending.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+    LeaguePending p{to, name};
+    if (!attach(session.config, p)) pending.push_back(p);
+    return true;
+}
+
+static void putSelfOnRoster(LeagueSession& session) {
+    const LeagueConfig& c = session.config;
+    for (LeagueMember& m : session.store.roster) {
+        if (m.address == c.self) {
+            m.key = session.publicKey;
+            m.boardName = c.boardName;
+            return;
+        }
+    }
+    session.store.roster.push_back({c.self, session.publicKey, c.boardName});
+}
+
+bool leagueSendLeague(LeagueSession& session, std::string& problem) {
+    const LeagueConfig& c = session.config;
+    LeaguePacket packet;
+    packet.kind = leagueKindLeague;
+    packet.league = c.tag;
+    packet.from = c.self;
+    packet.sequence = ++session.store.ownSequence;
+    packet.time = leagueTimeNow();
+    packet.members = session.store.roster;
+    packet.boards = session.store.boards;
+    std::string text = leagueSignedText(packet, session.key);
+    bool good = true;
+    for (const LeagueMember& m : session.store.roster) {
+        if (m.address == c.self) continue;
+        good = queue(session, m.address, leagueFileName(c.tag, leagueKindLeague, m.address, packet.sequence), text,
+                     problem) && good;
+    }
+    return good;
+}
+
+bool leagueSendSnapshot(LeagueSession& session, const std::vector<LeaguePlayer>& players, std::string& problem) {
+    const LeagueConfig& c = session.config;
+    LeaguePacket packet;
+    packet.kind = leagueKindSnapshot;
+    packet.league = c.tag;
+    packet.from = c.self;
+    packet.sequence = ++session.store.ownSequence;
+    packet.time = leagueTimeNow();
+    LeagueSnapshot s;
+    s.board = c.self;
+    s.sequence = packet.sequence;
+    s.time = packet.time;
+    s.boardName = c.boardName;
+    for (size_t i = 0; i < players.size() && i < leaguePlayersMax; ++i) s.players.push_back(players[i]);
+    // The snapshot as it reads back, so that the hub's own copy is the same
+    // as every member's (cleaned names, no separators).
+    packet.boards.push_back(s);
+    std::string text = leagueSignedText(packet, session.key);
+    LeagueParsed reread = leaguePacketParse(text, leagueSnapshotMaxBytes);
+    if (reread.fault != leagueFaultNone) {
+        problem = "the snapshot does not read back: " + leagueFaultText(reread);
+        return false;
+    }
+    if (c.isHub) {
+        putSelfOnRoster(session);
+        leagueMergeSnapshot(session.store.boards, session.store.roster, reread.packet.boards[0]);
+        return leagueSendLeague(session, problem);
+    }
+    leagueMergeSnapshot(session.store.boards, session.store.roster, reread.packet.boards[0]);
+    return queue(session, c.hub, leagueFileName(c.tag, leagueKindSnapshot, c.self, packet.sequence), text, problem);
+}
