@@ -6,15 +6,15 @@
 #include "door/doorOutput.h"
 #include "door/doorState.h"
 #include "door/doorWatch.h"
-#include "game/hallOfFame.h"
 #include "game/leagueScreen.h"
 #include "game/levels.h"
 #include "game/rankings.h"
-#include "game/rankingsReset.h"
 #include "game/screenText.h"
 #include "league/leagueGame.h"
 #include "platform/clock.h"
 #include "platform/exitChain.h"
+#include "ranks/hallOfFame.h"
+#include "ranks/rankingsReset.h"
 
 GameState gameState;
 

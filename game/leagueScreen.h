@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "codec/leagueMerge.h"
-#include "game/rankings.h"
+#include "ranks/rankFile.h"
 
 // The board's players as a snapshot carries them (the first
 // leaguePlayersMax, best first).

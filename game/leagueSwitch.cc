@@ -2,13 +2,13 @@
 
 #include "console/textUtil.h"
 #include "door/doorControlFile.h"
-#include "game/bulletin.h"
 #include "game/leagueScreen.h"
-#include "game/rankings.h"
 #include "league/leagueCommand.h"
 #include "platform/commandLine.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
+#include "ranks/bulletin.h"
+#include "ranks/rankFile.h"
 
 void leagueSwitchCommand() {
     doorReadControlFile("CLAYV.CTL");

@@ -1,4 +1,4 @@
-#include "game/rankingsReset.h"
+#include "ranks/rankingsReset.h"
 
 #include <cstdio>
 
@@ -8,14 +8,14 @@
 #include "door/doorLog.h"
 #include "door/doorOutput.h"
 #include "door/doorState.h"
-#include "game/bulletin.h"
-#include "game/hallOfFame.h"
-#include "game/rankings.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
+#include "ranks/bulletin.h"
+#include "ranks/hallOfFame.h"
+#include "ranks/rankFile.h"
 
 std::string resetDayText(const LogDateTime& day) {
     char text[16];

@@ -1,8 +1,8 @@
-#include "game/rankingsJson.h"
+#include "ranks/rankingsJson.h"
 
 #include <cstdio>
 
-#include "game/webText.h"
+#include "ranks/webText.h"
 
 std::string rankingsJsonString(const std::string& utf8Text) {
     std::string out = "\"";

@@ -1,4 +1,4 @@
-#include "game/webText.h"
+#include "ranks/webText.h"
 
 #include <cstdio>
 

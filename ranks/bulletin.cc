@@ -1,17 +1,17 @@
-#include "game/bulletin.h"
+#include "ranks/bulletin.h"
 
 #include <vector>
 
 #include "console/textUtil.h"
 #include "door/doorLog.h"
-#include "game/hallOfFame.h"
-#include "game/rankingsJson.h"
-#include "game/rankingsPage.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/logFile.h"
 #include "platform/standardOutput.h"
 #include "program/programInfo.h"
+#include "ranks/hallOfFame.h"
+#include "ranks/rankingsJson.h"
+#include "ranks/rankingsPage.h"
 
 static const size_t lineWidth = 79;
 static const size_t nameWidth = 30;

@@ -1,12 +1,8 @@
-#include "game/hallOfFame.h"
+#include "ranks/hallOfFame.h"
 
 #include "codec/dosText.h"
 #include "codec/outsideText.h"
 #include "console/textUtil.h"
-#include "door/doorOutput.h"
-#include "door/doorState.h"
-#include "door/doorWatch.h"
-#include "game/screenText.h"
 #include "platform/dosFile.h"
 
 static bool wholeNumberLine(const std::string& line, int32_t& value) {
@@ -81,41 +77,4 @@ std::string hallOfFamePeriodStart() {
     std::string problem;
     if (hallOfFameReadFile(fame, problem) != 0) return "";
     return fame.periodStart;
-}
-
-// A row as the rankings screen shows one: score in 9, 5 blanks, the name in
-// 30 columns, the title.
-static std::string fameRow(const RankEntry& entry) {
-    std::string score = numberText(entry.score);
-    if (score.size() < 9) score.insert(0, 9 - score.size(), ' ');
-    return score + "     " + outsideTextFit(entry.name, rankShownNameWidth) +
-           outsideTextClean(entry.title, rankShownTitleWidth);
-}
-
-void showHallOfFame() {
-    std::vector<HallOfFamePeriod> periods = hallOfFameRead();
-    if (periods.empty()) return;
-    doorSetActivity("hall of fame");
-    doorState.morePromptOn = true;
-    doorClearScreen();
-    writeBlankLines(1);
-    writeCentred("V A Z A D O D A D E D U     Hall of Fame");
-    for (const HallOfFamePeriod& period : periods) {
-        writeBlankLines(1);
-        doorWriteLine("  Closed " + period.closedOn);
-        for (const RankEntry& entry : period.top) doorWriteLine(fameRow(entry));
-    }
-    hitAnyKey();
-    doorState.morePromptOn = false;
-}
-
-void writeHallOfFameIntroLine() {
-    std::vector<HallOfFamePeriod> periods = hallOfFameRead();
-    if (periods.empty() || periods.front().top.empty()) {
-        writeBlankLines(1);
-        return;
-    }
-    const RankEntry& winner = periods.front().top.front();
-    writeCentred("Last champion: " + outsideTextClean(winner.name, rankShownNameWidth) + ", " +
-                 numberText(winner.score) + " points (" + periods.front().closedOn + ")");
 }

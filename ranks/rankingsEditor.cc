@@ -1,4 +1,4 @@
-#include "game/rankingsEditor.h"
+#include "ranks/rankingsEditor.h"
 
 #include <string>
 #include <vector>
@@ -7,13 +7,13 @@
 #include "codec/screen.h"
 #include "console/textUtil.h"
 #include "door/doorExitCodes.h"
-#include "game/rankings.h"
-#include "game/rankingsEdit.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
 #include "program/programFail.h"
+#include "ranks/rankFile.h"
+#include "ranks/rankingsEdit.h"
 
 // What a typed line gives when it is not a whole number.
 static const int64_t noNumber = INT64_MIN;

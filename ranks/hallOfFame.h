@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "game/rankings.h"
+#include "ranks/rankFile.h"
 
 // One closed period: the day it was closed and its best players, best first
 // (at most ten; the first is the period's winner).
@@ -49,10 +49,3 @@ std::vector<HallOfFamePeriod> hallOfFameRead();
 // The day the current period began, "" when none has or the file cannot be
 // read.
 std::string hallOfFamePeriodStart();
-
-// The game's hall-of-fame screen (HALLOFFAME RANKINGS), shown after the
-// rankings screen, with the More prompt; nothing when no period has closed.
-void showHallOfFame();
-// The intro's line (HALLOFFAME INTRO): the last period's winner, centred;
-// a blank line when no period has closed.
-void writeHallOfFameIntroLine();

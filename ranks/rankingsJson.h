@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "game/hallOfFame.h"
-#include "game/rankings.h"
 #include "platform/logFile.h"
+#include "ranks/hallOfFame.h"
+#include "ranks/rankFile.h"
 
 constexpr const char* rankingsJsonName = "RANKS.JSON";
 

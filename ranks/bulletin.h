@@ -4,14 +4,14 @@
 // PC character set; control characters in a name or title become "?", so no
 // caller's name can send a sequence to the terminals of those who read it.
 // Beside them, for the BBS's web site, the web page RANKS.HTM and the data
-// file RANKS.JSON (game/rankingsPage.h, game/rankingsJson.h).
+// file RANKS.JSON (ranks/rankingsPage.h, ranks/rankingsJson.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "game/hallOfFame.h"
-#include "game/rankings.h"
+#include "ranks/hallOfFame.h"
+#include "ranks/rankFile.h"
 
 constexpr const char* bulletinPlainName = "RANKS.ASC";
 constexpr const char* bulletinAnsiName = "RANKS.ANS";

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "game/hallOfFame.h"
-#include "game/rankings.h"
 #include "platform/logFile.h"
+#include "ranks/hallOfFame.h"
+#include "ranks/rankFile.h"
 
 constexpr const char* rankingsPageName = "RANKS.HTM";
 

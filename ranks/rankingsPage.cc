@@ -1,6 +1,6 @@
-#include "game/rankingsPage.h"
+#include "ranks/rankingsPage.h"
 
-#include "game/webText.h"
+#include "ranks/webText.h"
 
 std::string rankingsHtmlEscaped(const std::string& utf8Text) {
     std::string out;

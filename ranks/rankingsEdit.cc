@@ -1,10 +1,10 @@
-#include "game/rankingsEdit.h"
+#include "ranks/rankingsEdit.h"
 
 #include "door/doorExitCodes.h"
 #include "door/doorLog.h"
-#include "game/bulletin.h"
-#include "game/levels.h"
 #include "platform/dosFile.h"
+#include "ranks/bulletin.h"
+#include "ranks/rankTitle.h"
 
 static RankEditOutcome applyTo(const RankEdit& edit, std::vector<RankEntry>& entries) {
     int i = rankFind(entries, edit.name);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/rankings.h"
+#include "ranks/rankFile.h"
 
 enum class RankEditKind : uint8_t { remove, rename, setScore };
 
