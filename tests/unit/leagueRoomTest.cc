@@ -15,6 +15,7 @@
 #include "platform/fake/fakeLeague.h"
 #include "platform/fake/fakePlatform.h"
 #include "platform/leagueFiles.h"
+#include "ranks/bulletin.h"
 
 namespace {
 
@@ -295,4 +296,30 @@ TEST_F(LeagueRoom, WithoutLeagueWordsNothingHappens) {
     EXPECT_TRUE(name.empty());
     EXPECT_EQ(fakeLeague.listings, 0);
     EXPECT_EQ(logText(), "");
+}
+
+TEST_F(LeagueRoom, TheBulletinAndTheWebFilesGainTheLeague) {
+    playAndPoll(boardA, {{6000, "JANE <DOE>", "Sharpshooter"}});
+    enter(boardB);
+    std::string failed;
+    RankEntry own{10, "BOB", "Chump"};
+    ASSERT_EQ(bulletinWrite("", &own, 1, {}, failed), 0);
+    std::string plain = fake.files["RANKS.ASC"];
+    EXPECT_NE(plain.find("League ORION"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("    1.     6000     JANE <DOE>                    Board A"), std::string::npos) << plain;
+    std::string json = fake.files["RANKS.JSON"];
+    EXPECT_NE(json.find("\"league\": {\"name\": \"ORION\", \"players\": [\n"
+                        "    {\"rank\": 1, \"score\": 6000, \"name\": \"JANE <DOE>\", \"board\": \"Board A\"}\n  ]}\n}\n"),
+              std::string::npos)
+        << json;
+    std::string page = fake.files["RANKS.HTM"];
+    size_t section = page.find("<h2>League ORION</h2>");
+    ASSERT_NE(section, std::string::npos) << page;
+    EXPECT_LT(section, page.find("<footer"));
+    EXPECT_NE(page.find("JANE &lt;DOE&gt;", section), std::string::npos);
+    // Without the league's words the files are as they were.
+    doorState.leagueName = "";
+    ASSERT_EQ(bulletinWrite("", &own, 1, {}, failed), 0);
+    EXPECT_EQ(fake.files["RANKS.JSON"].find("league"), std::string::npos);
+    EXPECT_EQ(fake.files["RANKS.HTM"].find("League"), std::string::npos);
 }
