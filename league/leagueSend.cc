@@ -40,11 +40,15 @@ void leagueAttachPending(LeagueSession& session) {
 // Writes the packet into the spool and attaches it, or leaves it waiting; a
 // waiting older packet for the same node goes (it was never named in a flow
 // file, and the new one carries everything it did).
+// With linkFrom set, the packet is that spool file's, given one more name.
 static bool queue(LeagueSession& session, const FtnAddress& to, const std::string& name, const std::string& text,
-                  std::string& problem) {
+                  std::string& problem, const std::string& linkFrom = "") {
     std::string spool = leagueSpoolPath();
     int error = leagueFolderMake(spool);
-    if (error == 0) error = leagueFileWrite(spool + "/" + name, text);
+    if (error == 0) {
+        error = linkFrom.empty() ? leagueFileWrite(spool + "/" + name, text)
+                                 : leagueFileLinkOrCopy(spool + "/" + linkFrom, spool + "/" + name);
+    }
     if (error != 0) {
         problem = name + " cannot be written: " + doorLogFileError(error);
         doorLogEvent("league: " + problem);
@@ -87,11 +91,16 @@ bool leagueSendLeague(LeagueSession& session, std::string& problem) {
     packet.members = session.store.roster;
     packet.boards = session.store.boards;
     std::string text = leagueSignedText(packet, session.key);
+    // One file written, a link for every other member: a league of a
+    // thousand boards is not a thousand copies.
     bool good = true;
+    std::string first;
     for (const LeagueMember& m : session.store.roster) {
         if (m.address == c.self) continue;
-        good = queue(session, m.address, leagueFileName(c.tag, leagueKindLeague, m.address, packet.sequence), text,
-                     problem) && good;
+        std::string name = leagueFileName(c.tag, leagueKindLeague, m.address, packet.sequence);
+        bool queued = queue(session, m.address, name, text, problem, first);
+        if (queued && first.empty()) first = name;
+        good = queued && good;
     }
     return good;
 }

@@ -29,6 +29,10 @@ int leagueFileWrite(const std::string& path, const std::string& contents);
 // (0600), never through a symbolic link.
 int leagueFileCreatePrivate(const std::string& path, const std::string& contents);
 int leagueFileRemove(const std::string& path);
+// A second name for the file (a hard link), so that one packet can be
+// attached for many nodes without a copy each; a folder that cannot link
+// gets a whole copy written instead.
+int leagueFileLinkOrCopy(const std::string& path, const std::string& newPath);
 // Moves the file into folder (created when missing) under name; a name taken
 // there gets ".1", ".2", ... so nothing is overwritten.
 int leagueFileMoveInto(const std::string& path, const std::string& folder, const std::string& name);

@@ -67,6 +67,14 @@ int leagueFileRemove(const std::string& path) {
     return 0;
 }
 
+int leagueFileLinkOrCopy(const std::string& path, const std::string& newPath) {
+    auto at = fakeLeague.files.find(path);
+    if (at == fakeLeague.files.end()) return fileErrorNotFound;
+    fakeLeague.files[newPath] = at->second;
+    ++fakeLeague.links;
+    return 0;
+}
+
 int leagueFolderMake(const std::string& folder) {
     for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
         fakeLeague.folders.insert(folder.substr(0, slash));

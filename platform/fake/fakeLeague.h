@@ -22,6 +22,7 @@ struct FakeLeague {
     std::set<std::string> privateFiles;         // created 0600
     int keySeeds = 0;
     int listings = 0;                           // leagueFolderList calls
+    int links = 0;                              // leagueFileLinkOrCopy calls
 };
 
 extern FakeLeague fakeLeague;

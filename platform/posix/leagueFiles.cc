@@ -105,6 +105,14 @@ int leagueFileRemove(const std::string& path) {
     return unlink(path.c_str()) == 0 ? 0 : errorCode(errno, fileErrorWrite);
 }
 
+int leagueFileLinkOrCopy(const std::string& path, const std::string& newPath) {
+    unlink(newPath.c_str());
+    if (link(path.c_str(), newPath.c_str()) == 0) return 0;
+    std::string contents;
+    int error = leagueFileRead(path, contents, 1024 * 1024 * 1024);
+    return error != 0 ? error : leagueFileWrite(newPath, contents);
+}
+
 int leagueFolderMake(const std::string& folder) {
     struct stat info;
     if (stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? 0 : fileErrorPathNotFound;
