@@ -187,7 +187,10 @@ LeagueFlowAppend leagueFlowAppend(const std::string& flowPath, const std::string
         off_t size = fstat(fd, &before) == 0 ? before.st_size : -1;
         std::string whole = line + "\n";
         ssize_t wrote = write(fd, whole.data(), whole.size());
-        if (wrote != static_cast<ssize_t>(whole.size()) || fsync(fd) != 0) {
+        // No flush to disk per line: a hub appends one to every member's
+        // flow file after each receive, and a line lost to a power cut is
+        // mended by the next packet, which carries everything.
+        if (wrote != static_cast<ssize_t>(whole.size())) {
             result.error = fileErrorWrite;
             // No half line stays for the mailer to read.
             if (size >= 0 && ftruncate(fd, size) != 0) result.error = fileErrorWrite;
