@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "codec/leagueMerge.h"
-#include "door/doorState.h"
+#include "door/state/doorState.h"
 #include "league/leagueKey.h"
 #include "league/leagueReceive.h"
 #include "league/leagueStore.h"

@@ -1,9 +1,11 @@
 #include "game/commandSwitches.h"
 
-#include "door/doorExitCodes.h"
-#include "door/doorSwitches.h"
+#include "door/startup/doorControlFile.h"
+#include "door/state/doorExitCodes.h"
+#include "door/state/doorSwitches.h"
 #include "game/leagueSwitch.h"
 #include "platform/commandLine.h"
+#include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/standardOutput.h"
 #include "program/programInfo.h"
@@ -68,7 +70,11 @@ void answerCommandSwitches() {
     bool looksLikeSwitch = !first.empty() && (first[0] == '-' || first[0] == '/');
     if (looksLikeSwitch && word == switchNone) usageError("unknown option " + first);
     if (word == switchWatch && commandLineParameter(2).empty()) usageError("/WATCH needs a node number");
-    if (word == switchBulletin) bulletinCommand(commandLineParameter(2));
+    if (word == switchBulletin) {
+        // The control file names the league whose table the files show.
+        if (fileCanRead("CLAYV.CTL")) doorReadControlFile("CLAYV.CTL");
+        bulletinCommand(commandLineParameter(2));
+    }
     if (word == switchRanks) rankingsEditorCommand();
     if (word == switchReset) rankingsResetCommand(commandLineParameter(2));
     if (word == switchLeague) leagueSwitchCommand();

@@ -2,10 +2,11 @@
 
 #include "codec/outsideText.h"
 #include "console/textUtil.h"
-#include "door/doorLog.h"
-#include "door/doorOutput.h"
-#include "door/doorState.h"
-#include "door/doorWatch.h"
+#include "door/io/doorOutput.h"
+#include "door/log/doorLog.h"
+#include "door/state/doorState.h"
+#include "door/watched/doorWatch.h"
+#include "game/gameState.h"
 #include "game/leagueScreen.h"
 #include "game/levels.h"
 #include "game/rankings.h"
@@ -15,8 +16,6 @@
 #include "platform/exitChain.h"
 #include "ranks/hallOfFame.h"
 #include "ranks/rankingsReset.h"
-
-GameState gameState;
 
 static const int passMarkWhole = 3;
 
@@ -32,16 +31,6 @@ std::string capitaliseName(const std::string& name) {
         }
     }
     return out;
-}
-
-void sayGoodbye() {
-    doorSetActivity("farewell");
-    doorLogEndsBy("farewell");
-    doorClearScreen();
-    writeBlankLines(5);
-    writeCentred("Thanks for playing Clayvorantis " + gameState.playerName);
-    writeBlankLines(2);
-    exitProgram(0);
 }
 
 static void continuePrompt() {

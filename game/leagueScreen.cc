@@ -2,9 +2,9 @@
 
 #include "codec/outsideText.h"
 #include "console/textUtil.h"
-#include "door/doorOutput.h"
-#include "door/doorState.h"
-#include "door/doorWatch.h"
+#include "door/io/doorOutput.h"
+#include "door/state/doorState.h"
+#include "door/watched/doorWatch.h"
 #include "game/screenText.h"
 #include "league/leagueGame.h"
 

@@ -1,7 +1,7 @@
 #include "game/leagueSwitch.h"
 
 #include "console/textUtil.h"
-#include "door/doorControlFile.h"
+#include "door/startup/doorControlFile.h"
 #include "game/leagueScreen.h"
 #include "league/leagueCommand.h"
 #include "platform/commandLine.h"

@@ -3,7 +3,7 @@
 #include "codec/leagueMerge.h"
 #include "codec/outsideText.h"
 #include "console/textUtil.h"
-#include "door/doorLog.h"
+#include "door/log/doorLog.h"
 #include "league/leagueConfig.h"
 #include "league/leagueKey.h"
 #include "league/leagueReceive.h"

@@ -1,7 +1,7 @@
 #include "league/leagueConfig.h"
 
 #include "console/textUtil.h"
-#include "door/doorState.h"
+#include "door/state/doorState.h"
 
 static std::string trailingSlashOff(const std::string& path) {
     std::string out = path;

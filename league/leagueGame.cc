@@ -1,6 +1,6 @@
 #include "league/leagueGame.h"
 
-#include "door/doorLog.h"
+#include "door/log/doorLog.h"
 #include "league/leagueConfig.h"
 #include "league/leagueReceive.h"
 #include "league/leagueSend.h"

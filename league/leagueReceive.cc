@@ -1,7 +1,7 @@
 #include "league/leagueReceive.h"
 
 #include "codec/leagueMerge.h"
-#include "door/doorLog.h"
+#include "door/log/doorLog.h"
 #include "league/leagueSend.h"
 #include "platform/dosFile.h"
 #include "platform/leagueFiles.h"

@@ -3,8 +3,7 @@
 #include <vector>
 
 #include "console/textUtil.h"
-#include "door/doorControlFile.h"
-#include "door/doorLog.h"
+#include "door/log/doorLog.h"
 #include "league/leagueGame.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
@@ -240,8 +239,6 @@ int bulletinRefresh(const RankEntry* entries, int count) {
 }
 
 void bulletinCommand(const std::string& folder) {
-    // The control file names the league whose table the files show.
-    if (fileCanRead("CLAYV.CTL")) doorReadControlFile("CLAYV.CTL");
     // Under the lock no save of another node falls between the read and the
     // writes, so the files never show an older table than RANKS.CLV holds.
     FileLock lock{};

@@ -5,8 +5,8 @@
 #include "codec/dosText.h"
 #include "codec/outsideText.h"
 #include "console/textUtil.h"
-#include "door/doorExitCodes.h"
-#include "door/doorLog.h"
+#include "door/log/doorLog.h"
+#include "door/state/doorExitCodes.h"
 #include "platform/dosFile.h"
 
 // How much of a bad score word the sysop is shown.

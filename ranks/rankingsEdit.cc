@@ -1,7 +1,7 @@
 #include "ranks/rankingsEdit.h"
 
-#include "door/doorExitCodes.h"
-#include "door/doorLog.h"
+#include "door/log/doorLog.h"
+#include "door/state/doorExitCodes.h"
 #include "platform/dosFile.h"
 #include "ranks/bulletin.h"
 #include "ranks/rankTitle.h"

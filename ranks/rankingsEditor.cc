@@ -6,7 +6,7 @@
 #include "codec/outsideText.h"
 #include "codec/screen.h"
 #include "console/textUtil.h"
-#include "door/doorExitCodes.h"
+#include "door/state/doorExitCodes.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
 #include "platform/standardOutput.h"

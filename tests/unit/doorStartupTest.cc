@@ -1,10 +1,10 @@
-#include "door/doorStartup.h"
+#include "door/startup/doorStartup.h"
 
 #include <vector>
 
-#include "door/doorExitCodes.h"
-#include "door/doorOutput.h"
-#include "door/doorSysop.h"
+#include "door/io/doorOutput.h"
+#include "door/io/doorSysop.h"
+#include "door/state/doorExitCodes.h"
 #include "doorFixture.h"
 #include "platform/exitChain.h"
 #include "platform/terminal.h"

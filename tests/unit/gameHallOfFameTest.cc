@@ -1,6 +1,6 @@
 #include "ranks/hallOfFame.h"
 
-#include "door/doorState.h"
+#include "door/state/doorState.h"
 #include "game/rankings.h"
 #include "gameFixture.h"
 #include "platform/dosFile.h"

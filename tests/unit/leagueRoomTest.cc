@@ -6,7 +6,7 @@
 #include <map>
 
 #include "codec/leagueMerge.h"
-#include "door/doorState.h"
+#include "door/state/doorState.h"
 #include "league/leagueCommand.h"
 #include "league/leagueGame.h"
 #include "league/leagueKey.h"
