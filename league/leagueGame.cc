@@ -33,17 +33,16 @@ void leagueAfterSave(const std::vector<LeaguePlayer>& players) {
 void leagueLookAtStart() {
     LeagueConfig config;
     if (!leagueRunnable(config)) return;
+    if (leagueFolderStamp(config.inbound) == leagueStoredInboundStamp(config)) return;
     LeagueSession session;
     std::string problem;
     if (leagueSessionOpen(config, session, problem) != 0) {
         doorLogEvent("league: nothing received: " + problem);
         return;
     }
-    if (leagueFolderStamp(config.inbound) != session.store.inboundStamp) {
-        leagueReceive(session);
-        int error = leagueSessionSave(session);
-        if (error != 0) doorLogEvent("league: " + std::string(leagueStoreName) + " not saved: " + doorLogFileError(error));
-    }
+    leagueReceive(session);
+    int error = leagueSessionSave(session);
+    if (error != 0) doorLogEvent("league: " + std::string(leagueStoreName) + " not saved: " + doorLogFileError(error));
     leagueSessionClose(session);
 }
 

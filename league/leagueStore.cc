@@ -66,6 +66,13 @@ static std::string stateText(const LeagueStore& store) {
     return out;
 }
 
+int64_t leagueStoredInboundStamp(const LeagueConfig& config) {
+    std::string text;
+    LeagueStore store;
+    if (fileReadAll(leagueStateName, text, 1024 * 1024) == 0) readState(text, config.tag, store);
+    return store.inboundStamp;
+}
+
 int leagueSessionOpen(const LeagueConfig& config, LeagueSession& session, std::string& problem) {
     session.config = config;
     int error = leagueKeyRead(config.keyFile, session.key);

@@ -44,6 +44,10 @@ int leagueSessionOpen(const LeagueConfig& config, LeagueSession& session, std::s
 int leagueSessionSave(LeagueSession& session);
 void leagueSessionClose(LeagueSession& session);
 
+// The inbound's stamp at the last receive, from LEAGUE.STA alone (no lock,
+// no key): the game's start compares it with the folder's.
+int64_t leagueStoredInboundStamp(const LeagueConfig& config);
+
 // The packet's text and its signature line.
 std::string leagueSignedText(const LeaguePacket& packet, const SignatureSecretKey& key);
 // The time now as packets carry it: "2027-01-04 02:40:00".
