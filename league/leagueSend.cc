@@ -1,5 +1,7 @@
 #include "league/leagueSend.h"
 
+#include <utility>
+
 #include "codec/leagueMerge.h"
 #include "door/log/doorLog.h"
 #include "platform/dosFile.h"
@@ -88,9 +90,12 @@ bool leagueSendLeague(LeagueSession& session, std::string& problem) {
     packet.from = c.self;
     packet.sequence = ++session.store.ownSequence;
     packet.time = leagueTimeNow();
-    packet.members = session.store.roster;
-    packet.boards = session.store.boards;
+    // The store's lists lent to the packet for its text, not copied.
+    packet.members = std::move(session.store.roster);
+    packet.boards = std::move(session.store.boards);
     std::string text = leagueSignedText(packet, session.key);
+    session.store.roster = std::move(packet.members);
+    session.store.boards = std::move(packet.boards);
     // One file written, a link for every other member: a league of a
     // thousand boards is not a thousand copies.
     bool good = true;

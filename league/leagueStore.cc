@@ -1,6 +1,7 @@
 #include "league/leagueStore.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "league/leagueKey.h"
 #include "platform/leagueFiles.h"
@@ -21,7 +22,9 @@ std::string leagueSignedText(const LeaguePacket& packet, const SignatureSecretKe
     std::string text = leaguePacketText(packet);
     LeagueSignature signature;
     signatureSign(text.data(), text.size(), key, signature);
-    return text + leagueSignatureLine(signature);
+    // Appended in place: a league of a thousand boards is megabytes.
+    text += leagueSignatureLine(signature);
+    return text;
 }
 
 static uint64_t numberAfter(const std::string& line, const std::string& key) {
@@ -105,8 +108,8 @@ int leagueSessionOpen(const LeagueConfig& config, LeagueSession& session, std::s
             problem = std::string(leagueStoreName) + " is not signed by this board's key (changed by hand?)";
             error = fileErrorBadKey;
         } else {
-            store.roster = parsed.packet.members;
-            store.boards = parsed.packet.boards;
+            store.roster = std::move(parsed.packet.members);
+            store.boards = std::move(parsed.packet.boards);
             return 0;
         }
     } else {
@@ -123,9 +126,11 @@ int leagueSessionSave(LeagueSession& session) {
     packet.from = session.config.self;
     packet.sequence = session.store.ownSequence;
     packet.time = leagueTimeNow();
-    packet.members = session.store.roster;
-    packet.boards = session.store.boards;
+    packet.members = std::move(session.store.roster);
+    packet.boards = std::move(session.store.boards);
     int error = fileReplace(leagueStoreName, leagueSignedText(packet, session.key));
+    session.store.roster = std::move(packet.members);
+    session.store.boards = std::move(packet.boards);
     int stateError = fileReplace(leagueStateName, stateText(session.store));
     return error != 0 ? error : stateError;
 }
