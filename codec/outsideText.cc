@@ -73,3 +73,12 @@ std::string outsideTextFit(const std::string& text, size_t width) {
     field.resize(width, ' ');
     return field;
 }
+
+std::string outsideTextMarked(const std::string& text) {
+    std::string out = text;
+    for (char& ch : out) {
+        unsigned char byte = static_cast<unsigned char>(ch);
+        if (byte < 32 || byte == 127) ch = '?';
+    }
+    return out;
+}

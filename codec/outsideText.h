@@ -16,6 +16,11 @@
 // The result is at most maxLength characters (the rest is cut).
 std::string outsideTextClean(const std::string& text, size_t maxLength = 255);
 
+// The text with each control byte (below 32, and 127) shown as '?', for a
+// place that must show every character it was given (a watcher's terminal,
+// the bulletin) without letting one act.
+std::string outsideTextMarked(const std::string& text);
+
 // The text cut or padded with blanks to exactly width columns, for a field
 // shown in a column (rankings, bulletin, status line).
 std::string outsideTextFit(const std::string& text, size_t width);

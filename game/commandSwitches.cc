@@ -8,6 +8,7 @@
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/standardOutput.h"
+#include "program/programFail.h"
 #include "program/programInfo.h"
 #include "ranks/bulletin.h"
 #include "ranks/rankingsEditor.h"
@@ -57,8 +58,8 @@ const char* const rangedoorUsage =
     "device. See rangedoor(6).\n";
 
 [[noreturn]] static void usageError(const std::string& what) {
-    standardErrorWrite("rangedoor: " + what + "\n" + rangedoorUsage);
-    exitProgram(exitUsage);
+    // The usage ends with its own line end, which programFail writes.
+    programFail("rangedoor", what + "\n" + std::string(rangedoorUsage).substr(0, std::string(rangedoorUsage).size() - 1), exitUsage);
 }
 
 void answerCommandSwitches() {

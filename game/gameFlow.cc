@@ -1,7 +1,8 @@
 #include "game/gameFlow.h"
 
 #include "codec/outsideText.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
+#include "codec/yesNo.h"
 #include "door/io/doorOutput.h"
 #include "door/log/doorLog.h"
 #include "door/state/doorState.h"
@@ -18,20 +19,6 @@
 #include "ranks/rankingsReset.h"
 
 static const int passMarkWhole = 3;
-
-std::string capitaliseName(const std::string& name) {
-    std::string out = name;
-    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 32);
-    for (size_t i = 1; i < out.size(); ++i) {
-        char& ch = out[i];
-        if (out[i - 1] == ' ') {
-            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-        } else if (ch >= 'A' && ch <= 'Z') {
-            ch = static_cast<char>(ch + 32);
-        }
-    }
-    return out;
-}
 
 static void continuePrompt() {
     writeCentred("any key to continue");
@@ -126,11 +113,11 @@ static char playAgainAnswer() {
     writeBlankLines(1);
     doorWrite("  Play again (y/n) --> ");
     for (;;) {
-        char key = static_cast<char>(waitKeyIdleGuarded());
-        char upper = (key >= 'a' && key <= 'z') ? static_cast<char>(key - 32) : key;
-        if (upper == 'Y' || upper == 'N') {
-            doorWrite(std::string(1, key));
-            return upper;
+        uint8_t key = waitKeyIdleGuarded();
+        char answer = yesNoAnswer(key);
+        if (answer != 0) {
+            doorWrite(std::string(1, static_cast<char>(key)));
+            return answer;
         }
     }
 }

@@ -1,7 +1,7 @@
 #include "game/leagueScreen.h"
 
 #include "codec/outsideText.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/io/doorOutput.h"
 #include "door/state/doorState.h"
 #include "door/watched/doorWatch.h"

@@ -1,6 +1,6 @@
 #include "game/leagueSwitch.h"
 
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/startup/doorControlFile.h"
 #include "game/leagueScreen.h"
 #include "league/leagueCommand.h"

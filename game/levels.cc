@@ -1,9 +1,10 @@
 #include "game/levels.h"
 
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/io/doorInput.h"
 #include "door/io/doorOutput.h"
 #include "door/watched/doorWatch.h"
+#include "game/gameFlow.h"
 #include "game/gameState.h"
 #include "game/screenText.h"
 #include "game/shootingRound.h"

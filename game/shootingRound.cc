@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/io/doorInput.h"
 #include "door/io/doorOutput.h"
 #include "door/watched/doorWatch.h"
+#include "game/gameFlow.h"
 #include "game/gameState.h"
 #include "game/screenText.h"
 #include "platform/clock.h"

@@ -2,7 +2,7 @@
 
 #include "codec/leagueMerge.h"
 #include "codec/outsideText.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/log/doorLog.h"
 #include "league/leagueConfig.h"
 #include "league/leagueKey.h"

@@ -1,6 +1,6 @@
 #include "league/leagueConfig.h"
 
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/state/doorState.h"
 
 static std::string trailingSlashOff(const std::string& path) {

@@ -2,13 +2,15 @@
 
 #include <vector>
 
-#include "console/textUtil.h"
+#include "codec/outsideText.h"
+#include "codec/textUtil.h"
 #include "door/log/doorLog.h"
 #include "league/leagueGame.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/logFile.h"
 #include "platform/standardOutput.h"
+#include "program/programFail.h"
 #include "program/programInfo.h"
 #include "ranks/hallOfFame.h"
 #include "ranks/leagueWeb.h"
@@ -36,15 +38,6 @@ struct BulletinCell {
 };
 using BulletinLine = std::vector<BulletinCell>;
 
-static std::string printable(const std::string& text) {
-    std::string out = text;
-    for (char& ch : out) {
-        unsigned char byte = static_cast<unsigned char>(ch);
-        if (byte < 32 || byte == 127) ch = '?';
-    }
-    return out;
-}
-
 static std::string padLeft(const std::string& text, size_t width) {
     return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
@@ -62,8 +55,8 @@ static BulletinLine centred(const char* colour, const std::string& text) {
 static BulletinLine rankLine(int place, const RankEntry& entry) {
     BulletinLine line{{colourPlace, "  " + padLeft(std::to_string(place) + ".", 5)},
                       {colourScore, padLeft(numberText(entry.score), 9)},
-                      {colourName, "     " + padRight(printable(entry.name.substr(0, nameWidth)), nameWidth)},
-                      {colourTitle, printable(entry.title)}};
+                      {colourName, "     " + padRight(outsideTextMarked(entry.name.substr(0, nameWidth)), nameWidth)},
+                      {colourTitle, outsideTextMarked(entry.title)}};
     size_t used = 0;
     for (size_t i = 0; i + 1 < line.size(); ++i) used += line[i].text.size();
     std::string& title = line.back().text;
@@ -86,10 +79,10 @@ static void addHallOfFame(std::vector<BulletinLine>& lines) {
     for (size_t i = 0; i < periods.size() && i < fameShownPeriods; ++i) {
         if (periods[i].top.empty()) continue;
         const RankEntry& winner = periods[i].top.front();
-        BulletinLine line{{colourPlace, "  " + padRight(printable(periods[i].closedOn.substr(0, 10)), 14)},
-                          {colourName, padRight(printable(winner.name.substr(0, nameWidth)), nameWidth)},
+        BulletinLine line{{colourPlace, "  " + padRight(outsideTextMarked(periods[i].closedOn.substr(0, 10)), 14)},
+                          {colourName, padRight(outsideTextMarked(winner.name.substr(0, nameWidth)), nameWidth)},
                           {colourScore, padLeft(numberText(winner.score), 9)},
-                          {colourTitle, "  " + printable(winner.title)}};
+                          {colourTitle, "  " + outsideTextMarked(winner.title)}};
         std::string& title = line.back().text;
         title = title.substr(0, lineWidth - (2 + 14 + nameWidth + 9));
         lines.push_back(line);
@@ -108,8 +101,8 @@ static void addLeague(std::vector<BulletinLine>& lines, const std::string& leagu
     for (size_t i = 0; i < rows.size(); ++i) {
         BulletinLine line{{colourPlace, "  " + padLeft(std::to_string(i + 1) + ".", 5)},
                           {colourScore, padLeft(numberText(rows[i].score), 9)},
-                          {colourName, "     " + padRight(printable(rows[i].name.substr(0, nameWidth)), nameWidth)},
-                          {colourTitle, printable(rows[i].boardName).substr(0, lineWidth - (7 + 9 + 5 + nameWidth))}};
+                          {colourName, "     " + padRight(outsideTextMarked(rows[i].name.substr(0, nameWidth)), nameWidth)},
+                          {colourTitle, outsideTextMarked(rows[i].boardName).substr(0, lineWidth - (7 + 9 + 5 + nameWidth))}};
         lines.push_back(line);
     }
     if (rows.empty()) lines.push_back({{colourPlace, "  No board of the league has sent its scores yet."}});
@@ -234,8 +227,7 @@ int bulletinRefresh(const RankEntry* entries, int count) {
 }
 
 [[noreturn]] static void fail(const std::string& message, int error) {
-    standardErrorWrite("rangedoor: " + message + " (error " + std::to_string(error) + ")\n");
-    exitProgram(error);
+    programFail("rangedoor", message + " (error " + std::to_string(error) + ")", error);
 }
 
 void bulletinCommand(const std::string& folder) {

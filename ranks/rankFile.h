@@ -7,11 +7,7 @@
 #include <string>
 #include <vector>
 
-struct RankEntry {
-    int32_t score;
-    std::string name;
-    std::string title;
-};
+#include "codec/rankText.h"
 
 // The players the rankings screen and the bulletin show, and the most the
 // game lets in: a new player is refused once the file holds this many. A

@@ -5,7 +5,8 @@
 
 #include "codec/outsideText.h"
 #include "codec/screen.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
+#include "codec/yesNo.h"
 #include "door/state/doorExitCodes.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
@@ -113,8 +114,8 @@ static bool confirmed(const std::string& question) {
             keyboardReadKey();
             continue;
         }
-        if (key == 'y' || key == 'Y') return true;
-        if (key == 'n' || key == 'N') return false;
+        char answer = yesNoAnswer(key);
+        if (answer != 0) return answer == 'Y';
     }
 }
 
@@ -174,8 +175,7 @@ static void setScore(EditorState& state) {
 void rankingsEditorCommand() {
     screenReset(25);
     if (!terminalStart()) {
-        standardErrorWrite("rangedoor: /RANKS is the sysop's editor and needs a terminal\n");
-        exitProgram(exitNoTerminal);
+        programFail("rangedoor", "/RANKS is the sysop's editor and needs a terminal", exitNoTerminal);
     }
     EditorState state{{}, 0, ""};
     for (;;) {

@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "codec/screen.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
+#include "codec/yesNo.h"
 #include "door/io/doorOutput.h"
 #include "door/log/doorLog.h"
 #include "door/state/doorExitCodes.h"
@@ -13,6 +14,7 @@
 #include "platform/keyboard.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
+#include "program/programFail.h"
 #include "ranks/bulletin.h"
 #include "ranks/hallOfFame.h"
 #include "ranks/rankFile.h"
@@ -147,16 +149,15 @@ void rankingsResetIfDue() {
 }
 
 [[noreturn]] static void resetFailed(const ResetOutcome& outcome) {
-    standardErrorWrite("rangedoor: " + outcome.reason + "; nothing was reset (error " +
-                       std::to_string(outcome.error) + ")\n");
-    exitProgram(outcome.error);
+    programFail("rangedoor", outcome.reason + "; nothing was reset (error " + std::to_string(outcome.error) + ")",
+                outcome.error);
 }
 
 // The question on the sysop's terminal; true for Y.
 static bool sysopConfirms() {
     if (!terminalStart()) {
-        standardErrorWrite("rangedoor: /RESET asks on a terminal; \"rangedoor /RESET YES\" resets without asking\n");
-        exitProgram(exitNoTerminal);
+        programFail("rangedoor", "/RESET asks on a terminal; \"rangedoor /RESET YES\" resets without asking",
+                    exitNoTerminal);
     }
     RankFile ranks;
     rankFileRead(ranks, true);
@@ -171,10 +172,11 @@ static bool sysopConfirms() {
             keyboardReadKey();
             continue;
         }
-        if (key == 'y' || key == 'Y' || key == 'n' || key == 'N') {
+        char answer = yesNoAnswer(key);
+        if (answer != 0) {
             screenWriteChar(key);
             screenNewLine();
-            return key == 'y' || key == 'Y';
+            return answer == 'Y';
         }
     }
 }

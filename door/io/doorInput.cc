@@ -1,6 +1,7 @@
 #include "door/io/doorInput.h"
 
 #include "codec/keyDecode.h"
+#include "codec/scanCode.h"
 #include "door/io/doorSysop.h"
 #include "door/io/doorTelnet.h"
 #include "door/state/doorState.h"
@@ -95,10 +96,10 @@ uint8_t doorWaitChar() {
 // The control characters the game takes for the caller's cursor keys.
 static uint8_t callerCursorKey(uint8_t scan) {
     switch (scan) {
-    case 72: return 5;    // up: Ctrl-E
-    case 80: return 24;   // down: Ctrl-X
-    case 77: return 4;    // right: Ctrl-D
-    case 75: return 19;   // left: Ctrl-S
+    case scanUp: return 5;     // Ctrl-E
+    case scanDown: return 24;  // Ctrl-X
+    case scanRight: return 4;  // Ctrl-D
+    case scanLeft: return 19;  // Ctrl-S
     default: return 0;
     }
 }

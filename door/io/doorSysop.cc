@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <string>
 
+#include "codec/dropNumbers.h"
 #include "codec/outsideText.h"
+#include "codec/scanCode.h"
 #include "codec/screen.h"
+#include "codec/textUtil.h"
 #include "console/screenUtil.h"
-#include "console/textUtil.h"
 #include "door/io/doorChat.h"
 #include "door/io/doorOutput.h"
 #include "door/io/doorShell.h"
 #include "door/io/doorSystemInfo.h"
 #include "door/log/doorLog.h"
 #include "door/state/doorLocal.h"
-#include "door/state/doorMinutes.h"
 #include "door/state/doorState.h"
 #include "door/watched/doorWatch.h"
 #include "platform/callerLine.h"
@@ -22,20 +23,10 @@
 #include "platform/keyboard.h"
 #include "platform/waitInput.h"
 
-enum SysopScanCode : uint8_t {
-    scanAltI = 23,
-    scanAltD = 32,
-    scanAltF = 33,
-    scanAltH = 35,
-    scanAltC = 46,
-    scanUp = 72,
-    scanDown = 80,
-};
-
 void doorChangeTimeCredit(int minutes) {
     DoorState& d = doorState;
     int total = d.timeLimitMinutes + d.timeCredit + minutes;
-    if (total > doorMostMinutes) total = doorMostMinutes;
+    if (total > dropMostMinutes) total = dropMostMinutes;
     if (total < 0) total = 0;
     d.timeCredit = static_cast<int16_t>(total - d.timeLimitMinutes);
 }

@@ -2,8 +2,8 @@
 
 #include "codec/outsideText.h"
 #include "codec/screen.h"
+#include "codec/textUtil.h"
 #include "console/screenUtil.h"
-#include "console/textUtil.h"
 #include "door/io/doorOutput.h"
 #include "door/log/doorLog.h"
 #include "door/startup/doorCallerLine.h"

@@ -1,6 +1,6 @@
 #include "door/state/doorSwitches.h"
 
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 
 static const struct {
     const char* word;

@@ -124,7 +124,7 @@ static int connectTo(const struct addrinfo* address, int64_t deadline) {
                 return -1;
             }
             struct pollfd done = {fd, POLLOUT, 0};
-            if (posixPoll(&done, 1, deadline - now) > 0) break;
+            if (posixWaitOn(deadline, posixServeSignals, &done, 1) > 0) break;
         }
         int error = 0;
         socklen_t size = sizeof error;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/clock.h"
 #include "platform/posix/posixShared.h"
 
 void logDateTimeNow(LogDateTime& now) {
@@ -138,7 +139,7 @@ bool logStandardError(const std::string& line) {
     // Only what it takes at once: a host that does not read its end of a
     // pipe never holds the door.
     struct pollfd room = {2, POLLOUT, 0};
-    if (poll(&room, 1, 0) != 1 || (room.revents & POLLOUT) == 0) return false;
+    if (posixWaitOn(clockMicros(), 0, &room, 1) != 1 || (room.revents & POLLOUT) == 0) return false;
     return writeWhole(2, line + "\n");
 }
 

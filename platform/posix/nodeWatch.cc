@@ -136,7 +136,7 @@ int posixWatchConnect(const char* path) {
     while (connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof address) != 0) {
         int error = errno;
         if (error == EAGAIN && clockMicros() < giveUp) {
-            posixPoll(nullptr, 0, 10000);
+            posixWaitOn(clockMicros() + 10000, posixServeSignals, nullptr, 0);
             continue;
         }
         if (error == EINTR) continue;
@@ -449,7 +449,7 @@ void posixWatchEnd(int code) {
             while (!connection.out.empty() && writeOut(connection) && !connection.out.empty() &&
                    clockMicros() < giveUp) {
                 struct pollfd room = {connection.fd, POLLOUT, 0};
-                poll(&room, 1, 20);
+                posixWaitOn(clockMicros() + 20000, 0, &room, 1);
             }
         }
         dropConnection(connection);

@@ -263,6 +263,40 @@ TEST_F(NodeWatch, ACallersDoorWithATerminalOfTheHostsIsWatchedToo) {
     EXPECT_EQ(w.proc.exitCode, 0);
 }
 
+// While the sysop's shell has the terminal the door waits for its end, and
+// its node is still answered: /WHO lists the caller, a watcher attaches.
+TEST_F(NodeWatch, WatchersAreAnsweredWhileTheSysopsShellRuns) {
+    hostWriteFile(dir, "shell.sh", "#!/bin/sh\necho SHELL-UP\nread line\n");
+    chmod((dir + "/shell.sh").c_str(), 0755);
+    hostWriteFile(dir, "DORINFO1.DEF", dorinfo("JOHN", "DOE"));
+    HostDoorStart start;
+    start.args = {RANGEDOOR_PATH, "1"};
+    start.dir = dir;
+    start.caller = HostLine::socket;
+    start.sysop = true;
+    start.control = HostControl::sysop;
+    start.errorToLog = true;
+    start.env = {"COMSPEC=" + dir + "/shell.sh"};
+    ASSERT_TRUE(hostSessionStart(door(), start, hostAnsiCaller));
+    ASSERT_TRUE(press(1, "any key to continue", "k", "This game is a simulation"));
+    hostSysopTypes(door(), "\x1b" "d");
+    ASSERT_TRUE(shows(door().sysop, "SHELL-UP")) << hostScreenText(door().sysop);
+
+    std::string list = who();
+    EXPECT_NE(list.find("JOHN DOE"), std::string::npos) << list;
+    EXPECT_EQ(list.find("does not answer"), std::string::npos) << list;
+    HostSession& w = watchers[0];
+    ASSERT_TRUE(startWatcher(w));
+    EXPECT_TRUE(shows(w.caller, "ClayVorantis - Node 1")) << hostScreenText(w.caller);
+
+    // The shell ends and the door goes on.
+    hostSysopTypes(door(), "\n");
+    EXPECT_TRUE(until([&] { return hostReadFile(dir, "CLAYV.LOG").find("shell end") != std::string::npos; }))
+        << hostReadFile(dir, "CLAYV.LOG");
+    hostSend(w, "\x1d");
+    ASSERT_TRUE(watcherEnds(w));
+}
+
 TEST_F(NodeWatch, TwoWatchersChatWithTheCallerAndAKilledWatcherEndsTheChat) {
     ASSERT_TRUE(startDoor(1));
     ASSERT_TRUE(shows(door().caller, "any key to continue"));

@@ -8,9 +8,6 @@
 #include <vector>
 
 #include "door/io/doorInput.h"
-#include "door/startup/doorDoor32.h"
-#include "door/startup/doorDoorSys.h"
-#include "door/startup/doorDorinfo.h"
 #include "door/startup/doorDropFile.h"
 #include "door/startup/doorStartup.h"
 #include "door/state/doorExitCodes.h"
@@ -338,7 +335,7 @@ TEST_F(DoorHostStart, DorinfoRatesBareAndWhole) {
         SetUp();
         fake.args = {"1"};
         fakeSetFile("DORINFO1.DEF", dosLines({"BBS", "A", "B", "COM1", c.line5, "0", "JO", "DOE", "X", "1", "9", "30"}));
-        doorReadDorinfo("DORINFO1.DEF");
+        doorReadDropFileAs(bbsTypeDorinfo, "DORINFO1.DEF");
         EXPECT_EQ(doorState.baudRate, c.rate) << c.line5;
         EXPECT_EQ(doorState.localMode, c.rate == 0) << c.line5;
     }
@@ -362,7 +359,7 @@ TEST_F(DoorHostStart, DoorSysLines) {
         std::vector<std::string> lines = doorSys20();
         lines[c.line - 1] = c.text;
         fakeSetFile("DOOR.SYS", dosLines(lines));
-        doorReadDoorSys("DOOR.SYS");
+        doorReadDropFileAs(bbsTypeDoorSys, "DOOR.SYS");
         const DoorState& d = doorState;
         EXPECT_EQ(d.graphicsLevel, c.graphics) << c.line << " " << c.text;
         EXPECT_EQ(d.timeLimitMinutes, c.minutes) << c.line << " " << c.text;
@@ -375,7 +372,7 @@ TEST_F(DoorHostStart, DoorSysLines) {
         std::vector<std::string> lines = doorSys31();
         lines.insert(lines.end(), {"", "", "", "Sys Op", alias});
         fakeSetFile("DOOR.SYS", dosLines(lines));
-        doorReadDoorSys("DOOR.SYS");
+        doorReadDropFileAs(bbsTypeDoorSys, "DOOR.SYS");
         EXPECT_EQ(doorState.userFirstName + " " + doorState.userLastName, user) << alias;
     }
 }
@@ -385,7 +382,7 @@ TEST_F(DoorHostStart, Door32EmulationsAndCommTypes) {
                                        {"5", 1}, {"", 1}, {"ANSI", 1}}) {
         SetUp();
         fakeSetFile("door32.sys", dosLines({"2", "-1", "115200", "X", "1", "A B", "", "10", "20", emulation, "1"}));
-        doorReadDoor32("door32.sys");
+        doorReadDropFileAs(bbsTypeDoor32, "door32.sys");
         EXPECT_EQ(doorState.graphicsLevel, graphics) << emulation;
     }
     // Only comm types 1 and 2 name a connection; anything else is local.
@@ -394,7 +391,7 @@ TEST_F(DoorHostStart, Door32EmulationsAndCommTypes) {
         SetUp();
         fake.usableSockets = {-1};
         fakeSetFile("door32.sys", dosLines({commType, "-1", "9600", "X", "1", "A B", "", "10", "20", "1", "1"}));
-        doorReadDoor32("door32.sys");
+        doorReadDropFileAs(bbsTypeDoor32, "door32.sys");
         EXPECT_EQ(doorState.localMode, local) << commType;
         EXPECT_EQ(fake.lineSourceKind, standardIo) << commType;
         EXPECT_EQ(fake.lineSourceHandle, -1) << commType;

@@ -1,6 +1,6 @@
 #include "ranks/bulletin.h"
 
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "game/commandSwitches.h"
 #include "gameFixture.h"
 #include "platform/fake/fakeStandardOutput.h"

@@ -1,12 +1,13 @@
-#include "game/gameFlow.h"
-
-#include <algorithm>
-
+#include "codec/textUtil.h"
 #include "door/io/doorOutput.h"
 #include "door/startup/doorStartup.h"
+#include "game/gameFlow.h"
 #include "game/screenText.h"
 #include "gameFixture.h"
 #include "platform/fake/fakeNodeWatch.h"
+
+#include <algorithm>
+
 
 struct NameCase {
     const char* given;

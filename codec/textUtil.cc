@@ -1,9 +1,31 @@
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 
 std::string upperCase(const std::string& text) {
     std::string out = text;
     for (char& ch : out) {
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    return out;
+}
+
+std::string withoutTrailingBlanks(const std::string& text) {
+    size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? "" : text.substr(0, end + 1);
+}
+
+std::string withoutOuterBlanks(const std::string& text) {
+    size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos) return "";
+    return text.substr(start, text.find_last_not_of(' ') - start + 1);
+}
+
+std::string capitaliseName(const std::string& name) {
+    std::string out = name;
+    for (size_t i = 0; i < out.size(); ++i) {
+        char& ch = out[i];
+        bool startsWord = i == 0 || out[i - 1] == ' ';
+        if (startsWord && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+        if (!startsWord && ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
     }
     return out;
 }
@@ -55,23 +77,19 @@ int32_t numberFromText(const std::string& text) {
     return numberFromText(text, errorPosition);
 }
 
+bool textIsDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 WholeNumberFault wholeNumberFromText(const std::string& text, int32_t& value) {
-    size_t from = text.find_first_not_of(' ');
-    if (from == std::string::npos) return WholeNumberFault::notWhole;
-    size_t to = text.find_last_not_of(' ') + 1;
-    size_t i = from;
-    bool negative = false;
-    if (text[i] == '-' || text[i] == '+') negative = text[i++] == '-';
-    if (i == to) return WholeNumberFault::notWhole;
-    int64_t number = 0;
-    bool tooBig = false;
-    for (; i < to; ++i) {
-        if (text[i] < '0' || text[i] > '9') return WholeNumberFault::notWhole;
-        if (!tooBig) number = number * 10 + (text[i] - '0');
-        if (number > 2147483648LL) tooBig = true;
-    }
-    if (negative) number = -number;
-    if (tooBig || number > 2147483647LL) return WholeNumberFault::outOfRange;
-    value = static_cast<int32_t>(number);
+    std::string trimmed = withoutOuterBlanks(text);
+    size_t sign = !trimmed.empty() && (trimmed[0] == '+' || trimmed[0] == '-') ? 1 : 0;
+    if (!textIsDigits(trimmed.substr(sign))) return WholeNumberFault::notWhole;
+    // Only digits are left to the one conversion: it fails only on a value
+    // too large for 32 bits.
+    int error = 0;
+    int32_t number = numberFromText(trimmed, error);
+    if (error != 0) return WholeNumberFault::outOfRange;
+    value = number;
     return WholeNumberFault::none;
 }

@@ -1,4 +1,4 @@
-// Text utilities shared by the door runtime and the game.
+// Text utilities shared by the door runtime, the game and the utilities.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +6,12 @@
 
 // a to z replaced by A to Z; every other byte unchanged.
 std::string upperCase(const std::string& text);
+// The text without the blanks at its end, or at both ends.
+std::string withoutTrailingBlanks(const std::string& text);
+std::string withoutOuterBlanks(const std::string& text);
+// The first letter of every word (after a blank) upper case, every other
+// ASCII letter lower case; nothing else changes.
+std::string capitaliseName(const std::string& name);
 // n in decimal: a minus sign when negative, no leading blanks or zeros.
 std::string numberText(int32_t n);
 
@@ -19,6 +25,8 @@ int32_t numberFromText(const std::string& text, int& errorPosition);
 // The same, for callers that only want the number (0 when it fails).
 int32_t numberFromText(const std::string& text);
 
+// A text of decimal digits only, at least one.
+bool textIsDigits(const std::string& text);
 // A line that holds one whole decimal number and nothing else: blanks
 // around it, an optional "+" or "-", digits only (no "$"), within 32 bits.
 // As the rankings' and the hall of fame's files and the sysop's typing
