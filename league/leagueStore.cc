@@ -1,5 +1,6 @@
 #include "league/leagueStore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -110,6 +111,12 @@ int leagueSessionOpen(const LeagueConfig& config, LeagueSession& session, std::s
         } else {
             store.roster = std::move(parsed.packet.members);
             store.boards = std::move(parsed.packet.boards);
+            // A lost or older LEAGUE.STA never sends a sequence the league
+            // has seen from this board already: it would be taken as old.
+            store.ownSequence = std::max(store.ownSequence, parsed.packet.sequence);
+            for (const LeagueSnapshot& b : store.boards) {
+                if (b.board == config.self) store.ownSequence = std::max(store.ownSequence, b.sequence);
+            }
             return 0;
         }
     } else {

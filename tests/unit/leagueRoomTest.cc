@@ -323,3 +323,16 @@ TEST_F(LeagueRoom, TheBulletinAndTheWebFilesGainTheLeague) {
     EXPECT_EQ(fake.files["RANKS.JSON"].find("league"), std::string::npos);
     EXPECT_EQ(fake.files["RANKS.HTM"].find("League"), std::string::npos);
 }
+
+TEST_F(LeagueRoom, ALostStateFileNeverSendsASequenceTheLeagueHasSeen) {
+    playAndPoll(boardA, {{500, "JANE DOE", "Chump"}});
+    playAndPoll(boardA, {{600, "JANE DOE", "Chump"}});
+    enter(boardA);
+    fake.files.erase("LEAGUE.STA");
+    fake.fileNames.erase("LEAGUE.STA");
+    leave();
+    playAndPoll(boardA, {{700, "JANE DOE", "Chump"}});
+    std::vector<LeagueRow> rows = rowsOf(boardB);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].score, 700);
+}
