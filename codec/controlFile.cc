@@ -69,7 +69,7 @@ enum ControlKind : uint8_t {
     controlName,        // text cleaned and cut to width into text
     controlText,        // the rest of the line, case kept (a path, an address), cleaned into text
     controlSeconds,     // 0 to a day into seconds; any other value is invalid
-    controlMinutes,     // lowest to 32767 into minutes; any other value is invalid
+    controlMinutes,     // one number, lowest to 32767, into minutes; any other value is invalid
     controlRemapFore,   // index and colour, 0 to 15 each, into the foreground table
     controlRemapBack,   // index and colour, 0 to 7 each, into the background table
 };
@@ -171,7 +171,8 @@ static bool applyKeyword(const ControlKeyword& k, const std::string& line, Contr
         s.*k.seconds = number;
         return true;
     case controlMinutes:
-        if (!rangeValue(value, k.lowest, 32767, number)) return false;
+        // One number: "IDLEEND 2 3" is no limit.
+        if (!rangeValue(value, k.lowest, 32767, number) || !controlFileWord(line, 3).empty()) return false;
         s.*k.minutes = static_cast<int16_t>(number);
         return true;
     case controlRemapFore:

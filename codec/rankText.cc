@@ -6,9 +6,6 @@
 #include "codec/outsideText.h"
 #include "codec/textUtil.h"
 
-// How much of a bad score word the sysop is shown.
-static const size_t shownWordWidth = 24;
-
 // The line (from 1) on which position `at` of the text lies: CR, LF and
 // CR LF each end one line.
 static int lineNumberAt(const std::string& text, size_t at) {
@@ -29,11 +26,6 @@ static std::string parseScore(const std::string& word, int32_t& score) {
     return "is out of range (-2147483648 to 2147483647)";
 }
 
-static std::string shownWord(const std::string& word) {
-    std::string clean = outsideTextClean(word, shownWordWidth + 1);
-    return clean.size() > shownWordWidth ? clean.substr(0, shownWordWidth) + "..." : clean;
-}
-
 bool rankTextParse(const std::string& bytes, std::vector<RankEntry>& entries, RankTextFault& fault) {
     entries.clear();
     fault = RankTextFault{};
@@ -46,7 +38,9 @@ bool rankTextParse(const std::string& bytes, std::vector<RankEntry>& entries, Ra
         std::string wrong = parseScore(word, score);
         if (!wrong.empty()) {
             fault.line = lineNumberAt(reader.data, wordStart);
-            fault.problem = "the score \"" + shownWord(word) + "\" " + wrong;
+            // The line, never its bytes: RANKS.CLV may be a link to a file
+            // that is no one's to read but root's.
+            fault.problem = "the score " + wrong;
             return false;
         }
         dosTextReadLine(reader);

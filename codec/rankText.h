@@ -34,6 +34,10 @@ struct HallOfFamePeriod {
 };
 
 constexpr int hallOfFameTopCount = 10;
+// How much of a closing day the screens and the bulletin show: YYYY-MM-DD.
+// A hand-made FAME.CLV's longer text is cut there, so no line outgrows its
+// screen.
+constexpr size_t hallOfFameShownDayWidth = 10;
 
 // The hall of fame's whole file.
 struct HallOfFame {

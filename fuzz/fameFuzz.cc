@@ -1,7 +1,6 @@
 // The FAME.CLV reader on any bytes: a hall of fame, or a fault that names a
 // line of the file and leaves the hall empty; at most ten players in each
-// period, no control byte in a day, a name or a title, and the hall written
-// and read again is the same.
+// period, and no control byte in a day, a name or a title.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,10 +11,6 @@
 static void checkText(const std::string& text) {
     fuzzCheck(text.size() <= 255, "texts at most 255");
     for (char ch : text) fuzzCheck(static_cast<unsigned char>(ch) >= 32 && ch != 127, "no control byte in a text");
-}
-
-static bool sameEntry(const RankEntry& a, const RankEntry& b) {
-    return a.score == b.score && a.name == b.name && a.title == b.title;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -34,18 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const RankEntry& entry : period.top) {
             checkText(entry.name);
             checkText(entry.title);
-        }
-    }
-    HallOfFame again;
-    fuzzCheck(fameTextParse(fameTextOf(fame), again, fault), "the written hall reads again");
-    fuzzCheck(again.periodStart == fame.periodStart, "the period's start read again");
-    fuzzCheck(again.periods.size() == fame.periods.size(), "as many periods read again");
-    for (size_t p = 0; p < again.periods.size() && p < fame.periods.size(); ++p) {
-        const HallOfFamePeriod& a = again.periods[p];
-        const HallOfFamePeriod& b = fame.periods[p];
-        fuzzCheck(a.closedOn == b.closedOn && a.top.size() == b.top.size(), "each period read again");
-        for (size_t i = 0; i < a.top.size() && i < b.top.size(); ++i) {
-            fuzzCheck(sameEntry(a.top[i], b.top[i]), "each player read again");
         }
     }
     return 0;

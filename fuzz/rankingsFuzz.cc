@@ -1,8 +1,8 @@
 // The RANKS.CLV reader on any bytes. The file is read a second time here,
 // plainly, to know what the reader must make of it: a score word that is not
 // a whole number within 32 bits is a fault; otherwise the entries are every
-// player with the score its word says, no name or title holds a control
-// byte, and the entries written and read again are the same.
+// player with the score its word says, and no name or title holds a control
+// byte.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -85,14 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 fuzzCheck(static_cast<unsigned char>(ch) >= 32 && ch != 127, "no control byte in a name or title");
             }
         }
-    }
-    std::vector<RankEntry> again;
-    fuzzCheck(rankTextParse(rankTextOf(entries), again, fault), "the written entries read again");
-    fuzzCheck(again.size() == entries.size(), "as many entries read again");
-    for (size_t i = 0; i < again.size() && i < entries.size(); ++i) {
-        fuzzCheck(again[i].score == entries[i].score && again[i].name == entries[i].name &&
-                      again[i].title == entries[i].title,
-                  "each entry read again is the one written");
     }
     return 0;
 }

@@ -71,9 +71,12 @@ void answerCommandSwitches() {
     bool looksLikeSwitch = !first.empty() && (first[0] == '-' || first[0] == '/');
     if (looksLikeSwitch && word == switchNone) usageError("unknown option " + first);
     if (word == switchWatch && commandLineParameter(2).empty()) usageError("/WATCH needs a node number");
+    // The rankings commands write the web page, which names the board.
+    bool rankingsCommand = word == switchBulletin || word == switchRanks || word == switchReset;
+    if (rankingsCommand) bulletinSetBoardName(doorControlFileBbsName(doorControlFileName));
     if (word == switchBulletin) {
         // The control file names the league whose table the files show.
-        if (fileCanRead("CLAYV.CTL")) doorReadControlFile("CLAYV.CTL");
+        if (fileCanRead(doorControlFileName)) doorReadControlFile(doorControlFileName);
         bulletinCommand(commandLineParameter(2));
     }
     if (word == switchRanks) rankingsEditorCommand();

@@ -11,7 +11,7 @@
 #include "ranks/rankFile.h"
 
 void leagueSwitchCommand() {
-    doorReadControlFile("CLAYV.CTL");
+    doorReadControlFile(doorControlFileName);
     std::vector<std::string> words;
     for (int n = 2; n <= commandLineCount(); ++n) words.push_back(commandLineParameter(n));
     std::string word = words.empty() ? "" : upperCase(words[0]);
@@ -23,6 +23,7 @@ void leagueSwitchCommand() {
     }
     int code = leagueCommand(words, players);
     if (code == 0 && word == "RECEIVE") {
+        bulletinSetBoardName(doorControlFileBbsName(doorControlFileName));
         FileLock lock{};
         if (fileLock(rankingsFileName, lock) == 0) {
             RankFile file;

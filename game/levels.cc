@@ -4,7 +4,6 @@
 #include "door/io/doorInput.h"
 #include "door/io/doorOutput.h"
 #include "door/watched/doorWatch.h"
-#include "game/gameFlow.h"
 #include "game/gameState.h"
 #include "game/screenText.h"
 #include "game/shootingRound.h"

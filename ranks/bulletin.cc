@@ -79,7 +79,7 @@ static void addHallOfFame(std::vector<BulletinLine>& lines) {
     for (size_t i = 0; i < periods.size() && i < fameShownPeriods; ++i) {
         if (periods[i].top.empty()) continue;
         const RankEntry& winner = periods[i].top.front();
-        BulletinLine line{{colourPlace, "  " + padRight(outsideTextMarked(periods[i].closedOn.substr(0, 10)), 14)},
+        BulletinLine line{{colourPlace, "  " + padRight(outsideTextMarked(periods[i].closedOn.substr(0, hallOfFameShownDayWidth)), 14)},
                           {colourName, padRight(outsideTextMarked(winner.name.substr(0, nameWidth)), nameWidth)},
                           {colourScore, padLeft(numberText(winner.score), 9)},
                           {colourTitle, "  " + outsideTextMarked(winner.title)}};
@@ -173,6 +173,10 @@ struct BulletinFile {
     std::string contents;
 };
 
+static std::string bulletinBoard;
+
+void bulletinSetBoardName(const std::string& name) { bulletinBoard = name; }
+
 static std::vector<BulletinFile> bulletinFiles(const RankEntry* entries, int count,
                                                const std::vector<HallOfFamePeriod>& hallOfFame) {
     LogDateTime now{};
@@ -180,7 +184,7 @@ static std::vector<BulletinFile> bulletinFiles(const RankEntry* entries, int cou
     std::vector<BulletinFile> files{
         {bulletinPlainName, bulletinPlainText(entries, count)},
         {bulletinAnsiName, bulletinAnsiText(entries, count)},
-        {rankingsPageName, rankingsPageText(entries, count, hallOfFame, now, systemVersion)},
+        {rankingsPageName, rankingsPageText(entries, count, hallOfFame, bulletinBoard, now, systemVersion)},
         {rankingsJsonName, rankingsJsonText(entries, count, hallOfFame, now, systemVersion)}};
     std::string leagueName;
     std::vector<LeagueRow> leagueRows = leagueTopRows(leagueShownRows, leagueName);

@@ -32,3 +32,10 @@ std::string hallOfFamePeriodStart() {
     if (hallOfFameReadFile(fame, problem) != 0) return "";
     return fame.periodStart;
 }
+
+std::string hallOfFamePeriodMark() {
+    HallOfFame fame;
+    std::string problem;
+    if (hallOfFameReadFile(fame, problem) != 0) return "";
+    return fame.periodStart + " after " + std::to_string(fame.periods.size());
+}

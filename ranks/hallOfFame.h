@@ -27,3 +27,7 @@ std::vector<HallOfFamePeriod> hallOfFameRead();
 // The day the current period began, "" when none has or the file cannot be
 // read.
 std::string hallOfFamePeriodStart();
+// What tells one period from the next: its first day and the count of
+// periods closed before it. A reset on the day its period began keeps the
+// day, but it adds the period it closed; "" when the file cannot be read.
+std::string hallOfFamePeriodMark();

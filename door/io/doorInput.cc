@@ -9,6 +9,7 @@
 #include "platform/callerLine.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/nodeWatch.h"
 #include "platform/terminal.h"
 #include "platform/waitInput.h"
 
@@ -84,8 +85,7 @@ uint8_t doorWaitChar() {
             // An extended key: a sysop's key is carried out (0), any other
             // gives its scan code.
             if (key == 0) key = keyboardKeyWaiting() ? doorSysopKey(keyboardReadKey()) : 0;
-            if (key != 0) return key;
-            continue;
+            return key;
         }
         // Nothing yet: sleep until a key or a byte arrives, the line hangs
         // up, or the status line or the time limit falls due.
@@ -156,26 +156,40 @@ static uint8_t callerEscapeKey() {
     return callerSequenceKey(sequence, count, key, used);
 }
 
+// One character from doorWaitChar made the game's key: 0 for none (a
+// sequence the game takes no key from, a sysop's key carried out) and 1 for
+// a key that is dropped.
+static uint8_t nextKey() {
+    if (doorState.pushedBackKey != 0) {
+        uint8_t pushed = doorState.pushedBackKey == 14 ? 1 : doorState.pushedBackKey;
+        doorState.pushedBackKey = 0;
+        return pushed;
+    }
+    uint8_t k = doorWaitChar();
+    doorTelnetNoteDropped();
+    if (k == 14) k = 1;
+    // Gives the rest of an escape sequence (or of a CR LF) time to arrive.
+    clockSleepMs(20);
+    bool fromCaller = doorState.remoteKeySeen && !doorState.localMode;
+    if (k == 13 && fromCaller) dropRestOfEnter();
+    return k == 27 && fromCaller ? callerEscapeKey() : k;
+}
+
 uint8_t doorGetKey() {
     for (;;) {
-        uint8_t result = 0;
-        while (result == 0) {
-            if (doorState.pushedBackKey != 0) {
-                result = doorState.pushedBackKey == 14 ? 1 : doorState.pushedBackKey;
-                doorState.pushedBackKey = 0;
-                continue;
-            }
-            uint8_t k = doorWaitChar();
-            doorTelnetNoteDropped();
-            if (k == 14) k = 1;
-            // Gives the rest of an escape sequence (or of a CR LF) time to arrive.
-            clockSleepMs(20);
-            bool fromCaller = doorState.remoteKeySeen && !doorState.localMode;
-            if (k == 13 && fromCaller) dropRestOfEnter();
-            result = k == 27 && fromCaller ? callerEscapeKey() : k;
-        }
-        if (result != 1) return result;
+        uint8_t key = nextKey();
+        if (key != 0 && key != 1) return key;
     }
+}
+
+uint8_t doorTakeKey() {
+    if (doorState.pushedBackKey == 0 && !doorKeyPressed()) return 0;
+    uint8_t key = nextKey();
+    return key == 1 ? 0 : key;
+}
+
+void doorDropTypedAhead() {
+    while (doorState.pushedBackKey != 0 || doorKeyPressed()) doorTakeKey();
 }
 
 bool doorKeyPressed() {
@@ -187,8 +201,9 @@ bool doorKeyPressed() {
 void doorSleepUntilInput(int64_t deadlineMicros) {
     int64_t nextStatus = -1;
     for (;;) {
-        // The status line moves here only where someone sees the local screen.
-        int64_t wake = doorWaitTick(nextStatus, terminalPresent());
+        // The status line moves here only where someone sees the local
+        // screen: the sysop's terminal, or a watcher of the node.
+        int64_t wake = doorWaitTick(nextStatus, terminalPresent() || nodeWatchWatched());
         if (doorKeyPressed()) return;
         if (deadlineMicros >= 0 && clockMicros() >= deadlineMicros) return;
         waitForInput(earlier(deadlineMicros, wake));

@@ -57,8 +57,7 @@ void doorWriteLine(const std::string& text) {
 void doorMorePrompt() {
     doorWrite("<More>");
     DoorIdleWait wait = doorIdleStart();
-    if (!doorIdleUntilKey(wait)) doorIdleEnd();
-    doorGetKey();
+    if (doorIdleTakeKey(wait) == 0) doorIdleEnd();
     doorWrite("\b\b\b\b\b\b");
     screenWriteText("      \b\b\b\b\b\b");
 }

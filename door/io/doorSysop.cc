@@ -131,8 +131,11 @@ static bool timeLimitReached() { return timeLimitOn() && doorMinutesLeft() < doo
     exitProgram(0);
 }
 
+// The limit can fall due between two drawings of the status line: the
+// clock is drawn first, so the message starts where it ended, as it does
+// when the drawing itself finds the limit reached.
 void doorCheckTimeLimit() {
-    if (timeLimitReached()) endForTimeLimit();
+    if (timeLimitReached()) doorUpdateStatus();
 }
 
 // The minutes left fall below the margin once the whole minutes passed

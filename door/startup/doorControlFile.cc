@@ -109,3 +109,13 @@ void doorReadControlFile(const std::string& fileName) {
         screenClearWindow();
     }
 }
+
+std::string doorControlFileBbsName(const std::string& fileName) {
+    std::string contents;
+    if (fileReadAll(fileName, contents) != 0) return "";
+    ControlSettings settings;
+    ControlFault fault;
+    controlFileParse(contents, settings, fault);
+    // The door's own default names no board of the sysop's.
+    return settings.bbsName == ControlSettings{}.bbsName ? "" : settings.bbsName;
+}

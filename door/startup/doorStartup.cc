@@ -209,4 +209,5 @@ void doorInit(const std::string& controlFileName) {
     d.userLastName = upperCase(doorCut(d.userLastName, doorNameWidth));
     d.stackingAllowed = true;
     doorLogStart();
+    doorLogCheckFolder();
 }

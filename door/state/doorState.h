@@ -17,6 +17,27 @@ struct DoorStartTime {
 
 using DoorExitHandler = void (*)();
 
+// The log's record of this run (door/log).
+struct DoorLogRun {
+    int64_t startMicros;
+    bool started;          // the start line is written
+    bool written;          // any line of this run is written
+    bool lost;             // a line of this run could not be written to the file
+    std::string dropFile;
+    std::string how;
+};
+
+// What the drop file said of the caller's connection, for the message when
+// no line reaches the caller ("door32.sys: comm type 2, handle 7"); whether
+// it named a handle of its own (a start for a caller whatever its comm type
+// says) and whether that handle is a line the door can use. Said by the
+// reader; a drop file that says nothing of it leaves the note empty.
+struct DoorLineNote {
+    std::string said;
+    bool namedHandle;
+    bool handleUsable;
+};
+
 struct DoorState {
     // Caller and connection.
     std::string userFirstName;     // text[30]
@@ -88,6 +109,10 @@ struct DoorState {
     int16_t sysopScreens;
     bool watchScreenAsked;   // a watcher's Alt-C, Alt-H or Alt-I passed since a screen last opened or closed
     bool watchEndingGiven;   // the watchers have been told how the node ends
+    // The log's run (door/log/doorLog.cc) and the drop file's note of the
+    // caller's line (door/startup/doorCallerLine.cc).
+    DoorLogRun log;
+    DoorLineNote lineNote;
 };
 
 extern DoorState doorState;

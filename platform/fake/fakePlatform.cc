@@ -35,6 +35,7 @@ void fakeReset() {
     // A door started by a host has its caller on the standard input and
     // output unless the test says otherwise.
     fake.standardIoUsable = true;
+    fake.standardIoKind = StandardIoKind::doorsTerminal;
     fake.hangupMicros = -1;
     fake.lineTelnet = true;
     fake.terminalRows = 25;
@@ -308,6 +309,10 @@ bool lineHandleUsable(LineSource source, int handle) {
 
 bool lineStandardIoUsable() { return fake.standardIoUsable; }
 
+StandardIoKind lineStandardIoKind() {
+    return fake.standardIoUsable ? fake.standardIoKind : StandardIoKind::none;
+}
+
 void lineSetTelnet(bool on) { fake.lineTelnet = on; }
 
 bool lineTelnetDropped() {
@@ -391,6 +396,10 @@ int fileReplace(const std::string& name, const std::string& contents) {
         fake.failNextReplace = 0;
         return error;
     }
+    auto named = fake.replaceErrors.find(upper(name));
+    if (named != fake.replaceErrors.end()) return named->second;
+    if (fake.replacesUntilFull == 1) return fileErrorWrite;
+    if (fake.replacesUntilFull > 1) --fake.replacesUntilFull;
     if (!fakeHasFile(name)) fake.fileNames[upper(name)] = name;
     fake.files[upper(name)] = contents;
     return 0;

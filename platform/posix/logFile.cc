@@ -32,7 +32,10 @@ static bool sameFile(const struct stat& a, const struct stat& b) {
 // (0666 less it), so a folder shared by a group keeps the log writable for
 // the other users' doors where the sysop's umask says so.
 static int openForAppend(const std::string& name) {
-    return ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0666);
+    int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0666);
+    struct stat info;
+    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == 0) posixGiveToFolderOwner(fd, name);
+    return fd;
 }
 
 // One write of the whole line. A short write (a full disk, a file size

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct pollfd;
 
@@ -151,3 +152,9 @@ void posixWatchCrash();
 struct sockaddr_un;
 bool posixWatchAddress(struct sockaddr_un& address, const char* path);
 int posixWatchConnect(const char* path);
+
+// A file root makes in a door folder that is not root's (a lock, a bulletin,
+// the log) is given to the folder's owner, so a sysop's command run as root
+// never leaves a file that the door's own user cannot write afterwards.
+// Nothing is done for any other user, or in a folder of root's.
+void posixGiveToFolderOwner(int fd, const std::string& path);

@@ -27,11 +27,13 @@ TEST(RankText, ReadsEveryPlayerOrNamesTheBadScore) {
         {"empty", "", true, "", 0, ""},
         {"an escape in a name is cleaned", "1\r\n\x1b[2JX\r\nT\r\n", true, "1:[2JX:T;", 0, ""},
         {"a word", "1\r\nA\r\nB\r\n12a\r\nC\r\nD\r\n", false, "1:A:B;", 4,
-         "the score \"12a\" is not a whole number"},
+         "the score is not a whole number"},
         {"past 32 bits", "2147483648\r\nA\r\nB\r\n", false, "", 1,
-         "the score \"2147483648\" is out of range (-2147483648 to 2147483647)"},
-        {"a long word is cut", "1\r\nA\r\nB\r\n\r\n" + std::string(30, 'x') + "\r\n", false, "1:A:B;", 5,
-         "the score \"" + std::string(24, 'x') + "...\" is not a whole number"},
+         "the score is out of range (-2147483648 to 2147483647)"},
+        // The fault says the line, never its bytes (the file may be a link
+        // to one that is root's alone to read).
+        {"a file that is no rankings", "1\r\nA\r\nB\r\n\r\nroot:$6$secret:19000::\r\n", false, "1:A:B;", 5,
+         "the score is not a whole number"},
     };
     for (const auto& c : cases) {
         std::vector<RankEntry> entries;

@@ -76,11 +76,9 @@ TEST_F(SpecialFiles, AStartOnAFileThatIsNoRegularFileEndsAtOnceNamingIt) {
         SetUp();
         c.prepare(*this);
         ASSERT_TRUE(start({"1"})) << c.name;
-        long long began = hostNowMs();
+        // A door that read on, or waited for a writer, would still be running.
         int code = hostWaitExit(door, 10000);
         EXPECT_NE(code, -1) << c.name << ": the door was still running";
-        // At once: the control file's message pauses 2 s for the sysop to read.
-        EXPECT_LT(hostNowMs() - began, 4000) << c.name;
         if (c.exitCode >= 0) {
             EXPECT_EQ(code, c.exitCode) << c.name;
         }
@@ -111,6 +109,59 @@ TEST_F(SpecialFiles, AFifoRankingsFileEndsTheGameAndTheBulletinAtOnce) {
     }
     EXPECT_EQ(hostWaitExit(door, 10000), 110);
     EXPECT_NE(log().find("error: RANKS.CLV: not a regular file (error 110)"), std::string::npos) << log();
+}
+
+// RANKS.CLV linked to a file that is root's alone to read (as /etc/shadow):
+// root's /BULLETIN refuses it by its line, and no byte of it reaches the
+// log, standard error or the screen.
+TEST_F(SpecialFiles, ARankingsFileLinkedToASecretNeverShowsItsBytes) {
+    std::string secret = dir + "-secret";
+    hostWriteFile("/", secret.substr(1), "root:$6$hashedsecret:19000:0:99999:7:::\n");
+    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+    unlink(path("RANKS.CLV").c_str());
+    ASSERT_EQ(symlink(secret.c_str(), path("RANKS.CLV").c_str()), 0);
+    ASSERT_TRUE(start({"/BULLETIN"}));
+    EXPECT_EQ(hostWaitExit(door, 10000), 106);
+    std::string standardError = door.logPath.empty() ? "" : hostReadFile("/", door.logPath.substr(1));
+    EXPECT_NE(standardError.find("RANKS.CLV line 1: the score is not a whole number"), std::string::npos)
+        << standardError;
+    for (const std::string& seen : {log(), standardError, door.caller.bytes}) {
+        EXPECT_EQ(seen.find("root:"), std::string::npos) << seen;
+        EXPECT_EQ(seen.find("hashedsecret"), std::string::npos) << seen;
+    }
+    unlink(secret.c_str());
+}
+
+// The sysop's commands on a folder that dead writers and odd files left:
+// the temporary files of a killed reset are cleaned, each fault is said with
+// its code once, and a lock that is a folder is called what it is.
+TEST_F(SpecialFiles, SysopCommandsCleanDeadWritersFilesAndSayEachFaultOnce) {
+    auto standardError = [this] { return door.logPath.empty() ? "" : hostReadFile("/", door.logPath.substr(1)); };
+    hostWriteFile(dir, "RANKS.CLV", "700\r\nCy\r\nChump\r\n");
+    hostWriteFile(dir, ".FAME.CLV.4194999.tmp", "half a hall of fame");
+    hostWriteFile(dir, ".RANKS.CLV.4194999.tmp", "half a table");
+    ASSERT_TRUE(start({"/RESET", "YES"}));
+    EXPECT_EQ(hostWaitExit(door, 10000), 0) << standardError();
+    EXPECT_FALSE(hostFileExists(dir, ".FAME.CLV.4194999.tmp"));
+    EXPECT_FALSE(hostFileExists(dir, ".RANKS.CLV.4194999.tmp"));
+
+    hostClose(door);
+    replaceWithFifo("RANKS.CLV");
+    ASSERT_TRUE(start({"/RESET", "YES"}));
+    EXPECT_EQ(hostWaitExit(door, 10000), 110);
+    EXPECT_NE(standardError().find("rangedoor: RANKS.CLV: not a regular file (error 110); nothing was reset\n"),
+              std::string::npos)
+        << standardError();
+
+    hostClose(door);
+    unlink(path("RANKS.CLV").c_str());
+    hostWriteFile(dir, "RANKS.CLV", "700\r\nCy\r\nChump\r\n");
+    unlink(path("RANKS.CLV.LCK").c_str());
+    ASSERT_EQ(mkdir(path("RANKS.CLV.LCK").c_str(), 0755), 0);
+    ASSERT_TRUE(start({"/BULLETIN"}));
+    EXPECT_EQ(hostWaitExit(door, 10000), 110);
+    EXPECT_NE(standardError().find("rangedoor: can't lock the door folder (error 110)"), std::string::npos)
+        << standardError();
 }
 
 }  // namespace

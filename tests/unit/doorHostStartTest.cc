@@ -175,6 +175,56 @@ TEST_F(DoorHostStart, HostsDropFilesGiveTheSummaryAndTheLine) {
     }
 }
 
+// Which line is the caller's, for each host's door32.sys and each way a host
+// hands the door its standard streams; the handle a file names is open and
+// a connected socket (the host's own, or the caller's). 's': the standard
+// streams, 'h': the file's handle, 'x': no line reaches the caller, 'l': a
+// local start, as the file says.
+TEST_F(DoorHostStart, TheCallersLineByHostAndStandardStreams) {
+    struct Door32Case {
+        const char* host;
+        std::string door32;
+        int handle;
+        const char* byKind;   // pipes, the door's pty, an earlier session's pty, sockets, nothing usable
+    };
+    const Door32Case cases[] = {
+        {"ENiGMA (telnet, handle -1)", fixture("door32.sys"), -1, "ssssx"},
+        {"Synchronet's Standard I/O (local, -1)", fixture("door32/DOOR32.SYS", "synchronet-3.22"), -1, "ssssl"},
+        {"Synchronet's Socket I/O (telnet, 17)", fixture("door32-socket/DOOR32.SYS", "synchronet-3.22"), 17, "hhhhh"},
+        // WWIV's socket doors: the standard streams a wwivd started from a
+        // terminal had are not the caller's.
+        {"WWIV (local, 6)", fixture("door32/door32.sys", "wwiv-5.9"), 6, "sshsh"},
+        // Envy's own socket, the caller on the pty Envy made.
+        {"Envy (local, 4)", fixture("door32.sys", "envy-0.1"), 4, "sshsh"},
+        {"Mystic as documented (telnet, 5)", fixture("door32.sys", "mystic-doc"), 5, "hhhhh"},
+    };
+    const StandardIoKind kinds[] = {StandardIoKind::streams, StandardIoKind::doorsTerminal,
+                                    StandardIoKind::earlierTerminal, StandardIoKind::streams, StandardIoKind::none};
+    const char* kindNames[] = {"pipes", "the door's pty", "an earlier session's pty", "sockets", "nothing"};
+    for (const Door32Case& c : cases) {
+        for (int k = 0; k < 5; ++k) {
+            std::string what = std::string(c.host) + ", standard streams " + kindNames[k];
+            SetUp();
+            fakeSetFile("door32.sys", c.door32);
+            fake.standardIoUsable = kinds[k] != StandardIoKind::none;
+            fake.standardIoKind = kinds[k];
+            if (c.handle > 0) fake.usableSockets = {c.handle};
+            int code = start("BBSTYPE DOOR32", {"1"});
+            if (c.byKind[k] == 'x') {
+                EXPECT_EQ(code, exitNoCallerLine) << what;
+                continue;
+            }
+            ASSERT_EQ(code, -1) << what;
+            bool local = c.byKind[k] == 'l';
+            EXPECT_EQ(doorState.localMode, local) << what;
+            EXPECT_EQ(fake.lineOpened, !local) << what;
+            bool onHandle = c.byKind[k] == 'h';
+            EXPECT_EQ(fake.lineSourceKind, onHandle ? socketHandle : standardIo) << what;
+            EXPECT_EQ(fake.lineSourceHandle, onHandle ? c.handle : -1) << what;
+        }
+    }
+}
+
 TEST_F(DoorHostStart, TelnetOffAndTheStallLimitReachTheLine) {
     fakeSetFile("door32.sys", fixture("door32.sys"));
     fake.standardIoUsable = true;
