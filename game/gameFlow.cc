@@ -8,9 +8,11 @@
 #include "door/state/doorState.h"
 #include "door/watched/doorWatch.h"
 #include "game/gameState.h"
+#include "game/leagueScreen.h"
 #include "game/levels.h"
 #include "game/rankings.h"
 #include "game/screenText.h"
+#include "league/leagueGame.h"
 #include "platform/clock.h"
 #include "platform/exitChain.h"
 #include "ranks/hallOfFame.h"
@@ -120,10 +122,11 @@ static char playAgainAnswer() {
     }
 }
 
-// The rankings, and the hall of fame on the next key when the control file
-// asks for it there.
+// The rankings, the league's table when the board is in a league, and the
+// hall of fame on the next key when the control file asks for it there.
 static void showRankingsScreens() {
     showRankings();
+    showLeagueRankings();
     if (doorState.hallOfFameShown == hallOfFameAfterRankings) showHallOfFame();
 }
 
@@ -134,6 +137,7 @@ void runGame() {
     clearRankings();
     loadRankings();
     addPlayerIfNew();
+    leagueLookAtStart();
     showRankingsScreens();
     chooseStartLevel();
     for (;;) {
@@ -146,6 +150,7 @@ void runGame() {
         refreshRankings();
         showRankingsScreens();
         saveRankings();
+        leagueAfterSave(leaguePlayersOf(rankTable));
         if (playAgainAnswer() == 'N') sayGoodbye();
         chooseStartLevel();
     }

@@ -5,6 +5,7 @@
 #include "codec/outsideText.h"
 #include "codec/textUtil.h"
 #include "door/log/doorLog.h"
+#include "league/leagueGame.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/logFile.h"
@@ -12,6 +13,7 @@
 #include "program/programFail.h"
 #include "program/programInfo.h"
 #include "ranks/hallOfFame.h"
+#include "ranks/leagueWeb.h"
 #include "ranks/rankingsJson.h"
 #include "ranks/rankingsPage.h"
 
@@ -87,6 +89,25 @@ static void addHallOfFame(std::vector<BulletinLine>& lines) {
     }
 }
 
+// The league's top players across its boards, when the board is in one.
+static void addLeague(std::vector<BulletinLine>& lines, const std::string& leagueName,
+                      const std::vector<LeagueRow>& rows) {
+    if (leagueName.empty()) return;
+    lines.push_back({});
+    lines.push_back(centred(colourSubheading, "League " + leagueName));
+    lines.push_back({});
+    lines.push_back({{colourColumns, "  Place    Score     Name                          Board"}});
+    lines.push_back({{colourRule, "  -----    -----     ----                          -----"}});
+    for (size_t i = 0; i < rows.size(); ++i) {
+        BulletinLine line{{colourPlace, "  " + padLeft(std::to_string(i + 1) + ".", 5)},
+                          {colourScore, padLeft(numberText(rows[i].score), 9)},
+                          {colourName, "     " + padRight(outsideTextMarked(rows[i].name.substr(0, nameWidth)), nameWidth)},
+                          {colourTitle, outsideTextMarked(rows[i].boardName).substr(0, lineWidth - (7 + 9 + 5 + nameWidth))}};
+        lines.push_back(line);
+    }
+    if (rows.empty()) lines.push_back({{colourPlace, "  No board of the league has sent its scores yet."}});
+}
+
 static std::vector<BulletinLine> bulletinLines(const RankEntry* entries, int count) {
     std::vector<BulletinLine> lines;
     lines.push_back({});
@@ -98,6 +119,9 @@ static std::vector<BulletinLine> bulletinLines(const RankEntry* entries, int cou
     for (int i = 0; i < count; ++i) lines.push_back(rankLine(i + 1, entries[i]));
     if (count == 0) lines.push_back({{colourPlace, "  No one has played yet."}});
     addHallOfFame(lines);
+    std::string leagueName;
+    std::vector<LeagueRow> leagueRows = leagueTopRows(leagueShownRows, leagueName);
+    addLeague(lines, leagueName, leagueRows);
     lines.push_back({});
     return lines;
 }
@@ -157,11 +181,18 @@ static std::vector<BulletinFile> bulletinFiles(const RankEntry* entries, int cou
                                                const std::vector<HallOfFamePeriod>& hallOfFame) {
     LogDateTime now{};
     logDateTimeNow(now);
-    return {{bulletinPlainName, bulletinPlainText(entries, count)},
-            {bulletinAnsiName, bulletinAnsiText(entries, count)},
-            {rankingsPageName, rankingsPageText(entries, count, hallOfFame, bulletinBoard,
-                                                now, systemVersion)},
-            {rankingsJsonName, rankingsJsonText(entries, count, hallOfFame, now, systemVersion)}};
+    std::vector<BulletinFile> files{
+        {bulletinPlainName, bulletinPlainText(entries, count)},
+        {bulletinAnsiName, bulletinAnsiText(entries, count)},
+        {rankingsPageName, rankingsPageText(entries, count, hallOfFame, bulletinBoard, now, systemVersion)},
+        {rankingsJsonName, rankingsJsonText(entries, count, hallOfFame, now, systemVersion)}};
+    std::string leagueName;
+    std::vector<LeagueRow> leagueRows = leagueTopRows(leagueShownRows, leagueName);
+    if (!leagueName.empty()) {
+        files[2].contents = leaguePageWith(files[2].contents, leaguePageSection(leagueName, leagueRows));
+        files[3].contents = leagueJsonWith(files[3].contents, leagueJsonMember(leagueName, leagueRows));
+    }
+    return files;
 }
 
 int bulletinWrite(const std::string& folder, const RankEntry* entries, int count,

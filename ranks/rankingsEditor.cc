@@ -11,7 +11,6 @@
 #include "door/state/doorExitCodes.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
-#include "platform/standardOutput.h"
 #include "platform/terminal.h"
 #include "program/programFail.h"
 #include "ranks/rankFile.h"
@@ -180,11 +179,11 @@ void rankingsEditorCommand() {
     int rows = terminalRows();
     int columns = terminalColumns();
     if (rows > 0 && (rows < terminalMinRows || columns < terminalMinColumns)) {
-        terminalStop();
-        standardErrorWrite("rangedoor: /RANKS needs a terminal of at least " + std::to_string(terminalMinColumns) +
-                           " columns and " + std::to_string(terminalMinRows) + " rows; this one shows " +
-                           std::to_string(columns) + "x" + std::to_string(rows) + "\n");
-        exitProgram(exitNoTerminal);
+        programFail("rangedoor",
+                    "/RANKS needs a terminal of at least " + std::to_string(terminalMinColumns) + " columns and " +
+                        std::to_string(terminalMinRows) + " rows; this one shows " + std::to_string(columns) + "x" +
+                        std::to_string(rows),
+                    exitNoTerminal);
     }
     EditorState state{{}, 0, ""};
     for (;;) {

@@ -41,6 +41,13 @@ static void applySettings(const ControlSettings& s) {
     for (int i = 0; i < 8; ++i) d.backgroundRemap[i] = s.backgroundRemap[i];
     d.rankingsReset = s.rankingsReset;
     d.hallOfFameShown = s.hallOfFameShown;
+    d.leagueName = s.leagueName;
+    d.leagueAddress = s.leagueAddress;
+    d.leagueHub = s.leagueHub;
+    d.leagueOutbound = s.leagueOutbound;
+    d.leagueInbound = s.leagueInbound;
+    d.leagueKeyFile = s.leagueKeyFile;
+    d.leagueHubKey = s.leagueHubKey;
 }
 
 [[noreturn]] static void invalidValue(const std::string& fileName, const std::string& line) {

@@ -2,6 +2,7 @@
 
 #include "platform/fake/fakeLog.h"
 #include "platform/fake/fakeNodeWatch.h"
+#include "platform/fake/fakeLeague.h"
 #include "platform/fake/fakeSpeaker.h"
 #include "platform/fake/fakeWatchLink.h"
 
@@ -51,6 +52,7 @@ void fakeReset() {
     fakeSpeakerReset();
     fakeLogReset();
     fakeNodeWatchReset();
+    fakeLeagueReset();
     fakeWatchLinkReset();
 }
 

@@ -150,10 +150,11 @@ TEST_F(DosFileTest, ReplaceKeepsTheExistingNameAndPermissions) {
 // nor its mode: the link is replaced by a file of the door's own.
 TEST_F(DosFileTest, AReplacementHasNoSetIdBitAndNothingOfALinksTarget) {
     write("target", "untouched");
-    ASSERT_EQ(chmod("target", 06755), 0);
+    // A change of owner clears the set-id bits: the owner first.
     if (geteuid() == 0) {
         ASSERT_EQ(chown("target", 4321, 4321), 0);
     }
+    ASSERT_EQ(chmod("target", 06755), 0);
     ASSERT_EQ(symlink("target", "RANKS.HTM"), 0);
     EXPECT_EQ(fileReplace("RANKS.HTM", "page"), 0);
     struct stat info;
