@@ -15,6 +15,7 @@
 #include "program/programFail.h"
 #include "ranks/rankFile.h"
 #include "ranks/rankingsEdit.h"
+#include "ranks/sysopAnswer.h"
 
 // What a typed line gives when it is not a whole number.
 static const int64_t noNumber = INT64_MIN;
@@ -109,15 +110,7 @@ static bool choosePlayer(EditorState& state, const std::string& what, RankEntry&
 
 static bool confirmed(const std::string& question) {
     writeAt(promptRow, question + " (y/n)? ");
-    for (;;) {
-        uint8_t key = keyboardReadKey();
-        if (key == 0) {
-            keyboardReadKey();
-            continue;
-        }
-        char answer = yesNoAnswer(key);
-        if (answer != 0) return answer == 'Y';
-    }
+    return yesNoAnswer(sysopYesNoKey()) == 'Y';
 }
 
 static void apply(EditorState& state, const RankEdit& edit, const std::string& doneText) {

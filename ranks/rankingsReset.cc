@@ -11,13 +11,13 @@
 #include "door/state/doorState.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
-#include "platform/keyboard.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
 #include "program/programFail.h"
 #include "ranks/bulletin.h"
 #include "ranks/hallOfFame.h"
 #include "ranks/rankFile.h"
+#include "ranks/sysopAnswer.h"
 
 std::string resetDayText(const LogDateTime& day) {
     char text[16];
@@ -203,19 +203,10 @@ static bool sysopConfirms() {
     screenNewLine();
     screenNewLine();
     screenWriteText("  Move them into the hall of fame and start empty rankings (y/n)? ");
-    for (;;) {
-        uint8_t key = keyboardReadKey();
-        if (key == 0) {
-            keyboardReadKey();
-            continue;
-        }
-        char answer = yesNoAnswer(key);
-        if (answer != 0) {
-            screenWriteChar(key);
-            screenNewLine();
-            return answer == 'Y';
-        }
-    }
+    uint8_t key = sysopYesNoKey();
+    screenWriteChar(key);
+    screenNewLine();
+    return yesNoAnswer(key) == 'Y';
 }
 
 void rankingsResetCommand(const std::string& answer) {
