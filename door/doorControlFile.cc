@@ -241,14 +241,14 @@ static void applyLine(const std::string& line) {
 void doorReadControlFile(const std::string& fileName) {
     setDefaults();
     readingName = fileName;
-    int kind = fileOpenError(fileName);
+    int kind = fileOpenError(doorState.startFolder, fileName);
     if (kind == fileErrorNotAFile) {
         doorLogError(fileName + ": " + doorLogFileError(kind));
         screenWriteText("\a\a\aConfiguration file, " + fileName + ", is not a regular file!\a\a\a");
         screenNewLine();
         doorStartupFails(fileName + " is not a regular file (the control file)", exitControlNotAFile);
     }
-    if (!fileCanRead(fileName)) {
+    if (!fileCanRead(doorState.startFolder, fileName)) {
         doorLogCannotOpen(fileName);
         screenWriteText("\a\a\aConfiguration file, " + fileName + ", is missing!\a\a\a");
         screenNewLine();
@@ -256,7 +256,7 @@ void doorReadControlFile(const std::string& fileName) {
         doorStartupFails(fileName + " is missing (the control file, in the door folder)", exitControlMissing);
     }
     std::string contents;
-    int error = fileReadAll(fileName, contents);
+    int error = fileReadAll(doorState.startFolder, fileName, contents);
     if (error == fileErrorTooBig) {
         doorLogError(fileName + ": " + doorLogFileError(error));
         screenWriteText("\a\a\aConfiguration file, " + fileName + ", is too big!\a\a\a");

@@ -123,7 +123,7 @@ void doorLogError(const std::string& text) {
 void doorLogCannotOpen(const std::string& name) {
     bool inFolder = name.find('\\') == std::string::npos && name.find("..") == std::string::npos;
     std::string reason = "cannot be opened";
-    int error = inFolder ? fileOpenError(name) : 0;
+    int error = inFolder ? fileOpenError(doorState.startFolder, name) : 0;
     if (error != 0) reason += ", " + doorLogFileError(error);
     doorLogError(name + ": " + reason);
 }

@@ -172,6 +172,7 @@ void doorInit(const std::string& controlFileName) {
     DoorState& d = doorState;
     doorLogBegin();
     resetForRun();
+    folderList(d.startFolder);
 
     doorReadControlFile(controlFileName);
     setLocalWindow();
@@ -196,6 +197,7 @@ void doorInit(const std::string& controlFileName) {
     fitScreenToTerminal();
     if (maintenance) maintenanceStartup();
     d.ansiColors = d.graphicsLevel >= 3;
+    d.startFolder = FolderListing{};
     if (!d.localMode) openCallerLine();
     doorSetForeground(d.normalForeground);
     doorSetBackground(d.normalBackground);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/folderListing.h"
+
 struct DoorStartTime {
     uint16_t hour, minute, second, hundredths;
 };
@@ -101,6 +103,9 @@ struct DoorState {
     int16_t sysopScreens;
     bool watchScreenAsked;   // a watcher's Alt-C, Alt-H or Alt-I passed since a screen last opened or closed
     bool watchEndingGiven;   // the watchers have been told how the node ends
+    // The door folder as start-up listed it, once for all its lookups (the
+    // control file, the drop file); none outside start-up.
+    FolderListing startFolder;
 };
 
 extern DoorState doorState;

@@ -14,9 +14,13 @@ static bool wholeNumberLine(const std::string& line, int32_t& value) {
 }
 
 int hallOfFameReadFile(HallOfFame& fame, std::string& problem) {
+    return hallOfFameReadFile(FolderListing{}, fame, problem);
+}
+
+int hallOfFameReadFile(const FolderListing& folder, HallOfFame& fame, std::string& problem) {
     fame = HallOfFame{};
     std::string contents;
-    int error = fileReadAll(hallOfFameFileName, contents, rankingsFileMaxBytes);
+    int error = fileReadAll(folder, hallOfFameFileName, contents, rankingsFileMaxBytes);
     if (error == fileErrorNotFound) return 0;
     if (error != 0) return error;
     std::vector<std::string> lines = dosTextAllLines(contents);
@@ -69,17 +73,25 @@ std::string hallOfFameText(const HallOfFame& fame) {
 
 int hallOfFameWriteFile(const HallOfFame& fame) { return fileReplace(hallOfFameFileName, hallOfFameText(fame)); }
 
-std::vector<HallOfFamePeriod> hallOfFameRead() {
+int hallOfFameWriteFile(FolderListing& folder, const HallOfFame& fame) {
+    return fileReplace(folder, hallOfFameFileName, hallOfFameText(fame));
+}
+
+std::vector<HallOfFamePeriod> hallOfFameRead() { return hallOfFameRead(FolderListing{}); }
+
+std::vector<HallOfFamePeriod> hallOfFameRead(const FolderListing& folder) {
     HallOfFame fame;
     std::string problem;
-    if (hallOfFameReadFile(fame, problem) != 0) return {};
+    if (hallOfFameReadFile(folder, fame, problem) != 0) return {};
     return fame.periods;
 }
 
-std::string hallOfFamePeriodStart() {
+std::string hallOfFamePeriodStart() { return hallOfFamePeriodStart(FolderListing{}); }
+
+std::string hallOfFamePeriodStart(const FolderListing& folder) {
     HallOfFame fame;
     std::string problem;
-    if (hallOfFameReadFile(fame, problem) != 0) return "";
+    if (hallOfFameReadFile(folder, fame, problem) != 0) return "";
     return fame.periodStart;
 }
 

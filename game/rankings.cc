@@ -84,10 +84,12 @@ static void parseRankings(const std::string& contents, RankFile& file) {
     }
 }
 
-void rankFileRead(RankFile& file, bool missingIsEmpty) {
+void rankFileRead(RankFile& file, bool missingIsEmpty) { rankFileRead(FolderListing{}, file, missingIsEmpty); }
+
+void rankFileRead(const FolderListing& folder, RankFile& file, bool missingIsEmpty) {
     file = RankFile{};
     std::string contents;
-    int error = fileReadAll(rankingsFileName, contents, rankingsFileMaxBytes);
+    int error = fileReadAll(folder, rankingsFileName, contents, rankingsFileMaxBytes);
     if (error == fileErrorNotFound && missingIsEmpty) return;
     if (error != 0) {
         file.error = error;
@@ -166,10 +168,10 @@ static void keepBestScore(std::vector<RankEntry>& entries, size_t i) {
 // How this run's player goes into a list read from the file.
 enum class Merge { merged, tableFull, removedBySysop };
 
-static Merge mergePlayer(std::vector<RankEntry>& entries) {
+static Merge mergePlayer(const FolderListing& folder, std::vector<RankEntry>& entries) {
     int i = rankFind(entries, gameState.playerName);
     if (i < 0) {
-        if (playerWasInFile && hallOfFamePeriodStart() == loadedPeriodStart) return Merge::removedBySysop;
+        if (playerWasInFile && hallOfFamePeriodStart(folder) == loadedPeriodStart) return Merge::removedBySysop;
         if (entries.size() >= static_cast<size_t>(rankCapacity)) return Merge::tableFull;
         entries.push_back(RankEntry{0, gameState.playerName, newPlayerTitle});
         i = static_cast<int>(entries.size()) - 1;
@@ -245,7 +247,7 @@ void refreshRankings() {
     RankFile file;
     rankFileRead(file, true);
     if (file.error != 0) unreadable(file);
-    if (mergePlayer(file.entries) == Merge::tableFull) refuseNewPlayer();
+    if (mergePlayer(FolderListing{}, file.entries) == Merge::tableFull) refuseNewPlayer();
     rankTable = std::move(file.entries);
 }
 
@@ -282,14 +284,18 @@ void saveRankings() {
         saveFailed(std::string(rankingsFileName) + ": the lock cannot be had, " + doorLogFileError(error),
                    rankLockFailureCode(error));
     }
+    // One listing of the folder for every name the save looks up, however
+    // many nodes' files the folder holds.
+    FolderListing folder;
+    folderList(folder);
     // A node killed in the middle of its save left its temporary file.
-    fileRemoveLeftovers(rankingsFileName);
+    fileRemoveLeftovers(folder, rankingsFileName);
     RankFile file;
-    rankFileRead(file, true);
-    Merge merge = file.error == 0 ? mergePlayer(file.entries) : Merge::merged;
+    rankFileRead(folder, file, true);
+    Merge merge = file.error == 0 ? mergePlayer(folder, file.entries) : Merge::merged;
     int writeError = 0;
     if (file.error == 0 && merge == Merge::merged) {
-        writeError = fileReplace(rankingsFileName, rankFileText(file.entries));
+        writeError = fileReplace(folder, rankingsFileName, rankFileText(file.entries));
         // Still under the lock, so a later save's bulletin is never
         // overwritten by this one's. A bulletin that cannot be written keeps
         // its old contents, and the game, whose rankings are saved, goes on.
@@ -297,7 +303,7 @@ void saveRankings() {
             int shown = file.entries.size() < static_cast<size_t>(rankCapacity)
                             ? static_cast<int>(file.entries.size())
                             : rankCapacity;
-            bulletinRefresh(file.entries.data(), shown);
+            bulletinRefresh(folder, file.entries.data(), shown);
         }
     }
     fileUnlock(lock);

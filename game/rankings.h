@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/folderListing.h"
+
 struct RankEntry {
     int32_t score;
     std::string name;
@@ -45,6 +47,8 @@ struct RankFile {
 // Reads RANKS.CLV. A missing file is error 2, or an empty list when
 // missingIsEmpty (a save after the sysop removed the file).
 void rankFileRead(RankFile& file, bool missingIsEmpty);
+// The same, the name looked up in the folder's listing (a save's).
+void rankFileRead(const FolderListing& folder, RankFile& file, bool missingIsEmpty);
 // The entries as the file holds them: score, name and title lines, CR LF.
 // Names and titles are written cleaned, so no record can hold a line end.
 std::string rankFileText(const std::vector<RankEntry>& entries);

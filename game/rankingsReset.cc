@@ -56,11 +56,11 @@ std::string resetPeriodStart(uint8_t period, const LogDateTime& today) {
     return resetDayText(dateFromDays(days - sinceMonday));
 }
 
-static void resetLocked(const LogDateTime& today, const std::string& periodStart, bool onlyWhenDue,
-                        ResetOutcome& outcome) {
+static void resetLocked(FolderListing& folder, const LogDateTime& today, const std::string& periodStart,
+                        bool onlyWhenDue, ResetOutcome& outcome) {
     HallOfFame fame;
     std::string problem;
-    int error = hallOfFameReadFile(fame, problem);
+    int error = hallOfFameReadFile(folder, fame, problem);
     if (error != 0) {
         outcome.error = error;
         outcome.reason = problem.empty() ? std::string(hallOfFameFileName) + ": " + doorLogFileError(error) : problem;
@@ -70,12 +70,12 @@ static void resetLocked(const LogDateTime& today, const std::string& periodStart
     if (onlyWhenDue && fame.periodStart.empty()) {
         // The first game under the word: the table so far is this period's.
         fame.periodStart = periodStart;
-        outcome.error = hallOfFameWriteFile(fame);
+        outcome.error = hallOfFameWriteFile(folder, fame);
         if (outcome.error != 0) outcome.reason = std::string(hallOfFameFileName) + " cannot be written: " + doorLogFileError(outcome.error);
         return;
     }
     RankFile ranks;
-    rankFileRead(ranks, true);
+    rankFileRead(folder, ranks, true);
     if (ranks.error != 0) {
         outcome.error = ranks.error;
         outcome.reason = rankFileReason(ranks);
@@ -90,13 +90,13 @@ static void resetLocked(const LogDateTime& today, const std::string& periodStart
         fame.periods.insert(fame.periods.begin(), closed);
     }
     fame.periodStart = periodStart;
-    error = hallOfFameWriteFile(fame);
+    error = hallOfFameWriteFile(folder, fame);
     if (error != 0) {
         outcome.error = error;
         outcome.reason = std::string(hallOfFameFileName) + " cannot be written: " + doorLogFileError(error);
         return;
     }
-    error = fileReplace(rankingsFileName, "");
+    error = fileReplace(folder, rankingsFileName, "");
     if (error != 0) {
         outcome.error = error;
         outcome.reason = std::string(rankingsFileName) + " cannot be written: " + doorLogFileError(error) +
@@ -107,7 +107,7 @@ static void resetLocked(const LogDateTime& today, const std::string& periodStart
     // The bulletin's files that exist show the empty table and the new
     // period's place in the hall of fame; one that cannot be written keeps
     // its old contents.
-    bulletinRefresh(nullptr, 0);
+    bulletinRefresh(folder, nullptr, 0);
 }
 
 void rankingsReset(const LogDateTime& today, const std::string& periodStart, bool onlyWhenDue, ResetOutcome& outcome) {
@@ -119,8 +119,10 @@ void rankingsReset(const LogDateTime& today, const std::string& periodStart, boo
         outcome.reason = std::string(rankingsFileName) + ": the lock cannot be had, " + doorLogFileError(error);
         return;
     }
-    fileRemoveLeftovers(rankingsFileName);
-    resetLocked(today, periodStart, onlyWhenDue, outcome);
+    FolderListing folder;
+    folderList(folder);
+    fileRemoveLeftovers(folder, rankingsFileName);
+    resetLocked(folder, today, periodStart, onlyWhenDue, outcome);
     fileUnlock(lock);
 }
 

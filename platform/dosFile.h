@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/folderListing.h"
+
 constexpr int fileErrorNotFound = 2;
 constexpr int fileErrorPathNotFound = 3;
 constexpr int fileErrorTooManyOpen = 4;
@@ -47,6 +49,19 @@ int fileReplace(const std::string& name, const std::string& contents);
 // crash left beside it. Only safe while holding fileLock, when no other
 // process of the system is writing one.
 void fileRemoveLeftovers(const std::string& name);
+
+// The same, each name looked up in a listing of the working directory
+// (folderList) rather than in the folder itself: for work that looks up
+// several names at once, which then lists the folder once. A name with a
+// '/' is looked up as above, and so is every name when the listing is none
+// (FolderListing{}, not listed). A file a replacement creates is added to the
+// listing, a leftover removed is taken out of it.
+bool fileCanRead(const FolderListing& folder, const std::string& name);
+int fileOpenError(const FolderListing& folder, const std::string& name);
+int fileReadAll(const FolderListing& folder, const std::string& name, std::string& contents,
+                size_t maxBytes = fileTextMaxBytes);
+int fileReplace(FolderListing& folder, const std::string& name, const std::string& contents);
+void fileRemoveLeftovers(FolderListing& folder, const std::string& name);
 
 // An exclusive lock on the named file, shared by every process of the system
 // working on it (several nodes of one BBS, on one machine or on several that

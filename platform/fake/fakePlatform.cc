@@ -367,10 +367,30 @@ std::string commandLineParameter(int n) {
 
 // Files.
 
-bool fileCanRead(const std::string& name) { return fakeHasFile(name); }
-int fileOpenError(const std::string& name) { return fakeHasFile(name) ? 0 : fileErrorNotFound; }
+int folderList(FolderListing& listing) {
+    ++fake.folderListings;
+    listing = FolderListing{};
+    listing.listed = true;
+    for (const auto& [upperName, name] : fake.fileNames) {
+        if (fake.files.count(upperName) != 0) listing.entries.push_back({name, true});
+    }
+    return 0;
+}
 
-int fileReadAll(const std::string& name, std::string& contents, size_t maxBytes) {
+// The files live under their upper-cased names, so every lookup finds a
+// name whatever its case; the listing only counts.
+static void countLookup(const FolderListing& folder) {
+    if (!folder.listed) ++fake.unlistedLookups;
+}
+
+int fileOpenError(const FolderListing& folder, const std::string& name) {
+    countLookup(folder);
+    return fakeHasFile(name) ? 0 : fileErrorNotFound;
+}
+bool fileCanRead(const FolderListing& folder, const std::string& name) { return fileOpenError(folder, name) == 0; }
+
+int fileReadAll(const FolderListing& folder, const std::string& name, std::string& contents, size_t maxBytes) {
+    countLookup(folder);
     if (fake.failNextRead != 0) {
         int error = fake.failNextRead;
         fake.failNextRead = 0;
@@ -383,7 +403,8 @@ int fileReadAll(const std::string& name, std::string& contents, size_t maxBytes)
     return 0;
 }
 
-int fileReplace(const std::string& name, const std::string& contents) {
+int fileReplace(FolderListing& folder, const std::string& name, const std::string& contents) {
+    countLookup(folder);
     if (fake.failNextReplace != 0) {
         int error = fake.failNextReplace;
         fake.failNextReplace = 0;
@@ -394,7 +415,26 @@ int fileReplace(const std::string& name, const std::string& contents) {
     return 0;
 }
 
-void fileRemoveLeftovers(const std::string&) { ++fake.leftoverSweeps; }
+void fileRemoveLeftovers(FolderListing& folder, const std::string&) {
+    countLookup(folder);
+    ++fake.leftoverSweeps;
+}
+
+static const FolderListing unlisted{};
+
+bool fileCanRead(const std::string& name) { return fileCanRead(unlisted, name); }
+int fileOpenError(const std::string& name) { return fileOpenError(unlisted, name); }
+int fileReadAll(const std::string& name, std::string& contents, size_t maxBytes) {
+    return fileReadAll(unlisted, name, contents, maxBytes);
+}
+int fileReplace(const std::string& name, const std::string& contents) {
+    FolderListing none{};
+    return fileReplace(none, name, contents);
+}
+void fileRemoveLeftovers(const std::string& name) {
+    FolderListing none{};
+    fileRemoveLeftovers(none, name);
+}
 
 int fileLock(const std::string&, FileLock& lock) {
     if (fake.failNextLock != 0) {

@@ -61,6 +61,11 @@ struct FakePlatform {
     bool headless;                     // no sysop's terminal: terminalPresent answers false
     int locksHeld;
     int leftoverSweeps;                // fileRemoveLeftovers calls
+    // Looking up names: folderList calls, and the lookups made without a
+    // listing (each of which costs the real platform a listing of its own
+    // when the name is not there as given).
+    int folderListings;
+    int unlistedLookups;
     std::deque<uint32_t> randomDraws; // see fakeQueueRandom
     // The caller's line.
     bool lineAvailable;                // lineOpen succeeds

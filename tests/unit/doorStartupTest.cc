@@ -93,6 +93,10 @@ TEST_F(DoorStartup, RemoteStartReadsDorinfoAndOpensTheLine) {
     fakeSetFile("DORINFO1.DEF", "BBS\r\nSYSOP\r\nNAME\r\nCOM1\r\n2400 BAUD,N,8,1\r\n \r\njane\r\ndoe\r\nCITY\r\n1\r\n100\r\n45\r\n");
     EXPECT_EQ(start("1"), -1);
     const DoorState& d = doorState;
+    // The control file and the drop file are looked up in one listing.
+    EXPECT_EQ(fake.folderListings, 1);
+    EXPECT_EQ(fake.unlistedLookups, 0);
+    EXPECT_TRUE(d.startFolder.entries.empty());
     EXPECT_FALSE(d.localMode);
     EXPECT_EQ(d.nodeNumber, 1);
     EXPECT_EQ(d.baudRate, 2400);
