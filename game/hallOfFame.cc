@@ -109,6 +109,7 @@ void showHallOfFame() {
     if (periods.empty()) return;
     doorSetActivity("hall of fame");
     doorState.morePromptOn = true;
+    doorBatchBegin();
     doorClearScreen();
     writeBlankLines(1);
     writeCentred("V A Z A D O D A D E D U     Hall of Fame");
@@ -118,6 +119,7 @@ void showHallOfFame() {
         for (const RankEntry& entry : period.top) doorWriteLine(fameRow(entry));
     }
     hitAnyKey();
+    doorBatchEnd();
     doorState.morePromptOn = false;
 }
 

@@ -262,6 +262,9 @@ static std::string rankRow(const RankEntry& entry) {
 void showRankings() {
     doorSetActivity("rankings");
     doorState.morePromptOn = true;
+    // One write for the screen, or one for each of its pages (the More
+    // prompt is a wait).
+    doorBatchBegin();
     doorClearScreen();
     writeBlankLines(1);
     writeCentred("V A Z A D O D A D E D U     Rankings");
@@ -271,6 +274,7 @@ void showRankings() {
     size_t shown = rankTable.size() < static_cast<size_t>(rankCapacity) ? rankTable.size() : rankCapacity;
     for (size_t i = 0; i < shown; ++i) doorWriteLine(rankRow(rankTable[i]));
     hitAnyKey();
+    doorBatchEnd();
     doorState.morePromptOn = false;
 }
 

@@ -52,8 +52,10 @@ std::string readLineIdleGuarded() {
 }
 
 void hitAnyKey() {
+    doorBatchBegin();
     writeBlankLines(1);
     writeCentred("Hit any key");
+    doorBatchEnd();
     waitKeyIdleGuarded();
     writeBlankLines(1);
 }

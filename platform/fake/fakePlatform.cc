@@ -117,9 +117,12 @@ static void sleepTo(int64_t micros) {
     wakeAt(micros);
 }
 
+static void sendHeld();
+
 // As the real pause, the moment is taken before the screen is drawn.
 void clockSleepMs(int milliseconds) {
     fake.sleeps.push_back(milliseconds);
+    sendHeld();
     if (milliseconds <= 0) return;
     ++fake.wakeUps;
     int64_t due = fake.nowMicros + milliseconds * 1000LL;
@@ -128,6 +131,7 @@ void clockSleepMs(int milliseconds) {
 }
 
 void clockSleepUntil(int64_t micros) {
+    sendHeld();
     ++fake.wakeUps;
     terminalFlush();
     sleepTo(micros);
@@ -171,6 +175,7 @@ std::string fakeTerminalRowText(int row) {
 
 uint8_t keyboardReadKey() {
     if (fake.captureScreens) fake.screensAtKeyReads.push_back(fakeScreenText());
+    sendHeld();
     if (!keyDue()) {
         ++fake.wakeUps;
         terminalFlush();
@@ -198,6 +203,7 @@ static int64_t earlier(int64_t a, int64_t b) {
 }
 
 void waitForInput(int64_t deadlineMicros) {
+    sendHeld();
     ++fake.waits;
     ++fake.wakeUps;
     if (keyDue() || lineDue() || (fake.lineOpened && hungUp()) || fakeWatchInputDue()) return;
@@ -214,6 +220,7 @@ void waitForInput(int64_t deadlineMicros) {
 }
 
 void waitForLocalInput(int64_t deadlineMicros) {
+    sendHeld();
     ++fake.waits;
     ++fake.wakeUps;
     if (keyDue() || (fake.lineOpened && hungUp()) || fakeWatchInputDue()) return;
@@ -237,6 +244,7 @@ bool lineOpen() {
 }
 
 void lineRelease() {
+    sendHeld();
     if (fake.lineOpened) ++fake.drains;
     fake.lineOpened = false;
 }
@@ -244,13 +252,38 @@ void lineRelease() {
 bool lineIsOpen() { return fake.lineOpened; }
 
 // A write takes its time, and its bytes are on the line when it ends.
-void lineWrite(const uint8_t* bytes, int count) {
-    if (!fake.lineOpened || hungUp() || count <= 0) return;
+static void writeNow(const uint8_t* bytes, int count) {
     fake.nowMicros += fake.lineWriteMicros + fake.lineByteMicros * count;
+    fake.lineWriteSizes.push_back(count);
     for (int i = 0; i < count; ++i) {
         fake.lineOutput += static_cast<char>(bytes[i]);
         fake.lineOutputMicros.push_back(fake.nowMicros);
     }
+}
+
+// A batch's bytes leave as one write at its end, at the next wait, or when
+// the program ends; a hang-up drops them.
+static void sendHeld() {
+    if (fake.lineHeld.empty()) return;
+    std::string held;
+    held.swap(fake.lineHeld);
+    if (!fake.lineOpened || hungUp()) return;
+    writeNow(reinterpret_cast<const uint8_t*>(held.data()), static_cast<int>(held.size()));
+}
+
+void lineWrite(const uint8_t* bytes, int count) {
+    if (!fake.lineOpened || hungUp() || count <= 0) return;
+    if (fake.lineBatchDepth > 0 && !exitChainBegun()) {
+        fake.lineHeld.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+        return;
+    }
+    writeNow(bytes, count);
+}
+
+void lineBatchBegin() { ++fake.lineBatchDepth; }
+
+void lineBatchEnd() {
+    if (fake.lineBatchDepth > 0 && --fake.lineBatchDepth == 0) sendHeld();
 }
 
 void lineWriteByte(uint8_t byte) { lineWrite(&byte, 1); }
@@ -284,7 +317,10 @@ bool lineCallerStoppedReading() { return fake.lineStoppedReading && hungUp(); }
 
 void lineSetStallLimit(int seconds) { fake.stallSeconds = seconds; }
 
-void lineDrain() { ++fake.drains; }
+void lineDrain() {
+    sendHeld();
+    ++fake.drains;
+}
 
 void lineSetRate(uint32_t bitsPerSecond) { fake.lineRate = bitsPerSecond; }
 
@@ -319,6 +355,8 @@ bool lineTelnetDropped() {
 // The program's end is an exception the test catches; the next program of
 // the same test may end again.
 void exitProgram(int code) {
+    fake.lineBatchDepth = 0;
+    sendHeld();
     exitChainRun(code);
     fake.terminalStopped = true;
     exitChainRearm();

@@ -74,6 +74,9 @@ struct FakePlatform {
     std::deque<FakeInput> lineInput;   // bytes the caller sends, with their moments
     std::string lineOutput;            // every byte sent to the caller
     std::vector<int64_t> lineOutputMicros;  // the moment each of them was sent (its write's end)
+    std::vector<int> lineWriteSizes;   // the bytes of each write to the line, in order
+    int lineBatchDepth;                // batches begun and not ended
+    std::string lineHeld;              // a batch's bytes, not yet written
     int64_t hangupMicros;              // the moment the caller hangs up, -1 never
     uint32_t lineRate;                 // last rate set
     std::string namedLine;             // the line the sysop named (lineSetNamed)

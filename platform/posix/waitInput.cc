@@ -25,6 +25,8 @@ static bool wantedHolds(unsigned wanted) {
 
 bool posixWait(int64_t deadlineMicros, unsigned wanted) {
     constexpr int maxFds = 2 + posixLineMaxFds + posixWatchMaxFds;
+    // A batch still open leaves at the latest here, before the door sleeps.
+    posixLineSendHeld();
     bool flushed = false;
     for (;;) {
         posixCheckSignals();
