@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "door/doorInput.h"
-#include "door/doorState.h"
+#include "door/io/doorInput.h"
+#include "door/io/doorLineEdit.h"
+#include "door/state/doorState.h"
 #include "fuzz/fuzzSupport.h"
 #include "platform/fake/fakePlatform.h"
 

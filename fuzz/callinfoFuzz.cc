@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "door/doorCallinfo.h"
+#include "door/startup/doorCallinfo.h"
 #include "fuzz/fuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

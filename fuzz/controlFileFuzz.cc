@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "door/doorControlFile.h"
+#include "door/startup/doorControlFile.h"
 #include "fuzz/fuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

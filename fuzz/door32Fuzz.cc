@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "door/doorDoor32.h"
-#include "door/doorState.h"
+#include "door/startup/doorDoor32.h"
+#include "door/state/doorState.h"
 #include "fuzz/fuzzSupport.h"
 #include "platform/callerLine.h"
 #include "platform/fake/fakePlatform.h"

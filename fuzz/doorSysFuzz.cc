@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "door/doorDoorSys.h"
-#include "door/doorState.h"
+#include "door/startup/doorDoorSys.h"
+#include "door/state/doorState.h"
 #include "fuzz/fuzzSupport.h"
 #include "platform/fake/fakePlatform.h"
 

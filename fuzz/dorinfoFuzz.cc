@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "door/doorDorinfo.h"
-#include "door/doorState.h"
+#include "door/startup/doorDorinfo.h"
+#include "door/state/doorState.h"
 #include "fuzz/fuzzSupport.h"
 #include "platform/fake/fakePlatform.h"
 

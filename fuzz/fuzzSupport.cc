@@ -2,7 +2,7 @@
 
 #include "codec/screen.h"
 #include "console/ansiLocal.h"
-#include "door/doorState.h"
+#include "door/state/doorState.h"
 #include "platform/fake/fakePlatform.h"
 #include "tests/remoteDoor.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "codec/watchProtocol.h"
-#include "door/doorWatchKeys.h"
+#include "door/watched/doorWatchKeys.h"
 #include "fuzz/fuzzCheck.h"
 
 static bool sysopKey(const uint8_t* key, size_t count) {

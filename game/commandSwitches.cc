@@ -1,14 +1,14 @@
 #include "game/commandSwitches.h"
 
-#include "door/doorExitCodes.h"
-#include "door/doorSwitches.h"
-#include "game/bulletin.h"
-#include "game/rankingsEditor.h"
-#include "game/rankingsReset.h"
+#include "door/state/doorExitCodes.h"
+#include "door/state/doorSwitches.h"
 #include "platform/commandLine.h"
 #include "platform/exitChain.h"
 #include "platform/standardOutput.h"
 #include "program/programInfo.h"
+#include "ranks/bulletin.h"
+#include "ranks/rankingsEditor.h"
+#include "ranks/rankingsReset.h"
 
 const char* const rangedoorUsage =
     "Usage: rangedoor [NODE [DROPFILE] | /L | /S | /M | ? | /?]\n"

@@ -2,19 +2,18 @@
 
 #include "codec/outsideText.h"
 #include "console/textUtil.h"
-#include "door/doorLog.h"
-#include "door/doorOutput.h"
-#include "door/doorState.h"
-#include "door/doorWatch.h"
-#include "game/hallOfFame.h"
+#include "door/io/doorOutput.h"
+#include "door/log/doorLog.h"
+#include "door/state/doorState.h"
+#include "door/watched/doorWatch.h"
+#include "game/gameState.h"
 #include "game/levels.h"
 #include "game/rankings.h"
-#include "game/rankingsReset.h"
 #include "game/screenText.h"
 #include "platform/clock.h"
 #include "platform/exitChain.h"
-
-GameState gameState;
+#include "ranks/hallOfFame.h"
+#include "ranks/rankingsReset.h"
 
 static const int passMarkWhole = 3;
 
@@ -30,18 +29,6 @@ std::string capitaliseName(const std::string& name) {
         }
     }
     return out;
-}
-
-void sayGoodbye() {
-    doorSetActivity("farewell");
-    doorLogEndsBy("farewell");
-    // The end sends the batch: the farewell leaves in one write.
-    doorBatchBegin();
-    doorClearScreen();
-    writeBlankLines(5);
-    writeCentred("Thanks for playing Clayvorantis " + gameState.playerName);
-    writeBlankLines(2);
-    exitProgram(0);
 }
 
 static void continuePrompt() {

@@ -2,21 +2,7 @@
 // introduction, the rankings and the games played, to the farewell.
 #pragma once
 
-#include <cstdint>
 #include <string>
-
-struct GameState {
-    std::string playerName;   // as shown and as stored in the rankings
-    int32_t totalScore;       // sum of the bonuses of the levels passed
-    int16_t level;            // level being played; one below the start level before play
-    int16_t charDelayMs;      // pause before each character of the number line
-    int32_t levelScoreSum;    // sum of the five distances of the current level
-    double levelAverage;      // levelScoreSum / 5.0
-    int32_t levelBonus;
-    std::string playerTitle;  // title earned by the last game's final score
-};
-
-extern GameState gameState;
 
 // Leads the caller from the introduction to the farewell; never returns.
 [[noreturn]] void runGame();
@@ -24,5 +10,3 @@ void showIntroScreens();
 // The first letter of every word upper case, every other ASCII letter lower
 // case; nothing else changes.
 std::string capitaliseName(const std::string& name);
-// The farewell screen and the end of the program with exit code 0.
-[[noreturn]] void sayGoodbye();

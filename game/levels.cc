@@ -1,12 +1,13 @@
 #include "game/levels.h"
 
 #include "console/textUtil.h"
-#include "door/doorInput.h"
-#include "door/doorOutput.h"
-#include "door/doorWatch.h"
-#include "game/gameFlow.h"
+#include "door/io/doorInput.h"
+#include "door/io/doorOutput.h"
+#include "door/watched/doorWatch.h"
+#include "game/gameState.h"
 #include "game/screenText.h"
 #include "game/shootingRound.h"
+#include "ranks/rankTitle.h"
 
 static const int startDelayMs = 45;
 static const int speedUpMs = 3;
@@ -16,16 +17,6 @@ static const int highestStartLevel = 30;
 static const double passMark = 3.0;
 static const int32_t bonusPerLevel = 1000;
 static const int32_t perfectFactor = 15;
-
-struct TitleStep {
-    int32_t above;  // the final score must be greater than this
-    const char* title;
-};
-
-static const TitleStep titles[] = {
-    {200000, "Clayvorantis"}, {100000, "Marksman"},       {50000, "Ringer"},
-    {25000, "Good Shot"},     {10000, "Shows Potential"}, {3000, "Novice"},
-};
 
 void chooseStartLevel() {
     GameState& g = gameState;
@@ -90,13 +81,6 @@ void playLevels() {
         passed = scoreLevel();
         hitAnyKey();
     }
-}
-
-const char* titleForScore(int32_t score) {
-    for (const TitleStep& step : titles) {
-        if (score > step.above) return step.title;
-    }
-    return "Chump";
 }
 
 void assignTitle(int32_t score) {

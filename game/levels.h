@@ -17,8 +17,5 @@ void startNextLevel();
 // average is at most 3.0, added to totalScore. True when the level passed.
 bool scoreLevel();
 int32_t levelBaseBonus();
-// The title a final score earns: the first whose threshold it exceeds, else
-// "Chump".
-const char* titleForScore(int32_t score);
 // Sets playerTitle from the score and writes the title line.
 void assignTitle(int32_t score);

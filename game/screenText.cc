@@ -1,10 +1,14 @@
 #include "game/screenText.h"
 
-#include "door/doorIdle.h"
-#include "door/doorInput.h"
-#include "door/doorOutput.h"
-#include "game/gameFlow.h"
+#include "door/io/doorIdle.h"
+#include "door/io/doorInput.h"
+#include "door/io/doorLineEdit.h"
+#include "door/io/doorOutput.h"
+#include "door/log/doorLog.h"
+#include "door/watched/doorWatch.h"
+#include "game/gameState.h"
 #include "platform/clock.h"
+#include "platform/exitChain.h"
 
 static const int screenCentre = 40;
 static const size_t longestCentred = 78;
@@ -58,4 +62,16 @@ void hitAnyKey() {
     doorBatchEnd();
     waitKeyIdleGuarded();
     writeBlankLines(1);
+}
+
+void sayGoodbye() {
+    doorSetActivity("farewell");
+    doorLogEndsBy("farewell");
+    // The end sends the batch: the farewell leaves in one write.
+    doorBatchBegin();
+    doorClearScreen();
+    writeBlankLines(5);
+    writeCentred("Thanks for playing Clayvorantis " + gameState.playerName);
+    writeBlankLines(2);
+    exitProgram(0);
 }

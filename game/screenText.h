@@ -19,3 +19,5 @@ uint8_t waitKeyIdleGuarded();
 std::string readLineIdleGuarded();
 // "Hit any key", centred between blank lines, and its wait.
 void hitAnyKey();
+// The farewell screen and the end of the program with exit code 0.
+[[noreturn]] void sayGoodbye();

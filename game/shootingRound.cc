@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "console/textUtil.h"
-#include "door/doorInput.h"
-#include "door/doorOutput.h"
-#include "door/doorWatch.h"
-#include "game/gameFlow.h"
+#include "door/io/doorInput.h"
+#include "door/io/doorOutput.h"
+#include "door/watched/doorWatch.h"
+#include "game/gameState.h"
 #include "game/screenText.h"
 #include "platform/clock.h"
 #include "platform/random.h"

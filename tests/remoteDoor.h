@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "codec/screen.h"
-#include "door/doorState.h"
+#include "door/state/doorState.h"
 #include "platform/fake/fakePlatform.h"
 
 // A fresh fake platform and a door state with a caller on the line, colours

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "door/doorExitCodes.h"
+#include "door/state/doorExitCodes.h"
 #include "tests/e2e/remoteFixture.h"
 
 namespace {

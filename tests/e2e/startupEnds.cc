@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "door/doorExitCodes.h"
+#include "door/state/doorExitCodes.h"
 #include "tests/host/doorHost.h"
 #include "tests/host/hostFiles.h"
 #include "tests/host/hostScreen.h"

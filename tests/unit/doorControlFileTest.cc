@@ -1,6 +1,6 @@
-#include "door/doorControlFile.h"
+#include "door/startup/doorControlFile.h"
 
-#include "door/doorExitCodes.h"
+#include "door/state/doorExitCodes.h"
 #include "doorFixture.h"
 
 class ControlFile : public ::testing::Test {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "codec/screen.h"
-#include "door/doorState.h"
+#include "door/state/doorState.h"
 #include "platform/fake/fakePlatform.h"
 #include "tests/remoteDoor.h"
 

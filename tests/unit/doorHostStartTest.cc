@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "door/doorDoor32.h"
-#include "door/doorDoorSys.h"
-#include "door/doorDorinfo.h"
-#include "door/doorDropFile.h"
-#include "door/doorExitCodes.h"
-#include "door/doorInput.h"
-#include "door/doorStartup.h"
+#include "door/io/doorInput.h"
+#include "door/startup/doorDoor32.h"
+#include "door/startup/doorDoorSys.h"
+#include "door/startup/doorDorinfo.h"
+#include "door/startup/doorDropFile.h"
+#include "door/startup/doorStartup.h"
+#include "door/state/doorExitCodes.h"
 #include "doorFixture.h"
 #include "platform/callerLine.h"
 

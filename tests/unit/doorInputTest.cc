@@ -1,4 +1,5 @@
-#include "door/doorInput.h"
+#include "door/io/doorInput.h"
+#include "door/io/doorLineEdit.h"
 
 #include <cstring>
 #include <utility>

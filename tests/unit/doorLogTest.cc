@@ -1,12 +1,12 @@
-#include "door/doorLog.h"
+#include "door/log/doorLog.h"
 
 #include <functional>
 
-#include "door/doorExitCodes.h"
-#include "door/doorOutput.h"
-#include "door/doorShell.h"
-#include "door/doorStartup.h"
-#include "door/doorSysop.h"
+#include "door/io/doorOutput.h"
+#include "door/io/doorShell.h"
+#include "door/io/doorSysop.h"
+#include "door/startup/doorStartup.h"
+#include "door/state/doorExitCodes.h"
 #include "gameFixture.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"

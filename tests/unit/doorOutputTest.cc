@@ -1,6 +1,6 @@
-#include "door/doorOutput.h"
+#include "door/io/doorOutput.h"
 
-#include "door/doorInput.h"
+#include "door/io/doorInput.h"
 #include "doorFixture.h"
 
 class DoorOutput : public ::testing::Test {

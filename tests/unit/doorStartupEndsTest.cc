@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "door/doorExitCodes.h"
-#include "door/doorStartup.h"
+#include "door/startup/doorStartup.h"
+#include "door/state/doorExitCodes.h"
 #include "doorFixture.h"
 #include "platform/fake/fakeLog.h"
 #include "platform/fake/fakeStandardOutput.h"

@@ -1,10 +1,11 @@
-#include "door/doorStartup.h"
+#include "door/startup/doorStartup.h"
 
 #include <vector>
 
-#include "door/doorExitCodes.h"
-#include "door/doorOutput.h"
-#include "door/doorSysop.h"
+#include "door/io/doorOutput.h"
+#include "door/io/doorSysop.h"
+#include "door/startup/doorStartFolder.h"
+#include "door/state/doorExitCodes.h"
 #include "doorFixture.h"
 #include "platform/exitChain.h"
 #include "platform/terminal.h"
@@ -96,7 +97,7 @@ TEST_F(DoorStartup, RemoteStartReadsDorinfoAndOpensTheLine) {
     // The control file and the drop file are looked up in one listing.
     EXPECT_EQ(fake.folderListings, 1);
     EXPECT_EQ(fake.unlistedLookups, 0);
-    EXPECT_TRUE(d.startFolder.entries.empty());
+    EXPECT_FALSE(doorStartFolder.listed);
     EXPECT_FALSE(d.localMode);
     EXPECT_EQ(d.nodeNumber, 1);
     EXPECT_EQ(d.baudRate, 2400);

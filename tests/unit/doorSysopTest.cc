@@ -1,10 +1,10 @@
-#include "door/doorSysop.h"
+#include "door/io/doorSysop.h"
 
-#include "door/doorChat.h"
-#include "door/doorInput.h"
-#include "door/doorOutput.h"
-#include "door/doorShell.h"
-#include "door/doorSystemInfo.h"
+#include "door/io/doorChat.h"
+#include "door/io/doorInput.h"
+#include "door/io/doorOutput.h"
+#include "door/io/doorShell.h"
+#include "door/io/doorSystemInfo.h"
 #include "doorFixture.h"
 
 class DoorSysop : public ::testing::Test {

@@ -2,10 +2,10 @@
 // too small for the game.
 #include <vector>
 
-#include "door/doorExitCodes.h"
-#include "door/doorOutput.h"
-#include "door/doorStartup.h"
-#include "door/doorSysop.h"
+#include "door/io/doorOutput.h"
+#include "door/io/doorSysop.h"
+#include "door/startup/doorStartup.h"
+#include "door/state/doorExitCodes.h"
 #include "doorFixture.h"
 #include "platform/fake/fakeStandardOutput.h"
 #include "platform/terminal.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "codec/dosText.h"
-#include "door/doorCallinfo.h"
-#include "door/doorChain.h"
-#include "door/doorInfoBbs.h"
+#include "door/startup/doorCallinfo.h"
+#include "door/startup/doorChain.h"
+#include "door/startup/doorInfoBbs.h"
 #include "doorFixture.h"
 
 struct DropFileReader {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "door/doorExitCodes.h"
-#include "door/doorStartup.h"
-#include "door/doorSysop.h"
-#include "door/doorWatch.h"
+#include "door/io/doorSysop.h"
+#include "door/startup/doorStartup.h"
+#include "door/state/doorExitCodes.h"
+#include "door/watched/doorWatch.h"
 #include "doorFixture.h"
 #include "platform/fake/fakeNodeWatch.h"
 #include "platform/fake/fakeStandardOutput.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "door/doorExitCodes.h"
-#include "door/doorPcboard.h"
+#include "door/startup/doorPcboard.h"
+#include "door/state/doorExitCodes.h"
 #include "dropFileFixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // What every line-by-line drop-file reader does alike: a missing file and a
 // file that cannot be read end the program with the sysop told which.
-#include "door/doorExitCodes.h"
+#include "door/state/doorExitCodes.h"
 #include "dropFileFixture.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "game/bulletin.h"
+#include "ranks/bulletin.h"
 
 #include "console/textUtil.h"
 #include "game/commandSwitches.h"
-#include "game/rankingsJson.h"
-#include "game/rankingsPage.h"
 #include "gameFixture.h"
 #include "platform/fake/fakeStandardOutput.h"
 #include "program/programInfo.h"
+#include "ranks/rankingsJson.h"
+#include "ranks/rankingsPage.h"
 
 static std::string blanks(size_t n) { return std::string(n, ' '); }
 

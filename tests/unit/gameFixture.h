@@ -8,6 +8,7 @@
 
 #include "doorFixture.h"
 #include "game/gameFlow.h"
+#include "game/gameState.h"
 #include "game/rankings.h"
 
 // A remote caller on the line (as doorFixture leaves it), the More prompt off

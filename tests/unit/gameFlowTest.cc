@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "door/doorOutput.h"
-#include "door/doorStartup.h"
+#include "door/io/doorOutput.h"
+#include "door/startup/doorStartup.h"
+#include "game/screenText.h"
 #include "gameFixture.h"
 #include "platform/fake/fakeNodeWatch.h"
 

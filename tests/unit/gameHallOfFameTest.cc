@@ -1,10 +1,11 @@
-#include "game/hallOfFame.h"
+#include "ranks/hallOfFame.h"
 
-#include "door/doorState.h"
-#include "game/rankingsReset.h"
+#include "door/state/doorState.h"
+#include "game/rankings.h"
 #include "gameFixture.h"
 #include "platform/dosFile.h"
 #include "platform/fake/fakeLog.h"
+#include "ranks/rankingsReset.h"
 
 static std::vector<RankEntry> numberedPlayers(int count) {
     std::vector<RankEntry> entries;

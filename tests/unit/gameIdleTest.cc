@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "door/doorControlFile.h"
-#include "door/doorOutput.h"
+#include "door/io/doorOutput.h"
+#include "door/startup/doorControlFile.h"
 #include "game/levels.h"
 #include "game/screenText.h"
 #include "gameFixture.h"

@@ -1,4 +1,4 @@
-#include "game/rankingsEdit.h"
+#include "ranks/rankingsEdit.h"
 
 #include "gameFixture.h"
 #include "platform/dosFile.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "game/rankingsJson.h"
-#include "game/rankingsPage.h"
-#include "game/webText.h"
+#include "ranks/rankingsJson.h"
+#include "ranks/rankingsPage.h"
+#include "ranks/webText.h"
 
 static const LogDateTime madeAt{2026, 12, 5, 9, 7, 3};
 

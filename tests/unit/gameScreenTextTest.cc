@@ -1,6 +1,6 @@
 #include "game/screenText.h"
 
-#include "door/doorOutput.h"
+#include "door/io/doorOutput.h"
 #include "gameFixture.h"
 
 class GameScreenText : public ::testing::Test {

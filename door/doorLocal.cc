@@ -1,8 +1,0 @@
-#include "door/doorLocal.h"
-
-#include "codec/screen.h"
-
-void doorLocalLine(const std::string& text) {
-    screenWriteText(text);
-    screenNewLine();
-}

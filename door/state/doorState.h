@@ -1,0 +1,123 @@
+// The door runtime's single state record: who the caller and the sysop are,
+// how the caller is connected, what the control file asked for, the caller's
+// time, and the small pieces of state the output, input and status-line
+// operations carry from one call to the next. One instance lives for the
+// whole run; every operation of the runtime reads and writes it directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct DoorStartTime {
+    uint16_t hour, minute, second, hundredths;
+};
+
+using DoorExitHandler = void (*)();
+
+// Which drop file start-up reads (the control file's BBSTYPE).
+enum DoorBbsType : uint8_t {
+    bbsTypeNone = 1,
+    bbsTypePcboard12 = 4,
+    bbsTypeWwiv = 5,
+    bbsTypeDorinfo = 7,     // RBBS and QuickBBS
+    bbsTypePhoenix = 8,
+    bbsTypeWildcat = 9,
+    bbsTypePcboard14 = 10,
+    bbsTypeDoor32 = 11,     // DOOR32.SYS
+    bbsTypeDoorSys = 12,    // DOOR.SYS
+};
+
+// How often the first game of a new period moves the rankings into the hall
+// of fame (the control file's RESET).
+enum DoorResetPeriod : uint8_t { resetOff = 0, resetWeekly = 1, resetMonthly = 2 };
+// Where the game shows the hall of fame (HALLOFFAME): nowhere, after the
+// rankings screen, or as a line of the intro.
+enum DoorHallOfFameShown : uint8_t { hallOfFameOff = 0, hallOfFameAfterRankings = 1, hallOfFameInIntro = 2 };
+
+struct DoorState {
+    // Caller and connection.
+    std::string userFirstName;     // text[30]
+    std::string userLastName;      // text[30]
+    bool localMode;
+    uint8_t comPort;
+    uint32_t baudRate;             // whole, 115200 included
+    int16_t graphicsLevel;
+    bool ansiLocal;
+    uint16_t accessLevel;
+    int16_t timeLimitMinutes;
+    uint16_t nodeNumber;           // 1 to 65535; 0 before a node is known
+
+    // Control-file settings.
+    std::string sysopFirstName;    // text[30]
+    std::string sysopLastName;     // text[30]
+    std::string bbsName;           // text[70]
+    uint8_t bbsType;               // a DoorBbsType
+    bool realNames;                // REALNAMES: the real name, not the alias
+    bool telnetOn;                 // TELNET: telnet handling on a socket line
+    bool logStandardError;         // LOGSTDERR: the log's lines on standard error too
+    int32_t stallSeconds;          // STALL: how long a caller may take no output (0 off)
+    bool quietMode;
+    bool colorMonitor;
+    bool statusLineOn;
+    uint8_t textForeground, textBackground;
+    uint8_t statusForeground, statusBackground;
+    bool filterAllow;
+    bool color1;
+    bool lines43, exitTo25;
+    uint8_t foregroundRemap[16];
+    uint8_t backgroundRemap[8];
+    // IDLEWARN and IDLEEND: minutes a wait for the caller goes without a key
+    // before the warning (0: none) and before the caller is put out.
+    int16_t idleWarnMinutes = 3;
+    int16_t idleEndMinutes = 5;
+    uint8_t rankingsReset;         // RESET: a DoorResetPeriod
+    uint8_t hallOfFameShown;       // HALLOFFAME: a DoorHallOfFameShown
+
+    // Runtime state.
+    int16_t screenRows;
+    std::string programName;       // text[60]
+    DoorStartTime startTime;       // the time of day at the start: shown and logged only
+    int64_t startMicros;           // the start on the monotonic clock: every limit counts from it
+    int16_t timeCredit;
+    uint8_t timeLimitMargin;
+    bool timeCheckOn;
+    bool ansiColors;
+    int16_t normalForeground, normalBackground;
+    int16_t localForeground, localBackground;
+    bool morePromptOn;
+    int16_t linesSinceMore;
+    bool fossilActive;
+    bool statusRedraw;
+    bool filterToggle, filterShown;
+    bool remoteKeySeen;
+    uint8_t pushedBackKey;         // 0 = none
+    std::string stackedInput;      // text[255]
+    bool stackingAllowed;
+    DoorExitHandler previousExitHandler;
+    // For the sysop's watchers: what the door is doing and since when
+    // ("HH:MM:SS"), and how many sysop's screens are open.
+    std::string activity;
+    std::string activitySince;
+    int16_t sysopScreens;
+    bool watchScreenAsked;   // a watcher's Alt-C, Alt-H or Alt-I passed since a screen last opened or closed
+    bool watchEndingGiven;   // the watchers have been told how the node ends
+};
+
+extern DoorState doorState;
+
+// Widths of the text fields.
+constexpr size_t doorNameWidth = 30;
+constexpr size_t doorBbsNameWidth = 70;
+constexpr size_t doorProgramNameWidth = 60;
+constexpr size_t doorTextWidth = 255;
+
+// The value cut to its first width characters, as text fields are stored.
+std::string doorCut(const std::string& value, size_t width);
+
+// Hours, minutes and seconds since the door started.
+struct ElapsedTime {
+    int16_t hours, minutes, seconds;
+};
+// The time since start-up by the time of day (doorState.startTime) at
+// hour:minute:second, past midnight too.
+ElapsedTime timeSinceStart(int hour, int minute, int second);

@@ -1,0 +1,3 @@
+#include "game/gameState.h"
+
+GameState gameState;

@@ -1,0 +1,206 @@
+#include "ranks/rankingsReset.h"
+
+#include <cstdio>
+
+#include "codec/screen.h"
+#include "console/textUtil.h"
+#include "door/io/doorOutput.h"
+#include "door/log/doorLog.h"
+#include "door/state/doorExitCodes.h"
+#include "door/state/doorState.h"
+#include "platform/dosFile.h"
+#include "platform/exitChain.h"
+#include "platform/keyboard.h"
+#include "platform/standardOutput.h"
+#include "platform/terminal.h"
+#include "ranks/bulletin.h"
+#include "ranks/hallOfFame.h"
+#include "ranks/rankFile.h"
+
+std::string resetDayText(const LogDateTime& day) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
+    return text;
+}
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and
+// back, counted in 400-year eras of 146097 days that begin on 1 March.
+static int64_t daysFromDate(int year, int month, int day) {
+    int64_t y = month <= 2 ? year - 1 : year;
+    int64_t era = (y >= 0 ? y : y - 399) / 400;
+    int64_t yearOfEra = y - era * 400;
+    int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+static LogDateTime dateFromDays(int64_t days) {
+    days += 719468;
+    int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    int64_t dayOfEra = days - era * 146097;
+    int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
+    int day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    int month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+    return LogDateTime{year, month, day, 0, 0, 0};
+}
+
+std::string resetPeriodStart(uint8_t period, const LogDateTime& today) {
+    if (period == resetMonthly) return resetDayText(LogDateTime{today.year, today.month, 1, 0, 0, 0});
+    if (period != resetWeekly) return resetDayText(today);
+    int64_t days = daysFromDate(today.year, today.month, today.day);
+    // 1970-01-01 was a Thursday, three days after a Monday.
+    int64_t sinceMonday = ((days + 3) % 7 + 7) % 7;
+    return resetDayText(dateFromDays(days - sinceMonday));
+}
+
+static void resetLocked(FolderListing& folder, const LogDateTime& today, const std::string& periodStart,
+                        bool onlyWhenDue, ResetOutcome& outcome) {
+    HallOfFame fame;
+    std::string problem;
+    int error = hallOfFameReadFile(folder, fame, problem);
+    if (error != 0) {
+        outcome.error = error;
+        outcome.reason = problem.empty() ? std::string(hallOfFameFileName) + ": " + doorLogFileError(error) : problem;
+        return;
+    }
+    if (onlyWhenDue && !fame.periodStart.empty() && fame.periodStart >= periodStart) return;
+    if (onlyWhenDue && fame.periodStart.empty()) {
+        // The first game under the word: the table so far is this period's.
+        fame.periodStart = periodStart;
+        outcome.error = hallOfFameWriteFile(folder, fame);
+        if (outcome.error != 0) outcome.reason = std::string(hallOfFameFileName) + " cannot be written: " + doorLogFileError(outcome.error);
+        return;
+    }
+    RankFile ranks;
+    rankFileRead(folder, ranks, true);
+    if (ranks.error != 0) {
+        outcome.error = ranks.error;
+        outcome.reason = rankFileReason(ranks);
+        return;
+    }
+    outcome.players = ranks.entries.size();
+    if (!ranks.entries.empty()) {
+        HallOfFamePeriod closed{resetDayText(today), {}};
+        for (size_t i = 0; i < ranks.entries.size() && i < static_cast<size_t>(hallOfFameTopCount); ++i) {
+            closed.top.push_back(ranks.entries[i]);
+        }
+        fame.periods.insert(fame.periods.begin(), closed);
+    }
+    fame.periodStart = periodStart;
+    error = hallOfFameWriteFile(folder, fame);
+    if (error != 0) {
+        outcome.error = error;
+        outcome.reason = std::string(hallOfFameFileName) + " cannot be written: " + doorLogFileError(error);
+        return;
+    }
+    error = fileReplace(folder, rankingsFileName, "");
+    if (error != 0) {
+        outcome.error = error;
+        outcome.reason = std::string(rankingsFileName) + " cannot be written: " + doorLogFileError(error) +
+                         " (the hall of fame already holds the period)";
+        return;
+    }
+    outcome.moved = true;
+    // The bulletin's files that exist show the empty table and the new
+    // period's place in the hall of fame; one that cannot be written keeps
+    // its old contents.
+    bulletinRefresh(folder, nullptr, 0);
+}
+
+void rankingsReset(const LogDateTime& today, const std::string& periodStart, bool onlyWhenDue, ResetOutcome& outcome) {
+    outcome = ResetOutcome{0, "", false, 0};
+    FileLock lock{};
+    int error = fileLock(rankingsFileName, lock);
+    if (error != 0) {
+        outcome.error = rankLockFailureCode(error);
+        outcome.reason = std::string(rankingsFileName) + ": the lock cannot be had, " + doorLogFileError(error);
+        return;
+    }
+    FolderListing folder;
+    folderList(folder);
+    fileRemoveLeftovers(folder, rankingsFileName);
+    resetLocked(folder, today, periodStart, onlyWhenDue, outcome);
+    fileUnlock(lock);
+}
+
+static std::string movedText(size_t players) {
+    return "the rankings' " + numberText(static_cast<int32_t>(players)) +
+           (players == 1 ? " player" : " players") + " went into the hall of fame (" + hallOfFameFileName + "); " +
+           rankingsFileName + " starts empty";
+}
+
+void rankingsResetIfDue() {
+    if (doorState.rankingsReset == resetOff) return;
+    LogDateTime today;
+    logDateTimeNow(today);
+    ResetOutcome outcome;
+    rankingsReset(today, resetPeriodStart(doorState.rankingsReset, today), true, outcome);
+    if (outcome.error != 0) {
+        doorWriteLine("Sorry, the rankings cannot be read, so the game cannot go on.");
+        screenWriteText(outcome.reason);
+        screenNewLine();
+        doorLogError(outcome.reason);
+        exitProgram(outcome.error);
+    }
+    if (outcome.moved) doorLogEvent("a new period: " + movedText(outcome.players));
+}
+
+[[noreturn]] static void resetFailed(const ResetOutcome& outcome) {
+    standardErrorWrite("rangedoor: " + outcome.reason + "; nothing was reset (error " +
+                       std::to_string(outcome.error) + ")\n");
+    exitProgram(outcome.error);
+}
+
+// The question on the sysop's terminal; true for Y.
+static bool sysopConfirms() {
+    if (!terminalStart()) {
+        standardErrorWrite("rangedoor: /RESET asks on a terminal; \"rangedoor /RESET YES\" resets without asking\n");
+        exitProgram(exitNoTerminal);
+    }
+    RankFile ranks;
+    rankFileRead(ranks, true);
+    screenClearWindow();
+    screenWriteText("  " + std::string(rankingsFileName) + " holds " + rankHoldsText(ranks.entries.size()) + ".");
+    screenNewLine();
+    screenNewLine();
+    screenWriteText("  Move them into the hall of fame and start empty rankings (y/n)? ");
+    for (;;) {
+        uint8_t key = keyboardReadKey();
+        if (key == 0) {
+            keyboardReadKey();
+            continue;
+        }
+        if (key == 'y' || key == 'Y' || key == 'n' || key == 'N') {
+            screenWriteChar(key);
+            screenNewLine();
+            return key == 'y' || key == 'Y';
+        }
+    }
+}
+
+void rankingsResetCommand(const std::string& answer) {
+    bool confirmed = upperCase(answer) == "YES";
+    if (!confirmed) {
+        screenReset(25);
+        confirmed = sysopConfirms();
+        if (!confirmed) {
+            screenWriteText("  Nothing was reset.");
+            screenNewLine();
+            terminalStop();
+            exitProgram(0);
+        }
+        terminalStop();
+    }
+    LogDateTime today;
+    logDateTimeNow(today);
+    ResetOutcome outcome;
+    rankingsReset(today, resetDayText(today), false, outcome);
+    if (outcome.error != 0) resetFailed(outcome);
+    std::string text = movedText(outcome.players);
+    text[0] = static_cast<char>(text[0] - 32);
+    standardOutputWrite(text + ".\n");
+    exitProgram(0);
+}
