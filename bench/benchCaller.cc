@@ -176,6 +176,7 @@ static void callerAdvance(CallerSet& set, Caller& c, int64_t nowUs) {
     if (at == std::string::npos) return;
     c.searchFrom = at + st.waitText.size();
     c.moreFrom = std::max(c.moreFrom, c.searchFrom);
+    if (c.step == 0) c.firstPromptCpuSeconds = benchCpuSeconds(c.proc.pid);
     // At a prompt the door waits for the key, so its peak so far can be read
     // without racing its end.
     c.peakKiB = std::max(c.peakKiB, hostPeakKiB(c.proc.pid));

@@ -127,6 +127,7 @@ struct Caller {
     double pullCpuSeconds = -1;
     double lineCpuSeconds = 0;
     int linesTimed = 0;
+    double firstPromptCpuSeconds = -1;  // its CPU when the script's first prompt came
     // With recordTrace, what came and what was sent, for a replay: each
     // read's moment and the end of its bytes in `bytes`, each key's moment.
     bool recordTrace = false;

@@ -23,6 +23,8 @@ struct WorstResult {
     double cpuSeconds = 0, wallSeconds = 0;
     double lineCpuSeconds = 0;  // from each "Pull!" to its "*", summed
     int linesTimed = 0;
+    double startCpuSeconds = 0;  // from the start to the first prompt, summed
+    int startsTimed = 0;
     int processesTimed = 0;     // whose whole CPU was read
     size_t rounds = 0;  // moments at which every key went out
     std::vector<std::string> failures;
@@ -59,6 +61,10 @@ void addCpu(WorstResult& out, const Caller& c) {
     }
     out.lineCpuSeconds += c.lineCpuSeconds;
     out.linesTimed += c.linesTimed;
+    if (c.firstPromptCpuSeconds >= 0) {
+        out.startCpuSeconds += c.firstPromptCpuSeconds;
+        ++out.startsTimed;
+    }
 }
 
 void measureWorst(const BenchSetup& setup, int count, WorstResult& doors, WorstResult& writers,
@@ -323,6 +329,10 @@ void benchWorstPart(const BenchSetup& setup) {
                 " of " + std::to_string(p.players) + " finished)",
             benchFmt("at most 1.25 x the replay's (%.2f x): ", restTimed ? dRest / pRest : NAN) +
                 benchVerdict(n + " at once rest of the game's CPU", restTimed, restTimed && dRest <= 1.25 * pRest));
+        double dStart = d.startCpuSeconds * 1000 / std::max(1, d.startsTimed);
+        double pStart = p.startCpuSeconds * 1000 / std::max(1, p.startsTimed);
+        benchRow("    of it, from the start to the first prompt (the first screen)", benchFmt("%.2f ms", dStart),
+            benchFmt("%.2f ms", pStart) + " (replay)", "");
         for (const std::string& why : p.failures) printf("    note (replay): %s\n", why.c_str());
         benchRow("  finished / failed", std::to_string(d.finished) + " / " + std::to_string(d.failed),
             std::to_string(r.finished) + " / " + std::to_string(r.failed),
