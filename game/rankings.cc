@@ -53,7 +53,7 @@ static void keepBestScore(std::vector<RankEntry>& entries, size_t i) {
 // How this run's player goes into a list read from the file.
 enum class Merge { merged, tableFull, removedBySysop };
 
-static Merge mergePlayer(const FolderListing& folder, std::vector<RankEntry>& entries) {
+static Merge mergePlayer(FolderListing& folder, std::vector<RankEntry>& entries) {
     int i = rankFind(entries, gameState.playerName);
     if (i < 0) {
         if (playerWasInFile && hallOfFamePeriodStart(folder) == loadedPeriodStart) return Merge::removedBySysop;
@@ -132,7 +132,8 @@ void refreshRankings() {
     RankFile file;
     rankFileRead(file, true);
     if (file.error != 0) unreadable(file);
-    if (mergePlayer(FolderListing{}, file.entries) == Merge::tableFull) refuseNewPlayer();
+    FolderListing folder;
+    if (mergePlayer(folder, file.entries) == Merge::tableFull) refuseNewPlayer();
     rankTable = std::move(file.entries);
 }
 
@@ -173,10 +174,9 @@ void saveRankings() {
         saveFailed(std::string(rankingsFileName) + ": the lock cannot be had, " + doorLogFileError(error),
                    rankLockFailureCode(error));
     }
-    // One listing of the folder for every name the save looks up, however
-    // many nodes' files the folder holds.
+    // One listing of the folder (taken by the sweep) for every name the save
+    // looks up, however many nodes' files the folder holds.
     FolderListing folder;
-    folderList(folder);
     // A node killed in the middle of its save left its temporary file.
     fileRemoveLeftovers(folder, rankingsFileName);
     RankFile file;

@@ -50,15 +50,18 @@ int fileReplace(const std::string& name, const std::string& contents);
 // process of the system is writing one.
 void fileRemoveLeftovers(const std::string& name);
 
-// The same, each name looked up in a listing of the working directory
-// (folderList) rather than in the folder itself: for work that looks up
-// several names at once, which then lists the folder once. A name with a
-// '/' is looked up as above, and so is every name when the listing is none
-// (FolderListing{}, not listed). A file a replacement creates is added to the
-// listing, a leftover removed is taken out of it.
-bool fileCanRead(const FolderListing& folder, const std::string& name);
-int fileOpenError(const FolderListing& folder, const std::string& name);
-int fileReadAll(const FolderListing& folder, const std::string& name, std::string& contents,
+// The same for work that looks up several names at once (a save under the
+// rankings lock, start-up), sharing one listing of the working directory: a
+// name there as given is used as it is; the first that is not (in another
+// case, or absent) has the folder listed into `folder` (unless it is listed
+// already), and it and every later one are looked up in that listing. So
+// the work lists the folder once at most, and not at all when every name is
+// there as given. A name with a '/' is used as given. A file a replacement
+// creates is added to the listing, a leftover removed is taken out of it;
+// the leftover sweep always lists.
+bool fileCanRead(FolderListing& folder, const std::string& name);
+int fileOpenError(FolderListing& folder, const std::string& name);
+int fileReadAll(FolderListing& folder, const std::string& name, std::string& contents,
                 size_t maxBytes = fileTextMaxBytes);
 int fileReplace(FolderListing& folder, const std::string& name, const std::string& contents);
 void fileRemoveLeftovers(FolderListing& folder, const std::string& name);

@@ -5,7 +5,9 @@
 // the drop file). A lookup in the listing costs no system call, so the
 // work's cost does not grow with the number of files in the folder (a board
 // of 250 nodes keeps 500 and more there). The listing is taken by the
-// platform (folderList); the lookups below are pure.
+// platform (folderList), by the first lookup of the work that needs it (see
+// platform/dosFile.h): none at all when every name is there as given. The
+// lookups below are pure.
 #pragma once
 
 #include <string>
@@ -17,7 +19,7 @@ struct FolderEntry {
 };
 
 struct FolderListing {
-    bool listed;  // false: the folder could not be listed; names stand as given
+    bool listed = false;  // false: not listed (yet, or it could not be)
     std::vector<FolderEntry> entries;
 };
 

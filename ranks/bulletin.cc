@@ -195,7 +195,6 @@ static int refreshOne(FolderListing& folder, const char* name, const std::string
 
 int bulletinRefresh(const RankEntry* entries, int count) {
     FolderListing folder;
-    folderList(folder);
     return bulletinRefresh(folder, entries, count);
 }
 
@@ -224,7 +223,6 @@ void bulletinCommand(const std::string& folder) {
     int error = fileLock(rankingsFileName, lock);
     if (error != 0) fail("can't lock the door folder", error);
     FolderListing doorFolder;
-    folderList(doorFolder);
     RankFile file;
     rankFileRead(doorFolder, file, false);
     error = file.error;

@@ -10,10 +10,11 @@ static bool wholeNumberLine(const std::string& line, int32_t& value) {
 }
 
 int hallOfFameReadFile(HallOfFame& fame, std::string& problem) {
-    return hallOfFameReadFile(FolderListing{}, fame, problem);
+    FolderListing alone;
+    return hallOfFameReadFile(alone, fame, problem);
 }
 
-int hallOfFameReadFile(const FolderListing& folder, HallOfFame& fame, std::string& problem) {
+int hallOfFameReadFile(FolderListing& folder, HallOfFame& fame, std::string& problem) {
     fame = HallOfFame{};
     std::string contents;
     int error = fileReadAll(folder, hallOfFameFileName, contents, rankingsFileMaxBytes);
@@ -73,18 +74,24 @@ int hallOfFameWriteFile(FolderListing& folder, const HallOfFame& fame) {
     return fileReplace(folder, hallOfFameFileName, hallOfFameText(fame));
 }
 
-std::vector<HallOfFamePeriod> hallOfFameRead() { return hallOfFameRead(FolderListing{}); }
+std::vector<HallOfFamePeriod> hallOfFameRead() {
+    FolderListing alone;
+    return hallOfFameRead(alone);
+}
 
-std::vector<HallOfFamePeriod> hallOfFameRead(const FolderListing& folder) {
+std::vector<HallOfFamePeriod> hallOfFameRead(FolderListing& folder) {
     HallOfFame fame;
     std::string problem;
     if (hallOfFameReadFile(folder, fame, problem) != 0) return {};
     return fame.periods;
 }
 
-std::string hallOfFamePeriodStart() { return hallOfFamePeriodStart(FolderListing{}); }
+std::string hallOfFamePeriodStart() {
+    FolderListing alone;
+    return hallOfFamePeriodStart(alone);
+}
 
-std::string hallOfFamePeriodStart(const FolderListing& folder) {
+std::string hallOfFamePeriodStart(FolderListing& folder) {
     HallOfFame fame;
     std::string problem;
     if (hallOfFameReadFile(folder, fame, problem) != 0) return "";

@@ -38,7 +38,7 @@ struct HallOfFame {
 // format above (a count or score that is no number); `problem` then says
 // which line and what.
 int hallOfFameReadFile(HallOfFame& fame, std::string& problem);
-int hallOfFameReadFile(const FolderListing& folder, HallOfFame& fame, std::string& problem);
+int hallOfFameReadFile(FolderListing& folder, HallOfFame& fame, std::string& problem);
 // The file's text.
 std::string hallOfFameText(const HallOfFame& fame);
 // Replaces FAME.CLV atomically. Returns 0 or the error code.
@@ -48,8 +48,8 @@ int hallOfFameWriteFile(FolderListing& folder, const HallOfFame& fame);
 // For the bulletin and the web page: the closed periods, newest first;
 // empty when there are none or the file cannot be read.
 std::vector<HallOfFamePeriod> hallOfFameRead();
-std::vector<HallOfFamePeriod> hallOfFameRead(const FolderListing& folder);
+std::vector<HallOfFamePeriod> hallOfFameRead(FolderListing& folder);
 // The day the current period began, "" when none has or the file cannot be
 // read.
 std::string hallOfFamePeriodStart();
-std::string hallOfFamePeriodStart(const FolderListing& folder);
+std::string hallOfFamePeriodStart(FolderListing& folder);

@@ -60,9 +60,12 @@ static void parseRankings(const std::string& contents, RankFile& file) {
     }
 }
 
-void rankFileRead(RankFile& file, bool missingIsEmpty) { rankFileRead(FolderListing{}, file, missingIsEmpty); }
+void rankFileRead(RankFile& file, bool missingIsEmpty) {
+    FolderListing alone;
+    rankFileRead(alone, file, missingIsEmpty);
+}
 
-void rankFileRead(const FolderListing& folder, RankFile& file, bool missingIsEmpty) {
+void rankFileRead(FolderListing& folder, RankFile& file, bool missingIsEmpty) {
     file = RankFile{};
     std::string contents;
     int error = fileReadAll(folder, rankingsFileName, contents, rankingsFileMaxBytes);

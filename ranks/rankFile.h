@@ -44,7 +44,7 @@ struct RankFile {
 // missingIsEmpty (a save after the sysop removed the file).
 void rankFileRead(RankFile& file, bool missingIsEmpty);
 // The same, the name looked up in the folder's listing (a save's).
-void rankFileRead(const FolderListing& folder, RankFile& file, bool missingIsEmpty);
+void rankFileRead(FolderListing& folder, RankFile& file, bool missingIsEmpty);
 // The entries as the file holds them: score, name and title lines, CR LF.
 // Names and titles are written cleaned, so no record can hold a line end.
 std::string rankFileText(const std::vector<RankEntry>& entries);

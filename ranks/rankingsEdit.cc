@@ -38,7 +38,6 @@ RankEditOutcome rankingsApplyEdit(const RankEdit& edit, std::vector<RankEntry>& 
         return RankEditOutcome::failed;
     }
     FolderListing folder;
-    folderList(folder);
     fileRemoveLeftovers(folder, rankingsFileName);
     RankFile file;
     rankFileRead(folder, file, false);

@@ -120,7 +120,6 @@ void rankingsReset(const LogDateTime& today, const std::string& periodStart, boo
         return;
     }
     FolderListing folder;
-    folderList(folder);
     fileRemoveLeftovers(folder, rankingsFileName);
     resetLocked(folder, today, periodStart, onlyWhenDue, outcome);
     fileUnlock(lock);

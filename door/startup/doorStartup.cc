@@ -175,7 +175,7 @@ void doorInit(const std::string& controlFileName) {
     DoorState& d = doorState;
     doorLogBegin();
     resetForRun();
-    folderList(doorStartFolder);
+    doorStartFolder = FolderListing{};
 
     doorReadControlFile(controlFileName);
     setLocalWindow();

@@ -417,18 +417,23 @@ int folderList(FolderListing& listing) {
 
 // The files live under their upper-cased names, so every lookup finds a
 // name whatever its case; the listing only counts.
-static void countLookup(const FolderListing& folder) {
-    if (!folder.listed) ++fake.unlistedLookups;
+// As the real platform, a name not held as given has the folder listed,
+// once for the listing's work.
+static void lookUp(FolderListing& folder, const std::string& name) {
+    if (name.find('/') != std::string::npos || folder.listed) return;
+    auto it = fake.fileNames.find(upper(name));
+    bool asGiven = it != fake.fileNames.end() && it->second == name && fakeHasFile(name);
+    if (!asGiven) folderList(folder);
 }
 
-int fileOpenError(const FolderListing& folder, const std::string& name) {
-    countLookup(folder);
+int fileOpenError(FolderListing& folder, const std::string& name) {
+    lookUp(folder, name);
     return fakeHasFile(name) ? 0 : fileErrorNotFound;
 }
-bool fileCanRead(const FolderListing& folder, const std::string& name) { return fileOpenError(folder, name) == 0; }
+bool fileCanRead(FolderListing& folder, const std::string& name) { return fileOpenError(folder, name) == 0; }
 
-int fileReadAll(const FolderListing& folder, const std::string& name, std::string& contents, size_t maxBytes) {
-    countLookup(folder);
+int fileReadAll(FolderListing& folder, const std::string& name, std::string& contents, size_t maxBytes) {
+    lookUp(folder, name);
     if (fake.failNextRead != 0) {
         int error = fake.failNextRead;
         fake.failNextRead = 0;
@@ -442,7 +447,7 @@ int fileReadAll(const FolderListing& folder, const std::string& name, std::strin
 }
 
 int fileReplace(FolderListing& folder, const std::string& name, const std::string& contents) {
-    countLookup(folder);
+    lookUp(folder, name);
     if (fake.failNextReplace != 0) {
         int error = fake.failNextReplace;
         fake.failNextReplace = 0;
@@ -453,25 +458,37 @@ int fileReplace(FolderListing& folder, const std::string& name, const std::strin
     return 0;
 }
 
-void fileRemoveLeftovers(FolderListing& folder, const std::string&) {
-    countLookup(folder);
+void fileRemoveLeftovers(FolderListing& folder, const std::string& name) {
+    if (!folder.listed && name.find('/') == std::string::npos) folderList(folder);
     ++fake.leftoverSweeps;
 }
 
-static const FolderListing unlisted{};
-
-bool fileCanRead(const std::string& name) { return fileCanRead(unlisted, name); }
-int fileOpenError(const std::string& name) { return fileOpenError(unlisted, name); }
+// A lookup on its own: counted, and as the real one it lists the folder
+// for a name not held as given.
+bool fileCanRead(const std::string& name) {
+    ++fake.unlistedLookups;
+    FolderListing alone;
+    return fileCanRead(alone, name);
+}
+int fileOpenError(const std::string& name) {
+    ++fake.unlistedLookups;
+    FolderListing alone;
+    return fileOpenError(alone, name);
+}
 int fileReadAll(const std::string& name, std::string& contents, size_t maxBytes) {
-    return fileReadAll(unlisted, name, contents, maxBytes);
+    ++fake.unlistedLookups;
+    FolderListing alone;
+    return fileReadAll(alone, name, contents, maxBytes);
 }
 int fileReplace(const std::string& name, const std::string& contents) {
-    FolderListing none{};
-    return fileReplace(none, name, contents);
+    ++fake.unlistedLookups;
+    FolderListing alone;
+    return fileReplace(alone, name, contents);
 }
 void fileRemoveLeftovers(const std::string& name) {
-    FolderListing none{};
-    fileRemoveLeftovers(none, name);
+    ++fake.unlistedLookups;
+    FolderListing alone;
+    fileRemoveLeftovers(alone, name);
 }
 
 int fileLock(const std::string&, FileLock& lock) {

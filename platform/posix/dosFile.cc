@@ -51,21 +51,21 @@ int folderList(FolderListing& listing) {
     return 0;
 }
 
-// The name as the working directory holds it (see folderFind): as it stands
-// when it exists, without a listing; a name of another case costs one.
-static std::string resolve(const std::string& name) {
+// The name as it stands when it exists; else looked up in the listing,
+// taken now if it has not been.
+static std::string lookUp(FolderListing& folder, const std::string& name) {
     struct stat info;
-    if (name.empty() || name.find('/') != std::string::npos || lstat(name.c_str(), &info) == 0) {
-        return name;
-    }
-    FolderListing listing;
-    if (folderList(listing) != 0) return name;
-    return folderFind(listing, name);
+    if (name.empty() || name.find('/') != std::string::npos || lstat(name.c_str(), &info) == 0) return name;
+    if (!folder.listed && folderList(folder) != 0) return name;
+    return folderFind(folder, name);
 }
 
-// The name looked up in the listing, or in the folder when there is none.
-static std::string lookUp(const FolderListing& folder, const std::string& name) {
-    return folder.listed ? folderFind(folder, name) : resolve(name);
+// The name as the working directory holds it, looked up on its own: as it
+// stands when it exists, without a listing; a name of another case, or
+// absent, costs one.
+static std::string resolve(const std::string& name) {
+    FolderListing alone;
+    return lookUp(alone, name);
 }
 
 // Opens the file for reading without waiting: O_NONBLOCK keeps a FIFO with
@@ -97,10 +97,10 @@ static int openErrorOf(const std::string& path) {
 
 int fileOpenError(const std::string& name) { return openErrorOf(resolve(name)); }
 bool fileCanRead(const std::string& name) { return fileOpenError(name) == 0; }
-int fileOpenError(const FolderListing& folder, const std::string& name) {
+int fileOpenError(FolderListing& folder, const std::string& name) {
     return openErrorOf(lookUp(folder, name));
 }
-bool fileCanRead(const FolderListing& folder, const std::string& name) { return fileOpenError(folder, name) == 0; }
+bool fileCanRead(FolderListing& folder, const std::string& name) { return fileOpenError(folder, name) == 0; }
 
 static int readAllOf(const std::string& path, std::string& contents, size_t maxBytes) {
     int error = 0;
@@ -141,7 +141,7 @@ int fileReadAll(const std::string& name, std::string& contents, size_t maxBytes)
     return readAllOf(resolve(name), contents, maxBytes);
 }
 
-int fileReadAll(const FolderListing& folder, const std::string& name, std::string& contents, size_t maxBytes) {
+int fileReadAll(FolderListing& folder, const std::string& name, std::string& contents, size_t maxBytes) {
     return readAllOf(lookUp(folder, name), contents, maxBytes);
 }
 
@@ -257,6 +257,7 @@ void fileUnlock(FileLock& lock) {
 }
 
 void fileRemoveLeftovers(FolderListing& folder, const std::string& name) {
+    if (!folder.listed && name.find('/') == std::string::npos) folderList(folder);
     if (!folder.listed || name.find('/') != std::string::npos) {
         fileRemoveLeftovers(name);
         return;

@@ -368,6 +368,14 @@ TEST_F(DosFileTest, OneListingServesEveryLookupOfASave) {
     EXPECT_EQ(entries(), (std::set<std::string>{"ranks.clv", ".OTHER.12345.tmp", "Ranks.Asc", "RANKS.ANS", "link.clv",
                                                 "FAME.CLV"}));
     EXPECT_EQ(read("ranks.clv"), "new\r\n");
+
+    // Names there as given need no listing; the first that is not takes it.
+    FolderListing lazy;
+    EXPECT_EQ(fileReadAll(lazy, "ranks.clv", contents), 0);
+    EXPECT_FALSE(lazy.listed);
+    EXPECT_EQ(fileReadAll(lazy, "Ranks.Clv", contents), 0);
+    EXPECT_EQ(contents, "new\r\n");
+    EXPECT_TRUE(lazy.listed);
 }
 
 }  // namespace
