@@ -25,19 +25,8 @@ std::string readIfThere(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
-const char* const numberLines[5] = {
-    "---------1---------2---------3---------4---------5---------6---------7---------",
-    "---------I---------I---------I---------I---------I---------I---------I---------",
-    "-   -    1    -    2    -    3    -    4    -    5    -    6    -    7    -   -",
-    "-        1         2         3         4         5         6         7        -",
-    "-        I         I         I         I         I         I         I        -",
-};
 
-std::string lineOfLevel(int level) {
-    int k = level / 5;
-    while (k > 4) k -= 5;
-    return numberLines[k];
-}
+std::string lineOfLevel(int level) { return numberLines[numberLineOfLevel(level)]; }
 
 std::string lastNameOf(int n) {
     std::string s = "B";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/benchCaller.h"
+#include "game/numberLines.h"
 
 // The programs measured: the door, ctledit beside it, and this benchmark,
 // whose reference modes the door is set against.
@@ -15,8 +16,6 @@ struct BenchSetup {
     std::string ctledit;  // beside the program
     std::string self;
 };
-
-extern const char* const numberLines[5];
 
 // The number line the door draws at a start level.
 std::string lineOfLevel(int level);

@@ -170,9 +170,13 @@ bool toSysopPlace(HostDoor& door, const std::string& program, const std::string&
            hostWaitUntil(door, 15000, [&] { return access(mark.c_str(), F_OK) == 0; });
 }
 
-// One SIGTERM: microseconds to the door's exit, or -1 when it had not ended
-// within the patience (it is then killed) or could not be brought there.
-double terminateOnce(const std::string& program, Place place) {
+// How a door is ended: the host's SIGTERM, or the caller hanging up its line.
+enum class Ending { terminate, hangUp };
+
+// One SIGTERM or hang-up: microseconds to the door's exit (128 + SIGTERM, or
+// 0 after a hang-up), or -1 when it had not ended within the patience (it is
+// then killed) or could not be brought there.
+double endOnce(const std::string& program, Place place, Ending ending) {
     std::string dir = folder("STALL 0");
     if (dir.empty()) return -1;
     HostDoor door;
@@ -204,8 +208,10 @@ double terminateOnce(const std::string& program, Place place) {
     double us = -1;
     if (there && !door.exited) {
         int64_t sent = hostNowUs();
-        hostSignal(door, SIGTERM);
-        if (exitWithoutReading(door, patienceMs) == 128 + SIGTERM) us = double(door.exitedUs - sent);
+        if (ending == Ending::terminate) hostSignal(door, SIGTERM);
+        else hostHangUp(door);
+        int code = ending == Ending::terminate ? 128 + SIGTERM : 0;
+        if (exitWithoutReading(door, patienceMs) == code) us = double(door.exitedUs - sent);
     }
     if (lockFd >= 0) close(lockFd);
     hostClose(door);
@@ -383,32 +389,43 @@ std::string floodText(const FloodFigures& f) {
            benchFmt(" (%.0f KB into the line)", taken.median / 1000);
 }
 
+// The row of one way of ending at one place: the door's ends (and the
+// earlier door's, when given), each held to its bound (SIGTERM 100 ms, a
+// hang-up 1 s).
+void endRow(const std::string& program, const std::string& before, Place place, Ending ending,
+            std::vector<std::string>& verdicts) {
+    std::vector<double> now, earlier;
+    for (int i = 0; i < repetitions; ++i) {
+        double us = endOnce(program, place, ending);
+        if (us >= 0) now.push_back(us);
+    }
+    for (int i = 0; !before.empty() && i < beforeRepetitions; ++i) {
+        double us = endOnce(before, place, ending);
+        if (us >= 0) earlier.push_back(us);
+    }
+    BenchSummary s = benchSummary(now);
+    bool terminate = ending == Ending::terminate;
+    std::string name = std::string(terminate ? "SIGTERM " : "hang-up ") + placeName(place);
+    row("  " + name, endText(now, repetitions), before.empty() ? "" : endText(earlier, beforeRepetitions),
+        std::string(terminate ? "< 100 ms each: " : "< 1 s each: ") +
+            verdict(verdicts, name, s.n > 0, int(s.n) == repetitions && s.max < (terminate ? 100000 : 1000000)));
+}
+
 }  // namespace
 
 void benchEndsPart(const std::string& program, const std::string& before, std::vector<std::string>& verdicts) {
     bool compare = !before.empty();
-    printf("\n9. Ends: SIGTERM to the door's exit, median / worst of %d (a door not ended within %d ms is killed and\n"
+    printf("\n9. Ends: SIGTERM and the caller's hang-up to the door's exit, median / worst of %d (a door not ended within %d ms is killed and\n"
            "counted as never); a caller who stops reading with STALL %d; system calls per number-line character;\n"
            "a %d ms flood of random bytes against a quiet door (%d pairs); second column: %s\n",
            repetitions, patienceMs, stallSeconds, floodMs, floodPairs, compare ? ("the earlier door " + before).c_str() : "(no earlier door given: CLAYV_BENCH_BEFORE)");
     fflush(stdout);
     for (Place place : {Place::prompt, Place::numberLine, Place::fullWrite, Place::lockWait, Place::chat, Place::shell}) {
-        std::vector<double> now, earlier;
-        for (int i = 0; i < repetitions; ++i) {
-            double us = terminateOnce(program, place);
-            if (us >= 0) now.push_back(us);
-        }
-        for (int i = 0; compare && i < beforeRepetitions; ++i) {
-            double us = terminateOnce(before, place);
-            if (us >= 0) earlier.push_back(us);
-        }
-        BenchSummary s = benchSummary(now);
-        bool measured = s.n > 0;
-        row(std::string("  SIGTERM ") + placeName(place), endText(now, repetitions),
-            compare ? endText(earlier, beforeRepetitions) : "",
-            "< 100 ms each: " + verdict(verdicts, std::string("SIGTERM ") + placeName(place), measured,
-                                          int(s.n) == repetitions && s.max < 100000));
+        endRow(program, before, place, Ending::terminate, verdicts);
     }
+    // The caller's hang-up at a key wait and on the number line: the door
+    // ends in order within a second.
+    for (Place place : {Place::prompt, Place::numberLine}) endRow(program, before, place, Ending::hangUp, verdicts);
 
     StallFigures stall, stallBefore;
     measureStall(program, 5, stall);

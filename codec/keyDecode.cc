@@ -1,12 +1,6 @@
 #include "codec/keyDecode.h"
 
-// PC scan codes of the extended keys.
-static const uint8_t scanUp = 72, scanDown = 80, scanRight = 77, scanLeft = 75;
-static const uint8_t scanHome = 71, scanEnd = 79, scanPageUp = 73, scanPageDown = 81;
-static const uint8_t scanInsert = 82, scanDelete = 83;
-static const uint8_t scanF1 = 59, scanF11 = 133, scanF12 = 134;
-static const uint8_t scanAlt1 = 120;
-static const uint8_t scanCtrlAt = 3;
+#include "codec/scanCode.h"
 
 static const size_t longestSequence = keyDecodeLongest;
 

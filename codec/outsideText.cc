@@ -4,6 +4,8 @@
 
 #include "codec/cp437.h"
 
+static const uint8_t pcCsiByte = 0x9B;
+
 unsigned char cp437FromUnicode(char32_t code) {
     if (code >= 0x20 && code < 0x7F) return static_cast<unsigned char>(code);
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
@@ -44,9 +46,12 @@ static size_t utf8Sequence(const std::string& text, size_t at, char32_t& code) {
     return length;
 }
 
-std::string outsideTextClean(const std::string& text, size_t maxLength) {
+// One pass over the text: controls left out, each valid UTF-8 sequence
+// turned into its PC character, the 8-bit CSI replaced.
+static std::string cleanOnce(const std::string& text) {
     std::string kept;
-    for (size_t at = 0; at < text.size() && kept.size() < maxLength;) {
+    kept.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
         uint8_t byte = static_cast<uint8_t>(text[at]);
         if (byte < 32 || byte == 127) {
             ++at;
@@ -57,14 +62,29 @@ std::string outsideTextClean(const std::string& text, size_t maxLength) {
             size_t length = utf8Sequence(text, at, code);
             if (length > 0) {
                 unsigned char pc = cp437FromUnicode(code);
-                kept += static_cast<char>(pc != 0 ? pc : '?');
-                at += length;
-                continue;
+                byte = pc != 0 ? pc : '?';
+                at += length - 1;
             }
         }
-        kept += static_cast<char>(byte);
+        // 0x9B is the PC's cent sign, and to a terminal that reads 8-bit
+        // controls the start of an escape sequence: it never goes to another
+        // caller inside a name.
+        kept += static_cast<char>(byte == pcCsiByte ? '?' : byte);
         ++at;
     }
+    return kept;
+}
+
+// PC characters can themselves spell UTF-8 (the box corner and the inverted
+// not sign are the bytes of e acute), so a pass can leave a text that the
+// next pass changes. The passes go on until one changes nothing: then the
+// text cleans to itself, and a name stored cleaned is read back as the same
+// name. Every pass that changes something shortens the text, so this ends.
+std::string outsideTextClean(const std::string& text, size_t maxLength) {
+    std::string kept = cleanOnce(text);
+    for (std::string next = cleanOnce(kept); next != kept; next = cleanOnce(kept)) kept = std::move(next);
+    // A cut of text that cleans to itself cleans to itself too.
+    if (kept.size() > maxLength) kept.resize(maxLength);
     return kept;
 }
 
@@ -72,4 +92,13 @@ std::string outsideTextFit(const std::string& text, size_t width) {
     std::string field = text.substr(0, width);
     field.resize(width, ' ');
     return field;
+}
+
+std::string outsideTextMarked(const std::string& text) {
+    std::string out = text;
+    for (char& ch : out) {
+        unsigned char byte = static_cast<unsigned char>(ch);
+        if (byte < 32 || byte == 127) ch = '?';
+    }
+    return out;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "codec/outsideText.h"
+
 void watchParserStart(WatchParser& parser, size_t maxPayload) {
     parser.maxPayload = maxPayload;
     parser.pending.clear();
@@ -91,14 +93,7 @@ std::string watchHelloPayload(int rows, int columns) {
     return std::string(1, static_cast<char>(watchVersion)) + watchSizePayload(rows, columns);
 }
 
-std::string watchPlainText(const std::string& text) {
-    std::string out = text;
-    for (char& ch : out) {
-        uint8_t byte = static_cast<uint8_t>(ch);
-        if (byte < 32 || byte == 127) ch = '?';
-    }
-    return out;
-}
+std::string watchPlainText(const std::string& text) { return outsideTextMarked(text); }
 
 static std::string timeLeftText(const WatchNodeStatus& status, int64_t nowMicros) {
     if (!status.timed) return "";

@@ -16,20 +16,25 @@ static const size_t ansiTextLimit = 255;
 static const int ansiRows = 25;
 static const int ansiColumns = 80;
 
-static bool ansiInSequence = false;
-static bool ansiLastWasEsc = false;
-static std::string ansiText;
-static bool ansiBold = false;
-static bool ansiBlink = false;
-static int ansiForeground = 0;
-static int ansiSavedColumn = 0;
-static int ansiSavedRow = 0;
+// The interpreter's state between characters: where it is in a sequence
+// and the attributes the sequences so far have set.
+struct AnsiInterpreter {
+    bool inSequence;
+    bool lastWasEsc;
+    std::string text;  // the sequence so far
+    bool bold;
+    bool blink;
+    int foreground;
+    int savedColumn;
+    int savedRow;
+    // What the codes of one m or J sequence did.
+    bool resetSeen;
+    bool attributeTouched;
+    bool foregroundGiven;
+    bool backgroundGiven;
+};
 
-// What the codes of one m or J sequence did.
-static bool resetSeen = false;
-static bool attributeTouched = false;
-static bool foregroundGiven = false;
-static bool backgroundGiven = false;
+static AnsiInterpreter ansi;
 
 // Character at a position counted from 1; positions outside the text read
 // as a blank.
@@ -51,29 +56,29 @@ static int numberAt(const std::string& text, size_t position, int& value) {
 
 static void ansiApplyCode(int n) {
     if (n == 0) {
-        ansiBold = false;
-        ansiBlink = false;
-        resetSeen = true;
-        attributeTouched = true;
+        ansi.bold = false;
+        ansi.blink = false;
+        ansi.resetSeen = true;
+        ansi.attributeTouched = true;
     } else if (n == 1) {
-        ansiBold = true;
+        ansi.bold = true;
     } else if (n == 2) {
         screenClearWindow();
-        attributeTouched = true;
+        ansi.attributeTouched = true;
     } else if (n == 5) {
-        ansiBlink = true;
-        attributeTouched = true;
+        ansi.blink = true;
+        ansi.attributeTouched = true;
     } else if (n >= 30 && n <= 37) {
         int i = n - 30;
-        ansiForeground = i;
-        int colour = ansiBold ? ansiBrightColor(i) : ansiNormalColor(i);
-        screenSetForeground(ansiBlink ? colour + 128 : colour);
-        foregroundGiven = true;
-        attributeTouched = true;
+        ansi.foreground = i;
+        int colour = ansi.bold ? ansiBrightColor(i) : ansiNormalColor(i);
+        screenSetForeground(ansi.blink ? colour + 128 : colour);
+        ansi.foregroundGiven = true;
+        ansi.attributeTouched = true;
     } else if (n >= 40 && n <= 47) {
         screenSetBackground(ansiNormalColor(n - 40));
-        backgroundGiven = true;
-        attributeTouched = true;
+        ansi.backgroundGiven = true;
+        ansi.attributeTouched = true;
     }
 }
 
@@ -91,29 +96,29 @@ static void runCodes(const std::string& text) {
         ++position;
     } while (position < text.size());
 
-    if (resetSeen) {
-        if (!foregroundGiven && !backgroundGiven) {
+    if (ansi.resetSeen) {
+        if (!ansi.foregroundGiven && !ansi.backgroundGiven) {
             screenSetForeground(7);
             screenSetBackground(0);
-            ansiForeground = 7;
+            ansi.foreground = 7;
         }
-        if (backgroundGiven && !foregroundGiven) {
+        if (ansi.backgroundGiven && !ansi.foregroundGiven) {
             screenSetForeground(7);
-            ansiForeground = 7;
+            ansi.foreground = 7;
         }
-        if (ansiBold && !foregroundGiven) screenSetForeground(ansiBrightColor(ansiForeground));
-        if (ansiBlink && !foregroundGiven) screenSetForeground(ansiNormalColor(ansiForeground) + 128);
-        if (ansiBlink && ansiBold && !foregroundGiven) {
-            screenSetForeground(ansiBrightColor(ansiForeground) + 128);
+        if (ansi.bold && !ansi.foregroundGiven) screenSetForeground(ansiBrightColor(ansi.foreground));
+        if (ansi.blink && !ansi.foregroundGiven) screenSetForeground(ansiNormalColor(ansi.foreground) + 128);
+        if (ansi.blink && ansi.bold && !ansi.foregroundGiven) {
+            screenSetForeground(ansiBrightColor(ansi.foreground) + 128);
         }
-        if (foregroundGiven && !backgroundGiven) screenSetBackground(0);
+        if (ansi.foregroundGiven && !ansi.backgroundGiven) screenSetBackground(0);
     }
-    if (!attributeTouched) screenSetForeground(ansiBrightColor(ansiForeground));
-    if (ansiBold && !foregroundGiven) screenSetForeground(ansiBrightColor(ansiForeground));
-    resetSeen = false;
-    attributeTouched = false;
-    foregroundGiven = false;
-    backgroundGiven = false;
+    if (!ansi.attributeTouched) screenSetForeground(ansiBrightColor(ansi.foreground));
+    if (ansi.bold && !ansi.foregroundGiven) screenSetForeground(ansiBrightColor(ansi.foreground));
+    ansi.resetSeen = false;
+    ansi.attributeTouched = false;
+    ansi.foregroundGiven = false;
+    ansi.backgroundGiven = false;
 }
 
 // The count of a cursor move (A, B, C, D): the number at position 3, 1
@@ -141,11 +146,11 @@ static void ansiRunSequence(const std::string& text) {
     int count = moveCount(text);
     switch (text.back()) {
     case 'u':
-        screenGotoXY(ansiSavedColumn, ansiSavedRow);
+        screenGotoXY(ansi.savedColumn, ansi.savedRow);
         break;
     case 's':
-        ansiSavedColumn = column;
-        ansiSavedRow = row;
+        ansi.savedColumn = column;
+        ansi.savedRow = row;
         break;
     case 'm':
     case 'J':
@@ -201,31 +206,31 @@ void ansiLocalPutChar(uint8_t ch) {
         for (int written = 1; written < 8 && screenWhereX() % 8 != 0; ++written) screenWriteChar(' ');
         return;
     }
-    if (ch != '[' && ansiLastWasEsc) {
-        ansiInSequence = false;
-        ansiText.clear();
-        ansiBold = false;
-        ansiBlink = false;
+    if (ch != '[' && ansi.lastWasEsc) {
+        ansi.inSequence = false;
+        ansi.text.clear();
+        ansi.bold = false;
+        ansi.blink = false;
     } else {
-        ansiLastWasEsc = false;
+        ansi.lastWasEsc = false;
     }
     if (ch == 27) {
-        ansiInSequence = true;
-        ansiLastWasEsc = true;
+        ansi.inSequence = true;
+        ansi.lastWasEsc = true;
     }
-    if (ansiInSequence) {
-        if (ansiText.size() < ansiTextLimit) ansiText += static_cast<char>(ch);
+    if (ansi.inSequence) {
+        if (ansi.text.size() < ansiTextLimit) ansi.text += static_cast<char>(ch);
     } else {
         screenWriteChar(ch);
     }
-    if (ch == 13 && ansiInSequence) {
-        ansiInSequence = false;
-        ansiText.clear();
+    if (ch == 13 && ansi.inSequence) {
+        ansi.inSequence = false;
+        ansi.text.clear();
     }
-    if (isFinal(ch) && ansiInSequence) {
-        ansiInSequence = false;
-        ansiRunSequence(ansiText);
-        ansiText.clear();
+    if (isFinal(ch) && ansi.inSequence) {
+        ansi.inSequence = false;
+        ansiRunSequence(ansi.text);
+        ansi.text.clear();
     }
 }
 
@@ -236,7 +241,7 @@ void ansiDriverStartup() {
     screenNewLine();
     screenWriteText(" Music strings enabled.");
     screenNewLine();
-    ansiInSequence = false;
+    ansi.inSequence = false;
     musicReset();
     speakerStart();
 }

@@ -26,17 +26,21 @@ static constexpr std::array<uint16_t, noteCount> noteFrequency = buildNoteFreque
 // Semitone above C of the note letters A to G.
 static constexpr int noteSemitone[7] = {9, 11, 0, 2, 4, 5, 7};
 
-// The settings live from one string to the next.
-static int octave;
-static long double articulation;  // fraction of a note's time that sounds
-static long double noteLength;    // fraction of a whole note
-static long double quarterMs;     // milliseconds per quarter note
+// The player's settings, which live from one string to the next.
+struct MusicPlayer {
+    int octave;
+    long double articulation;  // fraction of a note's time that sounds
+    long double noteLength;    // fraction of a whole note
+    long double quarterMs;     // milliseconds per quarter note
+};
+
+static MusicPlayer music;
 
 void musicReset() {
-    octave = 4;
-    articulation = 7.0L / 8.0L;
-    noteLength = 1.0L / 4.0L;
-    quarterMs = 500.0L;
+    music.octave = 4;
+    music.articulation = 7.0L / 8.0L;
+    music.noteLength = 1.0L / 4.0L;
+    music.quarterMs = 500.0L;
 }
 
 static bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
@@ -79,9 +83,9 @@ static void play(const Sound& sound) {
 
 // Sounding and silent times of a note of the current length.
 static void timesAtLength(Sound& sound) {
-    long double full = (noteLength / 0.25L) * quarterMs;
-    sound.sounding = std::trunc(full * articulation);
-    sound.silent = std::trunc((1.0L - articulation) * full);
+    long double full = (music.noteLength / 0.25L) * music.quarterMs;
+    sound.sounding = std::trunc(full * music.articulation);
+    sound.silent = std::trunc((1.0L - music.articulation) * full);
 }
 
 static int clampedNote(int entry) {
@@ -92,7 +96,7 @@ static int clampedNote(int entry) {
 // A note letter at position i, with its suffixes: sharp or flat, a length of
 // its own, dots.
 static void playNote(const std::string& text, int& i, char letter, Sound& sound) {
-    int entry = 12 * octave + noteSemitone[letter - 'A'] + 1;
+    int entry = 12 * music.octave + noteSemitone[letter - 'A'] + 1;
     timesAtLength(sound);
     char next = text[i + 1];
     if (next == '#' || next == '+' || next == '-') {
@@ -108,8 +112,8 @@ static void playNote(const std::string& text, int& i, char letter, Sound& sound)
         // A length of 0 would divide by zero; the note keeps the current length.
         if (n != 0) {
             long double f = (1.0L / n) / 0.25L;
-            sound.sounding = std::trunc((articulation * quarterMs) * f);
-            sound.silent = std::trunc(((1.0L - articulation) * f) * quarterMs);
+            sound.sounding = std::trunc((music.articulation * music.quarterMs) * f);
+            sound.silent = std::trunc(((1.0L - music.articulation) * f) * music.quarterMs);
         }
     }
     if (text[i + 1] == '.') {
@@ -150,7 +154,7 @@ void musicPlay(const std::string& text) {
             } else if (n == 0) {
                 sound.pitch = 0;
                 sound.sounding = 0.0L;
-                sound.silent = std::trunc((noteLength / 0.25L) * (articulation * quarterMs));
+                sound.silent = std::trunc((music.noteLength / 0.25L) * (music.articulation * music.quarterMs));
             }
             play(sound);
             break;
@@ -158,24 +162,24 @@ void musicPlay(const std::string& text) {
         case 'O': {
             ++i;
             char digit = padded[i];
-            octave = (digit >= '0' && digit <= '6') ? digit - '0' : 4;
+            music.octave = (digit >= '0' && digit <= '6') ? digit - '0' : 4;
             break;
         }
         case '<':
-            if (octave > 0) --octave;
+            if (music.octave > 0) --music.octave;
             break;
         case '>':
-            if (octave < 6) ++octave;
+            if (music.octave < 6) ++music.octave;
             break;
         case 'L': {
             int n = readAfter(padded, i);
-            if (n > 0) noteLength = 1.0L / n;
+            if (n > 0) music.noteLength = 1.0L / n;
             break;
         }
         case 'T': {
             // A tempo of 0 (or T alone) would divide by zero; it is ignored.
             int n = readAfter(padded, i);
-            if (n != 0) quarterMs = (60.0L / n) * 1000.0L;
+            if (n != 0) music.quarterMs = (60.0L / n) * 1000.0L;
             break;
         }
         case 'P': {
@@ -184,16 +188,16 @@ void musicPlay(const std::string& text) {
             if (n > 64) n = 64;
             sound.pitch = 0;
             sound.sounding = 0.0L;
-            sound.silent = std::trunc(((1.0L / n) / 0.25L) * quarterMs);
+            sound.silent = std::trunc(((1.0L / n) / 0.25L) * music.quarterMs);
             play(sound);
             break;
         }
         case 'M': {
             ++i;
             char style = padded[i];  // taken as it stands, not upper-cased
-            if (style == 'N') articulation = 7.0L / 8.0L;
-            else if (style == 'L') articulation = 1.0L;
-            else if (style == 'S') articulation = 3.0L / 4.0L;
+            if (style == 'N') music.articulation = 7.0L / 8.0L;
+            else if (style == 'L') music.articulation = 1.0L;
+            else if (style == 'S') music.articulation = 3.0L / 4.0L;
             break;
         }
         default:

@@ -3,12 +3,15 @@
 #include "codec/screen.h"
 #include "platform/terminal.h"
 
-struct ScreenSaveArea {
-    ScreenCell cells[25][screenColumns];
-    int column, row;
+// The utilities' state: the screen a sysop's screen saved to give back,
+// and whether this run changed the rows the terminal shows.
+struct ScreenUtilities {
+    ScreenCell savedCells[25][screenColumns];
+    int savedColumn, savedRow;
+    bool terminalRowsChanged;
 };
 
-static ScreenSaveArea saveArea;
+static ScreenUtilities screenUtilities;
 
 void hideCursor() { screenHideCursor(); }
 void showCursor() { screenShowCursor(); }
@@ -16,28 +19,25 @@ void showCursor() { screenShowCursor(); }
 void saveLocalScreen() {
     for (int row = 0; row < 25; ++row) {
         for (int column = 0; column < screenColumns; ++column) {
-            saveArea.cells[row][column] = localScreen.cells[row][column];
+            screenUtilities.savedCells[row][column] = localScreen.cells[row][column];
         }
     }
-    saveArea.column = screenWhereX();
-    saveArea.row = screenWhereY();
+    screenUtilities.savedColumn = screenWhereX();
+    screenUtilities.savedRow = screenWhereY();
 }
 
 void restoreLocalScreen() {
     for (int row = 0; row < 25; ++row) {
         for (int column = 0; column < screenColumns; ++column) {
-            localScreen.cells[row][column] = saveArea.cells[row][column];
+            localScreen.cells[row][column] = screenUtilities.savedCells[row][column];
         }
     }
-    screenGotoXY(saveArea.column, saveArea.row);
+    screenGotoXY(screenUtilities.savedColumn, screenUtilities.savedRow);
 }
-
-// Whether this run changed the rows the terminal shows.
-static bool terminalRowsChanged = false;
 
 void setLines43() {
     screenSetRows(43);
-    terminalRowsChanged = false;
+    screenUtilities.terminalRowsChanged = false;
 }
 
 int fitLinesToTerminal() {
@@ -45,13 +45,13 @@ int fitLinesToTerminal() {
     int shown = terminalRows();
     if (shown <= 0 || shown >= wanted) return wanted;
     int nowShown = terminalRequestRows(wanted);
-    if (nowShown != shown) terminalRowsChanged = true;
+    if (nowShown != shown) screenUtilities.terminalRowsChanged = true;
     if (nowShown > 0 && nowShown < wanted) screenSetRows(nowShown);
     return localScreen.rows;
 }
 
 void setLines25() {
-    if (terminalRowsChanged && terminalRows() != 25) terminalRequestRows(25);
-    terminalRowsChanged = false;
+    if (screenUtilities.terminalRowsChanged && terminalRows() != 25) terminalRequestRows(25);
+    screenUtilities.terminalRowsChanged = false;
     screenSetRows(25);
 }

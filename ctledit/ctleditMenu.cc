@@ -1,6 +1,7 @@
 #include "ctledit/ctleditMenu.h"
 
 #include "codec/screen.h"
+#include "codec/textUtil.h"
 #include "platform/keyboard.h"
 
 static const char* const labels[ctleditItemCount] = {
@@ -23,7 +24,7 @@ static const char* const bbsTypeWords[bbsTypeLast + 1] = {
     nullptr, "RBBS", "QUICK", "PCB12", "WWIV", "PHOENIX", "WILDCAT", "PCB14", nullptr, "DOOR32", "DOORSYS",
 };
 
-// Larger figures are no menu's choice; stop counting there so nothing overflows.
+// What a figure too large for 32 bits stands for: no menu's choice.
 static const int numberCeiling = 1000000;
 
 static void writeLine(const std::string& text) {
@@ -41,16 +42,13 @@ static uint8_t readKey() {
 static int readNumber() { return ctleditNumberFromLine(keyboardReadLine(ctleditMaxLineLength)); }
 
 int ctleditNumberFromLine(const std::string& text) {
-    size_t position = 0;
-    while (position < text.size() && text[position] == ' ') ++position;
-    if (position == text.size()) return ctleditNoChoice;
-    int number = 0;
-    for (; position < text.size(); ++position) {
-        char ch = text[position];
-        if (ch < '0' || ch > '9') return ctleditNoChoice;
-        if (number < numberCeiling) number = number * 10 + (ch - '0');
-    }
-    return number;
+    size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos || !textIsDigits(text.substr(start))) return ctleditNoChoice;
+    int error = 0;
+    int32_t number = numberFromText(text, error);
+    // Digits too many for 32 bits are still no menu's number, never a
+    // wrapped one.
+    return error == 0 ? number : numberCeiling;
 }
 
 void ctleditTitleScreen() {

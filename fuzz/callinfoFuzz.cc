@@ -1,12 +1,12 @@
-// The CALLINFO.BBS reader on any file contents: it reads the file or ends
-// the program, and leaves every text field within its width and the local
-// cursor on the screen.
+// The CALLINFO.BBS reader on any file contents: a record, or a fault only
+// for a file that holds none; the checks of every drop file on the record.
 #include <cstddef>
 #include <cstdint>
 
-#include "door/startup/doorCallinfo.h"
-#include "fuzz/fuzzSupport.h"
+#include "fuzz/dropFileCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return fuzzReadFile(data, size, "callinfo.bbs", [] { doorReadCallinfo(doorCallinfoFileName); });
+    DropRecord record;
+    fuzzDropFile(data, size, bbsTypeWildcat, {}, record);
+    return 0;
 }

@@ -1,33 +1,19 @@
 // The DOOR.SYS reader on any file contents. The first byte's bit 0 sets
-// REALNAMES; the file follows. The reader reads the file or ends the
-// program; local mode is exactly port 0 or rate 0, graphics plain or ANSI,
-// text fields within their widths and the local cursor on the screen.
+// REALNAMES; the file follows. Besides the checks of every drop file: local
+// mode is exactly port 0 or rate 0, graphics plain or ANSI.
 #include <cstddef>
 #include <cstdint>
 
-#include "door/startup/doorDoorSys.h"
-#include "door/state/doorState.h"
-#include "fuzz/fuzzSupport.h"
-#include "platform/fake/fakePlatform.h"
+#include "fuzz/dropFileCheck.h"
+#include "fuzz/fuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
+    DropRecord record;
+    if (!fuzzDropFile(data + 1, size - 1, bbsTypeDoorSys, {(data[0] & 1) != 0, false}, record)) return 0;
     fuzzSetInput(data, size);
-    fuzzStartRemoteDoor();
-    doorState.realNames = (data[0] & 1) != 0;
-    fakeSetFile("DOOR.SYS", fuzzText(data + 1, size - 1));
-    bool ended = false;
-    try {
-        doorReadDoorSys(doorDoorSysFileName);
-    } catch (const FakeProgramExit&) {
-        ended = true;
-    }
-    if (!ended) {
-        const DoorState& d = doorState;
-        fuzzCheck(d.localMode == (d.comPort == 0 || d.baudRate == 0), "local exactly on port 0 or rate 0");
-        fuzzCheck(d.graphicsLevel == 1 || d.graphicsLevel == 3, "graphics plain or ANSI");
-    }
-    fuzzCheckDoorFields();
-    fuzzCheckCursor();
+    fuzzCheck(*record.localMode == (*record.comPort == 0 || *record.baudRate == 0),
+              "local exactly on port 0 or rate 0");
+    fuzzCheck(*record.graphicsLevel == 1 || *record.graphicsLevel == 3, "graphics plain or ANSI");
     return 0;
 }

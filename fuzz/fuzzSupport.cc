@@ -49,20 +49,3 @@ void fuzzCheckCursor() {
               "cursor column inside the window");
     fuzzCheck(s.cursorRow >= s.windowTop && s.cursorRow <= s.windowBottom, "cursor row inside the window");
 }
-
-int fuzzReadFile(const uint8_t* data, size_t size, const char* fileName, void (*read)()) {
-    fuzzSetInput(data, size);
-    fuzzStartRemoteDoor();
-    fakeSetFile(fileName, fuzzText(data, size));
-    try {
-        read();
-    } catch (const FakeProgramExit&) {
-    }
-    fuzzCheckDoorFields();
-    fuzzCheckCursor();
-    return 0;
-}
-
-std::string fuzzText(const uint8_t* data, size_t size) {
-    return std::string(reinterpret_cast<const char*>(data), size);
-}

@@ -1,5 +1,5 @@
-// Shared set-up and checks of the fuzz targets. The targets run the door's
-// readers on the platform test double; only the fake's FakeProgramExit (the
+// Shared set-up and checks of the fuzz targets that run the door's pieces on
+// the platform test double; only the fake's FakeProgramExit (the
 // program ended, a clean end) and FakeStall (input ran out) may come out of
 // them, and each target catches exactly those.
 #pragma once
@@ -24,9 +24,3 @@ void fuzzCheckDoorFields();
 // screen.
 void fuzzCheckCursor();
 
-// One run of a reader of a whole file: a fresh remote door, the bytes
-// stored as fileName, read(), then the fields and the cursor checked.
-int fuzzReadFile(const uint8_t* data, size_t size, const char* fileName, void (*read)());
-
-// The bytes as a text.
-std::string fuzzText(const uint8_t* data, size_t size);

@@ -1,12 +1,12 @@
-// The INFO.BBS reader on any file contents: it reads the file or ends
-// the program, and leaves every text field within its width and the local
-// cursor on the screen.
+// The INFO.BBS reader on any file contents: a record, or a fault only
+// for a file that holds none; the checks of every drop file on the record.
 #include <cstddef>
 #include <cstdint>
 
-#include "door/startup/doorInfoBbs.h"
-#include "fuzz/fuzzSupport.h"
+#include "fuzz/dropFileCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return fuzzReadFile(data, size, "info.bbs", [] { doorReadInfoBbs(doorInfoBbsFileName); });
+    DropRecord record;
+    fuzzDropFile(data, size, bbsTypePhoenix, {}, record);
+    return 0;
 }

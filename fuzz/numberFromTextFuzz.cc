@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "fuzz/fuzzCheck.h"
 
 // The digits without their leading zeros ("0" for zeros alone); empty when

@@ -2,7 +2,9 @@
 // bound and the second the width a field is fitted to; the rest is the text.
 // No control byte ever comes out, the result keeps to its bound and never
 // outgrows the text, text without high bytes loses its control bytes and
-// nothing else, and a fitted field is exactly as wide as asked.
+// nothing else, the result cleans to itself under any bound it keeps to (so
+// a name cleaned when read, when matched and when written stays one name),
+// and a fitted field is exactly as wide as asked.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzCheck(controlFree, "no control byte comes out");
     fuzzCheck(kept.size() <= maxLength, "the result keeps to its bound");
     fuzzCheck(kept.size() <= text.size(), "the result never outgrows the text");
+    fuzzCheck(outsideTextClean(kept, maxLength) == kept, "the result cleans to itself");
+    fuzzCheck(outsideTextClean(kept) == kept, "the result cleans to itself under the longest bound");
+    fuzzCheck(outsideTextClean(text).compare(0, kept.size(), kept) == 0, "a shorter bound cuts the same text");
 
     bool plain = true;
     std::string printable;

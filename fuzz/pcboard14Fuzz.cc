@@ -1,12 +1,12 @@
-// The PCBOARD.SYS reader of the 14 layout on any file contents: it reads
-// the record or ends the program, and leaves every text field within its
-// width and the local cursor on the screen.
+// The PCBOARD.SYS of the PCBoard 14 layout reader on any file contents: a record, or a fault only
+// for a file that holds none; the checks of every drop file on the record.
 #include <cstddef>
 #include <cstdint>
 
-#include "door/startup/doorPcboard.h"
-#include "fuzz/fuzzSupport.h"
+#include "fuzz/dropFileCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return fuzzReadFile(data, size, "PCBoard.Sys", [] { doorReadPcboard14(doorPcboard14FileName); });
+    DropRecord record;
+    fuzzDropFile(data, size, bbsTypePcboard14, {}, record);
+    return 0;
 }

@@ -1,8 +1,8 @@
-// The rankings loader on any RANKS.CLV. The file is read a second time here,
-// plainly, to know what the loader must make of it: a score word that is not
-// a whole number within 32 bits ends the program with the bad-score code;
-// otherwise the table holds every entry with the score its word says, and
-// no name or title holds a control byte.
+// The RANKS.CLV reader on any bytes. The file is read a second time here,
+// plainly, to know what the reader must make of it: a score word that is not
+// a whole number within 32 bits is a fault; otherwise the entries are every
+// player with the score its word says, and no name or title holds a control
+// byte.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzzSupport.h"
-#include "game/rankings.h"
-#include "platform/fake/fakePlatform.h"
+#include "codec/rankText.h"
+#include "fuzz/fuzzCheck.h"
 
 struct ExpectedRanks {
     std::vector<int32_t> scores;
@@ -65,29 +64,23 @@ static ExpectedRanks expectedRanks(std::string text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzSetInput(data, size);
-    fuzzStartRemoteDoor();
-    clearRankings();
-    const std::string contents = fuzzText(data, size);
-    fakeSetFile("RANKS.CLV", contents);
-    int exitCode = -1;
-    try {
-        loadRankings();
-    } catch (const FakeProgramExit& exit) {
-        exitCode = exit.code;
-    }
+    const std::string contents(reinterpret_cast<const char*>(data), size);
+    std::vector<RankEntry> entries;
+    RankTextFault fault;
+    bool read = rankTextParse(contents, entries, fault);
     ExpectedRanks expected = expectedRanks(contents);
     if (expected.badScore) {
-        fuzzCheck(exitCode == rankErrorBadScore, "a bad score word ends the program with its code");
+        fuzzCheck(!read, "a bad score word is a fault");
+        fuzzCheck(fault.line >= 1 && !fault.problem.empty(), "the fault names its line and what is wrong");
         return 0;
     }
-    fuzzCheck(exitCode == -1, "a file of whole-number scores loads");
-    fuzzCheck(rankTable.size() == expected.scores.size(), "one entry per score word, every one kept");
-    for (size_t i = 0; i < rankTable.size(); ++i) {
-        fuzzCheck(rankTable[i].score == expected.scores[i],
-                  "each score equals the decimal text it came from");
-        fuzzCheck(rankTable[i].name.size() <= 255, "names at most 255");
-        fuzzCheck(rankTable[i].title.size() <= 255, "titles at most 255");
-        for (const std::string* text : {&rankTable[i].name, &rankTable[i].title}) {
+    fuzzCheck(read, "a file of whole-number scores is read");
+    fuzzCheck(entries.size() == expected.scores.size(), "one entry per score word, every one kept");
+    for (size_t i = 0; i < entries.size(); ++i) {
+        fuzzCheck(entries[i].score == expected.scores[i], "each score equals the decimal text it came from");
+        fuzzCheck(entries[i].name.size() <= 255, "names at most 255");
+        fuzzCheck(entries[i].title.size() <= 255, "titles at most 255");
+        for (const std::string* text : {&entries[i].name, &entries[i].title}) {
             for (char ch : *text) {
                 fuzzCheck(static_cast<unsigned char>(ch) >= 32 && ch != 127, "no control byte in a name or title");
             }

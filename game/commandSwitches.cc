@@ -1,10 +1,14 @@
 #include "game/commandSwitches.h"
 
+#include "door/startup/doorControlFile.h"
 #include "door/state/doorExitCodes.h"
 #include "door/state/doorSwitches.h"
+#include "game/leagueSwitch.h"
 #include "platform/commandLine.h"
+#include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/standardOutput.h"
+#include "program/programFail.h"
 #include "program/programInfo.h"
 #include "ranks/bulletin.h"
 #include "ranks/rankingsEditor.h"
@@ -15,6 +19,7 @@ const char* const rangedoorUsage =
     "       rangedoor /WHO | /WATCH N\n"
     "       rangedoor /BULLETIN [FOLDER]\n"
     "       rangedoor /RANKS | /RESET [YES]\n"
+    "       rangedoor /LEAGUE [KEY | ADD ADDRESS KEY NAME | REMOVE ADDRESS | SEND | RECEIVE]\n"
     "       rangedoor --help | --version\n"
     "Clayvorantis, a BBS door game. Run it in its door folder, which holds\n"
     "CLAYV.CTL and RANKS.CLV.\n"
@@ -41,6 +46,10 @@ const char* const rangedoorUsage =
     "                      score; safe while nodes play\n"
     "  /RESET [YES]        moves the rankings into the hall of fame (FAME.CLV) and\n"
     "                      starts an empty RANKS.CLV; asks first unless YES\n"
+    "  /LEAGUE             the league across boards (LEAGUE in CLAYV.CTL): its\n"
+    "                      state; KEY makes the board's key pair; ADD and REMOVE\n"
+    "                      (the hub) admit and remove members; SEND sends this\n"
+    "                      board's snapshot; RECEIVE takes the mailer's inbound\n"
     "  --help              this text\n"
     "  --version           the version\n"
     "\n"
@@ -49,8 +58,8 @@ const char* const rangedoorUsage =
     "device. See rangedoor(6).\n";
 
 [[noreturn]] static void usageError(const std::string& what) {
-    standardErrorWrite("rangedoor: " + what + "\n" + rangedoorUsage);
-    exitProgram(exitUsage);
+    // The usage ends with its own line end, which programFail writes.
+    programFail("rangedoor", what + "\n" + std::string(rangedoorUsage).substr(0, std::string(rangedoorUsage).size() - 1), exitUsage);
 }
 
 void answerCommandSwitches() {
@@ -62,7 +71,15 @@ void answerCommandSwitches() {
     bool looksLikeSwitch = !first.empty() && (first[0] == '-' || first[0] == '/');
     if (looksLikeSwitch && word == switchNone) usageError("unknown option " + first);
     if (word == switchWatch && commandLineParameter(2).empty()) usageError("/WATCH needs a node number");
-    if (word == switchBulletin) bulletinCommand(commandLineParameter(2));
+    // The rankings commands write the web page, which names the board.
+    bool rankingsCommand = word == switchBulletin || word == switchRanks || word == switchReset;
+    if (rankingsCommand) bulletinSetBoardName(doorControlFileBbsName(doorControlFileName));
+    if (word == switchBulletin) {
+        // The control file names the league whose table the files show.
+        if (fileCanRead(doorControlFileName)) doorReadControlFile(doorControlFileName);
+        bulletinCommand(commandLineParameter(2));
+    }
     if (word == switchRanks) rankingsEditorCommand();
     if (word == switchReset) rankingsResetCommand(commandLineParameter(2));
+    if (word == switchLeague) leagueSwitchCommand();
 }

@@ -1,35 +1,24 @@
 #include "game/gameFlow.h"
 
 #include "codec/outsideText.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
+#include "codec/yesNo.h"
 #include "door/io/doorOutput.h"
 #include "door/log/doorLog.h"
 #include "door/state/doorState.h"
 #include "door/watched/doorWatch.h"
 #include "game/gameState.h"
+#include "game/leagueScreen.h"
 #include "game/levels.h"
 #include "game/rankings.h"
 #include "game/screenText.h"
+#include "league/leagueGame.h"
 #include "platform/clock.h"
 #include "platform/exitChain.h"
 #include "ranks/hallOfFame.h"
 #include "ranks/rankingsReset.h"
 
 static const int passMarkWhole = 3;
-
-std::string capitaliseName(const std::string& name) {
-    std::string out = name;
-    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 32);
-    for (size_t i = 1; i < out.size(); ++i) {
-        char& ch = out[i];
-        if (out[i - 1] == ' ') {
-            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-        } else if (ch >= 'A' && ch <= 'Z') {
-            ch = static_cast<char>(ch + 32);
-        }
-    }
-    return out;
-}
 
 static void continuePrompt() {
     writeCentred("any key to continue");
@@ -135,19 +124,20 @@ static char playAgainAnswer() {
     doorWrite("  Play again (y/n) --> ");
     doorBatchEnd();
     for (;;) {
-        char key = static_cast<char>(waitKeyIdleGuarded());
-        char upper = (key >= 'a' && key <= 'z') ? static_cast<char>(key - 32) : key;
-        if (upper == 'Y' || upper == 'N') {
-            doorWrite(std::string(1, key));
-            return upper;
+        uint8_t key = waitKeyIdleGuarded();
+        char answer = yesNoAnswer(key);
+        if (answer != 0) {
+            doorWrite(std::string(1, static_cast<char>(key)));
+            return answer;
         }
     }
 }
 
-// The rankings, and the hall of fame on the next key when the control file
-// asks for it there.
+// The rankings, the league's table when the board is in a league, and the
+// hall of fame on the next key when the control file asks for it there.
 static void showRankingsScreens() {
     showRankings();
+    showLeagueRankings();
     if (doorState.hallOfFameShown == hallOfFameAfterRankings) showHallOfFame();
 }
 
@@ -158,6 +148,7 @@ void runGame() {
     clearRankings();
     loadRankings();
     addPlayerIfNew();
+    leagueLookAtStart();
     showRankingsScreens();
     chooseStartLevel();
     for (;;) {
@@ -170,6 +161,7 @@ void runGame() {
         refreshRankings();
         showRankingsScreens();
         saveRankings();
+        leagueAfterSave(leaguePlayersOf(rankTable));
         if (playAgainAnswer() == 'N') sayGoodbye();
         chooseStartLevel();
     }

@@ -7,6 +7,3 @@
 // Leads the caller from the introduction to the farewell; never returns.
 [[noreturn]] void runGame();
 void showIntroScreens();
-// The first letter of every word upper case, every other ASCII letter lower
-// case; nothing else changes.
-std::string capitaliseName(const std::string& name);

@@ -1,6 +1,6 @@
 #include "game/levels.h"
 
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/io/doorInput.h"
 #include "door/io/doorOutput.h"
 #include "door/watched/doorWatch.h"

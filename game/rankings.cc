@@ -4,7 +4,7 @@
 
 #include "codec/outsideText.h"
 #include "codec/screen.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/io/doorOutput.h"
 #include "door/log/doorLog.h"
 #include "door/state/doorExitCodes.h"
@@ -21,16 +21,20 @@ std::vector<RankEntry> rankTable;
 
 static const char* const newPlayerTitle = "Chump";
 
-// Whether this run's player was in the file when it was loaded, and the
-// period the file belonged to then: a player missing at a save was removed
-// by the sysop, unless a reset began a new period meanwhile.
-static bool playerWasInFile;
-static std::string loadedPeriodStart;
+// What the load (or this run's last save) found: whether this run's player
+// was in the file, and the period the file belonged to then. A player
+// missing at a save was removed by the sysop, unless a reset began a new
+// period meanwhile.
+struct RankingsLoad {
+    bool playerWasInFile;
+    std::string period;  // hallOfFamePeriodMark
+};
+
+static RankingsLoad loaded;
 
 void clearRankings() {
     rankTable.clear();
-    playerWasInFile = false;
-    loadedPeriodStart.clear();
+    loaded = RankingsLoad{};
 }
 
 // A line for the sysop alone: the local screen (not the caller's) and the
@@ -56,7 +60,7 @@ enum class Merge { merged, tableFull, removedBySysop };
 static Merge mergePlayer(FolderListing& folder, std::vector<RankEntry>& entries) {
     int i = rankFind(entries, gameState.playerName);
     if (i < 0) {
-        if (playerWasInFile && hallOfFamePeriodStart(folder) == loadedPeriodStart) return Merge::removedBySysop;
+        if (loaded.playerWasInFile && hallOfFamePeriodMark(folder) == loaded.period) return Merge::removedBySysop;
         if (entries.size() >= static_cast<size_t>(rankCapacity)) return Merge::tableFull;
         entries.push_back(RankEntry{0, gameState.playerName, newPlayerTitle});
         i = static_cast<int>(entries.size()) - 1;
@@ -97,8 +101,8 @@ void loadRankings() {
     rankFileRead(file, false);
     if (file.error != 0) unreadable(file);
     rankTable = std::move(file.entries);
-    playerWasInFile = rankFind(rankTable, gameState.playerName) >= 0;
-    loadedPeriodStart = hallOfFamePeriodStart();
+    loaded.playerWasInFile = rankFind(rankTable, gameState.playerName) >= 0;
+    loaded.period = hallOfFamePeriodMark();
     tellHowManyHeld(rankTable.size());
 }
 
@@ -182,6 +186,7 @@ void saveRankings() {
     RankFile file;
     rankFileRead(folder, file, true);
     Merge merge = file.error == 0 ? mergePlayer(folder, file.entries) : Merge::merged;
+    std::string savedPeriod = hallOfFamePeriodMark(folder);
     int writeError = 0;
     if (file.error == 0 && merge == Merge::merged) {
         writeError = fileReplace(folder, rankingsFileName, rankFileText(file.entries));
@@ -200,6 +205,12 @@ void saveRankings() {
     if (file.error != 0) saveFailed(rankFileReason(file), file.error);
     if (writeError != 0) {
         saveFailed(std::string(rankingsFileName) + " cannot be written: " + doorLogFileError(writeError), writeError);
+    }
+    // The player is in the file now: a sysop's delete before the next game's
+    // save is one, in the period this save was made in.
+    if (merge == Merge::merged) {
+        loaded.playerWasInFile = true;
+        loaded.period = savedPeriod;
     }
     if (merge == Merge::tableFull) refuseNewPlayer();
     if (merge == Merge::removedBySysop) {
@@ -228,7 +239,7 @@ void showHallOfFame() {
     writeCentred("V A Z A D O D A D E D U     Hall of Fame");
     for (const HallOfFamePeriod& period : periods) {
         writeBlankLines(1);
-        doorWriteLine("  Closed " + period.closedOn);
+        doorWriteLine("  Closed " + period.closedOn.substr(0, hallOfFameShownDayWidth));
         for (const RankEntry& entry : period.top) doorWriteLine(fameRow(entry));
     }
     hitAnyKey();
@@ -244,5 +255,5 @@ void writeHallOfFameIntroLine() {
     }
     const RankEntry& winner = periods.front().top.front();
     writeCentred("Last champion: " + outsideTextClean(winner.name, rankShownNameWidth) + ", " +
-                 numberText(winner.score) + " points (" + periods.front().closedOn + ")");
+                 numberText(winner.score) + " points (" + periods.front().closedOn.substr(0, hallOfFameShownDayWidth) + ")");
 }

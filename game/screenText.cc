@@ -39,9 +39,10 @@ int32_t clockHundredths() {
 
 uint8_t waitKeyIdleGuarded() {
     DoorIdleWait wait = doorIdleStart();
-    while (doorKeyPressed()) doorGetKey();
-    if (!doorIdleUntilKey(wait)) idleEnd();
-    return doorGetKey();
+    doorDropTypedAhead();
+    uint8_t key = doorIdleTakeKey(wait);
+    if (key == 0) idleEnd();
+    return key;
 }
 
 std::string readLineIdleGuarded() {
@@ -49,8 +50,9 @@ std::string readLineIdleGuarded() {
     while (!edit.done) {
         // Each key starts the idle time afresh; keys typed ahead are taken.
         DoorIdleWait wait = doorIdleStart();
-        if (!doorIdleUntilKey(wait)) idleEnd();
-        doorLineEditKey(edit);
+        uint8_t key = doorIdleTakeKey(wait);
+        if (key == 0) idleEnd();
+        doorLineEditTake(edit, key);
     }
     return doorLineEditFinish(edit);
 }

@@ -3,25 +3,15 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/io/doorInput.h"
 #include "door/io/doorOutput.h"
 #include "door/watched/doorWatch.h"
 #include "game/gameState.h"
+#include "game/numberLines.h"
 #include "game/screenText.h"
 #include "platform/clock.h"
 #include "platform/random.h"
-
-// Target k stands at position 10 * k of every line (positions from 1).
-static const std::string numberLines[5] = {
-    "---------1---------2---------3---------4---------5---------6---------7---------",
-    "---------I---------I---------I---------I---------I---------I---------I---------",
-    "-   -    1    -    2    -    3    -    4    -    5    -    6    -    7    -   -",
-    "-        1         2         3         4         5         6         7        -",
-    "-        I         I         I         I         I         I         I        -",
-};
-static const std::string rulerLine =
-    "---------+---------+---------+---------4---------+---------+---------+---------";
 
 static const int lineLength = 79;
 static const int maxDistance = 7;
@@ -51,12 +41,6 @@ static RemarkList remarksFor(int distance) {
     }
 }
 
-// Every fifth level takes the next line, in cycles of 25 levels.
-static const std::string& numberLineFor(int level) {
-    int k = level / 5;
-    while (k > 4) k -= 5;
-    return numberLines[k];
-}
 
 int randomBetween(int low, int high) {
     return low + static_cast<int>(randomBelow(static_cast<uint32_t>(high - low + 1)));
@@ -131,7 +115,7 @@ static void showRoundHeader(int round, int target, bool fromOne) {
     writeBlankLines(3);
     doorGotoXY(1, 11);
     writeBlankLines(1);
-    doorWriteLine(rulerLine);
+    doorWriteLine(numberRuler);
     doorGotoXY(1, 13);
     writeBlankLines(1);
     doorWrite("->");
@@ -146,7 +130,7 @@ static int drawNumberLine(const std::string& line, bool fromOne) {
     const int64_t paceMicros = static_cast<int64_t>(gameState.charDelayMs) * 1000;
     std::string cell(1, ' ');
     int p = fromOne ? 0 : lineLength + 1;
-    while (doorKeyPressed()) doorGetKey();
+    doorDropTypedAhead();
     // Each character has its own deadline, so the time spent writing does
     // not add up over the line.
     int64_t deadline = clockMicros();
@@ -193,6 +177,6 @@ static void playRound(int round, const std::string& line) {
 }
 
 void playLevelRounds() {
-    const std::string& line = numberLineFor(gameState.level);
+    const std::string line = numberLines[numberLineOfLevel(gameState.level)];
     for (int round = 1; round <= 5; ++round) playRound(round, line);
 }

@@ -3,10 +3,6 @@
 
 #include <string>
 
-// Blanks removed at the front and the end; blanks inside stay.
-std::string localentryTrim(const std::string& name);
-// The first letter and every letter after a blank in upper case, every other
-// letter in lower case; characters that are not letters are left alone.
-std::string localentryCapitalise(const std::string& name);
-// Trimmed, then capitalised.
+// Blanks removed at the front and the end (blanks inside stay), then the
+// first letter of every word upper case and every other letter lower case.
 std::string localentryTidyName(const std::string& name);

@@ -103,6 +103,14 @@ bool lineHandleUsable(LineSource source, int handle);
 // True when the standard input and output can carry a caller: each is a
 // terminal, a socket or a pipe.
 bool lineStandardIoUsable();
+// What the standard input and output are to the caller: nothing that can
+// carry one; pipes or sockets; a terminal the host made for the door (the
+// controlling terminal of a session that the door, or the program that
+// started it, leads; or a terminal that controls no session of the door's);
+// or the terminal of a session begun before the door's (the one the host
+// itself was started from), which is not the caller's.
+enum class StandardIoKind { none, streams, doorsTerminal, earlierTerminal };
+StandardIoKind lineStandardIoKind();
 // Telnet handling on a socket line that carries a raw telnet connection:
 // commands are taken out of the caller's input and a byte 255 written goes
 // out doubled. On by default for sockets; off turns it off (TELNET OFF).

@@ -34,6 +34,22 @@ bool logStandardError(const std::string& line);
 // The process's number, which tells lines of several nodes apart.
 int logProcessId();
 
+// What stops the program's user from writing the named file of the working
+// directory, or, for ".", from making and replacing files in the folder
+// itself: empty when nothing does (or the file is missing: that is the
+// folder's question), else the system's words for it ("Permission denied",
+// "Read-only file system", "not a regular file").
+std::string logWriteProblem(const std::string& name);
+// The working directory's whole path, for saying which folder that is.
+std::string logFolderPath();
+// The user the program runs as, by name (its number when it has none).
+std::string logUserName();
+
+// The machine's own log (syslog, under the name "rangedoor", as
+// `journalctl -t rangedoor` shows it), for what the door's log cannot
+// take; lost when no log daemon listens.
+void logSystemError(const std::string& text);
+
 // What the open caller's line is, for the log: "stdio pty /dev/pts/3",
 // "socket 5", "serial /dev/ttyS0", ...; "none" when no line is open.
 std::string logLineDescription();

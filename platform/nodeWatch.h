@@ -26,16 +26,20 @@ void nodeWatchSetEnding(const std::string& how);
 
 // What watchers sent, kept for the door in the order it came: the bytes of
 // one keys frame as the watcher's terminal sent them (one read, so a key's
-// escape sequence is whole), or word that the last watcher has left. The
-// door's waits for a key end when something is kept.
+// escape sequence is whole), or word that the first watcher has come or the
+// last has left. The door's waits for a key end when something is kept, so
+// a door that sleeps draws its status line for a watcher who has just come.
+enum class NodeWatchEvent { keys, firstWatcherCame, lastWatcherLeft };
 struct NodeWatchInput {
-    bool lastWatcherLeft;    // no keys: nobody watches any more
+    NodeWatchEvent what;
     int watcher;             // who sent the keys, for nodeWatchNote
     std::string keys;
     int64_t arrivedMicros;   // the monotonic clock when they came
 };
 // Takes the oldest input kept; false when there is none.
 bool nodeWatchTakeInput(NodeWatchInput& input);
+// Someone watches the node now: its local screen is seen.
+bool nodeWatchWatched();
 // Puts a key a watcher gave (the PC's form, 1 or 2 bytes) behind the local
 // keys waiting, as come in at arrivedMicros; a key that does not fit is
 // dropped.

@@ -2,14 +2,18 @@
 
 #include <vector>
 
-#include "console/textUtil.h"
+#include "codec/outsideText.h"
+#include "codec/textUtil.h"
 #include "door/log/doorLog.h"
+#include "league/leagueGame.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/logFile.h"
 #include "platform/standardOutput.h"
+#include "program/programFail.h"
 #include "program/programInfo.h"
 #include "ranks/hallOfFame.h"
+#include "ranks/leagueWeb.h"
 #include "ranks/rankingsJson.h"
 #include "ranks/rankingsPage.h"
 
@@ -34,15 +38,6 @@ struct BulletinCell {
 };
 using BulletinLine = std::vector<BulletinCell>;
 
-static std::string printable(const std::string& text) {
-    std::string out = text;
-    for (char& ch : out) {
-        unsigned char byte = static_cast<unsigned char>(ch);
-        if (byte < 32 || byte == 127) ch = '?';
-    }
-    return out;
-}
-
 static std::string padLeft(const std::string& text, size_t width) {
     return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
@@ -60,8 +55,8 @@ static BulletinLine centred(const char* colour, const std::string& text) {
 static BulletinLine rankLine(int place, const RankEntry& entry) {
     BulletinLine line{{colourPlace, "  " + padLeft(std::to_string(place) + ".", 5)},
                       {colourScore, padLeft(numberText(entry.score), 9)},
-                      {colourName, "     " + padRight(printable(entry.name.substr(0, nameWidth)), nameWidth)},
-                      {colourTitle, printable(entry.title)}};
+                      {colourName, "     " + padRight(outsideTextMarked(entry.name.substr(0, nameWidth)), nameWidth)},
+                      {colourTitle, outsideTextMarked(entry.title)}};
     size_t used = 0;
     for (size_t i = 0; i + 1 < line.size(); ++i) used += line[i].text.size();
     std::string& title = line.back().text;
@@ -83,14 +78,33 @@ static void addHallOfFame(std::vector<BulletinLine>& lines, const std::vector<Ha
     for (size_t i = 0; i < periods.size() && i < fameShownPeriods; ++i) {
         if (periods[i].top.empty()) continue;
         const RankEntry& winner = periods[i].top.front();
-        BulletinLine line{{colourPlace, "  " + padRight(printable(periods[i].closedOn.substr(0, 10)), 14)},
-                          {colourName, padRight(printable(winner.name.substr(0, nameWidth)), nameWidth)},
+        BulletinLine line{{colourPlace, "  " + padRight(outsideTextMarked(periods[i].closedOn.substr(0, hallOfFameShownDayWidth)), 14)},
+                          {colourName, padRight(outsideTextMarked(winner.name.substr(0, nameWidth)), nameWidth)},
                           {colourScore, padLeft(numberText(winner.score), 9)},
-                          {colourTitle, "  " + printable(winner.title)}};
+                          {colourTitle, "  " + outsideTextMarked(winner.title)}};
         std::string& title = line.back().text;
         title = title.substr(0, lineWidth - (2 + 14 + nameWidth + 9));
         lines.push_back(line);
     }
+}
+
+// The league's top players across its boards, when the board is in one.
+static void addLeague(std::vector<BulletinLine>& lines, const std::string& leagueName,
+                      const std::vector<LeagueRow>& rows) {
+    if (leagueName.empty()) return;
+    lines.push_back({});
+    lines.push_back(centred(colourSubheading, "League " + leagueName));
+    lines.push_back({});
+    lines.push_back({{colourColumns, "  Place    Score     Name                          Board"}});
+    lines.push_back({{colourRule, "  -----    -----     ----                          -----"}});
+    for (size_t i = 0; i < rows.size(); ++i) {
+        BulletinLine line{{colourPlace, "  " + padLeft(std::to_string(i + 1) + ".", 5)},
+                          {colourScore, padLeft(numberText(rows[i].score), 9)},
+                          {colourName, "     " + padRight(outsideTextMarked(rows[i].name.substr(0, nameWidth)), nameWidth)},
+                          {colourTitle, outsideTextMarked(rows[i].boardName).substr(0, lineWidth - (7 + 9 + 5 + nameWidth))}};
+        lines.push_back(line);
+    }
+    if (rows.empty()) lines.push_back({{colourPlace, "  No board of the league has sent its scores yet."}});
 }
 
 static std::vector<BulletinLine> bulletinLines(const RankEntry* entries, int count,
@@ -105,6 +119,9 @@ static std::vector<BulletinLine> bulletinLines(const RankEntry* entries, int cou
     for (int i = 0; i < count; ++i) lines.push_back(rankLine(i + 1, entries[i]));
     if (count == 0) lines.push_back({{colourPlace, "  No one has played yet."}});
     addHallOfFame(lines, hallOfFame);
+    std::string leagueName;
+    std::vector<LeagueRow> leagueRows = leagueTopRows(leagueShownRows, leagueName);
+    addLeague(lines, leagueName, leagueRows);
     lines.push_back({});
     return lines;
 }
@@ -161,14 +178,26 @@ struct BulletinFile {
     std::string contents;
 };
 
+static std::string bulletinBoard;
+
+void bulletinSetBoardName(const std::string& name) { bulletinBoard = name; }
+
 static std::vector<BulletinFile> bulletinFiles(const RankEntry* entries, int count,
                                                const std::vector<HallOfFamePeriod>& hallOfFame) {
     LogDateTime now{};
     logDateTimeNow(now);
-    return {{bulletinPlainName, rendered(entries, count, hallOfFame, false)},
-            {bulletinAnsiName, rendered(entries, count, hallOfFame, true)},
-            {rankingsPageName, rankingsPageText(entries, count, hallOfFame, now, systemVersion)},
-            {rankingsJsonName, rankingsJsonText(entries, count, hallOfFame, now, systemVersion)}};
+    std::vector<BulletinFile> files{
+        {bulletinPlainName, rendered(entries, count, hallOfFame, false)},
+        {bulletinAnsiName, rendered(entries, count, hallOfFame, true)},
+        {rankingsPageName, rankingsPageText(entries, count, hallOfFame, bulletinBoard, now, systemVersion)},
+        {rankingsJsonName, rankingsJsonText(entries, count, hallOfFame, now, systemVersion)}};
+    std::string leagueName;
+    std::vector<LeagueRow> leagueRows = leagueTopRows(leagueShownRows, leagueName);
+    if (!leagueName.empty()) {
+        files[2].contents = leaguePageWith(files[2].contents, leaguePageSection(leagueName, leagueRows));
+        files[3].contents = leagueJsonWith(files[3].contents, leagueJsonMember(leagueName, leagueRows));
+    }
+    return files;
 }
 
 int bulletinWrite(const std::string& folder, const RankEntry* entries, int count,
@@ -212,8 +241,7 @@ int bulletinRefresh(FolderListing& folder, const RankEntry* entries, int count) 
 }
 
 [[noreturn]] static void fail(const std::string& message, int error) {
-    standardErrorWrite("rangedoor: " + message + " (error " + std::to_string(error) + ")\n");
-    exitProgram(error);
+    programFail("rangedoor", message + " (error " + std::to_string(error) + ")", error);
 }
 
 void bulletinCommand(const std::string& folder) {

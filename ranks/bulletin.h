@@ -16,6 +16,10 @@
 constexpr const char* bulletinPlainName = "RANKS.ASC";
 constexpr const char* bulletinAnsiName = "RANKS.ANS";
 
+// The board's name that RANKS.HTM carries (the control file's BBSNAME, PC
+// characters), for every write and refresh from now on; none until set.
+void bulletinSetBoardName(const std::string& name);
+
 // The table, and below it the hall of fame's latest winners when FAME.CLV
 // holds a closed period.
 std::string bulletinPlainText(const RankEntry* entries, int count);

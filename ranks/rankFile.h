@@ -7,13 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "codec/rankText.h"
 #include "platform/folderListing.h"
-
-struct RankEntry {
-    int32_t score;
-    std::string name;
-    std::string title;
-};
 
 // The players the rankings screen and the bulletin show, and the most the
 // game lets in: a new player is refused once the file holds this many. A

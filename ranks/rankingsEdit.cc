@@ -6,8 +6,26 @@
 #include "ranks/bulletin.h"
 #include "ranks/rankTitle.h"
 
+// The entry the edit is for in the file as it is now, -1 when it is gone.
+static int editedEntry(const RankEdit& edit, const std::vector<RankEntry>& entries) {
+    auto seen = [&edit](const RankEntry& entry) { return entry.name == edit.name && entry.score == edit.seenScore; };
+    if (edit.place < entries.size() && seen(entries[edit.place])) return static_cast<int>(edit.place);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (seen(entries[i])) return static_cast<int>(i);
+    }
+    // A node's save gave the player a better score meanwhile: the one
+    // player of that name, when there is only one.
+    int found = -1;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].name != edit.name) continue;
+        if (found >= 0) return -1;
+        found = static_cast<int>(i);
+    }
+    return found;
+}
+
 static RankEditOutcome applyTo(const RankEdit& edit, std::vector<RankEntry>& entries) {
-    int i = rankFind(entries, edit.name);
+    int i = editedEntry(edit, entries);
     if (i < 0) return RankEditOutcome::notFound;
     size_t at = static_cast<size_t>(i);
     switch (edit.kind) {

@@ -5,11 +5,12 @@
 
 #include "codec/outsideText.h"
 #include "codec/screen.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
+#include "codec/yesNo.h"
+#include "door/log/doorLog.h"
 #include "door/state/doorExitCodes.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
-#include "platform/standardOutput.h"
 #include "platform/terminal.h"
 #include "program/programFail.h"
 #include "ranks/rankFile.h"
@@ -60,7 +61,7 @@ static int pageCount(const EditorState& state) {
 [[noreturn]] static void failed(const std::string& reason, int error) {
     writeAt(messageRow, reason);
     screenNewLine();
-    programFail("rangedoor", reason + " (error " + std::to_string(error) + ")", error);
+    programFail("rangedoor", doorLogWithCode(reason, error), error);
 }
 
 // The file as other nodes have left it, read again before each page.
@@ -95,13 +96,14 @@ static void draw(const EditorState& state) {
 
 // The player at the place the sysop types; false (with the message set)
 // when there is none.
-static bool choosePlayer(EditorState& state, const std::string& what, RankEntry& chosen) {
+static bool choosePlayer(EditorState& state, const std::string& what, RankEntry& chosen, size_t& at) {
     int64_t place = numberFromLine(ask(" Place of the player to " + what + ": "));
     if (place < 1 || place > static_cast<int64_t>(state.entries.size())) {
         state.message = "  No player has that place.";
         return false;
     }
-    chosen = state.entries[static_cast<size_t>(place - 1)];
+    at = static_cast<size_t>(place - 1);
+    chosen = state.entries[at];
     return true;
 }
 
@@ -113,8 +115,8 @@ static bool confirmed(const std::string& question) {
             keyboardReadKey();
             continue;
         }
-        if (key == 'y' || key == 'Y') return true;
-        if (key == 'n' || key == 'N') return false;
+        char answer = yesNoAnswer(key);
+        if (answer != 0) return answer == 'Y';
     }
 }
 
@@ -139,43 +141,56 @@ static void apply(EditorState& state, const RankEdit& edit, const std::string& d
 
 static void deletePlayer(EditorState& state) {
     RankEntry chosen;
-    if (!choosePlayer(state, "delete", chosen)) return;
+    size_t at = 0;
+    if (!choosePlayer(state, "delete", chosen, at)) return;
     if (!confirmed(" Delete " + outsideTextClean(chosen.name, 40))) {
         state.message = "  Nothing deleted.";
         return;
     }
-    apply(state, RankEdit{RankEditKind::remove, chosen.name, "", 0}, "Deleted " + chosen.name + ".");
+    apply(state, RankEdit{RankEditKind::remove, chosen.name, "", 0, at, chosen.score}, "Deleted " + chosen.name + ".");
 }
 
 static void renamePlayer(EditorState& state) {
     RankEntry chosen;
-    if (!choosePlayer(state, "rename", chosen)) return;
+    size_t at = 0;
+    if (!choosePlayer(state, "rename", chosen, at)) return;
     std::string name = outsideTextClean(ask(" New name for " + outsideTextClean(chosen.name, 30) + ": ", longestName),
                                         longestName);
     if (name.find_first_not_of(' ') == std::string::npos) {
         state.message = "  An empty name is no name; nothing changed.";
         return;
     }
-    apply(state, RankEdit{RankEditKind::rename, chosen.name, name, 0}, "Renamed " + chosen.name + " to " + name + ".");
+    apply(state, RankEdit{RankEditKind::rename, chosen.name, name, 0, at, chosen.score}, "Renamed " + chosen.name + " to " + name + ".");
 }
 
 static void setScore(EditorState& state) {
     RankEntry chosen;
-    if (!choosePlayer(state, "score", chosen)) return;
+    size_t at = 0;
+    if (!choosePlayer(state, "score", chosen, at)) return;
     int64_t score = numberFromLine(ask(" New score for " + outsideTextClean(chosen.name, 30) + ": "));
     if (score == noNumber) {
         state.message = "  A score is a whole number; nothing changed.";
         return;
     }
-    apply(state, RankEdit{RankEditKind::setScore, chosen.name, "", static_cast<int32_t>(score)},
+    apply(state, RankEdit{RankEditKind::setScore, chosen.name, "", static_cast<int32_t>(score), at, chosen.score},
           "The score of " + chosen.name + " is " + std::to_string(score) + ".");
 }
 
 void rankingsEditorCommand() {
     screenReset(25);
     if (!terminalStart()) {
-        standardErrorWrite("rangedoor: /RANKS is the sysop's editor and needs a terminal\n");
-        exitProgram(exitNoTerminal);
+        programFail("rangedoor", "/RANKS is the sysop's editor and needs a terminal", exitNoTerminal);
+    }
+    // Its menu and prompts stand on the screen's last rows: a smaller
+    // terminal would show only the note that it is too small.
+    int rows = terminalRows();
+    int columns = terminalColumns();
+    if (rows > 0 && (rows < terminalMinRows || columns < terminalMinColumns)) {
+        programFail("rangedoor",
+                    "/RANKS needs a terminal of at least " + std::to_string(terminalMinColumns) + " columns and " +
+                        std::to_string(terminalMinRows) + " rows; this one shows " + std::to_string(columns) + "x" +
+                        std::to_string(rows),
+                    exitNoTerminal);
     }
     EditorState state{{}, 0, ""};
     for (;;) {

@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "codec/screen.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
+#include "codec/yesNo.h"
 #include "door/io/doorOutput.h"
 #include "door/log/doorLog.h"
 #include "door/state/doorExitCodes.h"
@@ -13,6 +14,7 @@
 #include "platform/keyboard.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
+#include "program/programFail.h"
 #include "ranks/bulletin.h"
 #include "ranks/hallOfFame.h"
 #include "ranks/rankFile.h"
@@ -56,6 +58,23 @@ std::string resetPeriodStart(uint8_t period, const LogDateTime& today) {
     return resetDayText(dateFromDays(days - sinceMonday));
 }
 
+// A reset today that wrote the hall of fame but could not empty RANKS.CLV
+// left the period closed with these very players: made again, it empties
+// RANKS.CLV without closing the period a second time.
+static bool alreadyClosed(const HallOfFame& fame, const std::vector<RankEntry>& entries, const std::string& day,
+                          const std::string& periodStart) {
+    if (fame.periods.empty() || fame.periodStart != periodStart || fame.periods.front().closedOn != day) return false;
+    const std::vector<RankEntry>& top = fame.periods.front().top;
+    size_t count = entries.size() < static_cast<size_t>(hallOfFameTopCount) ? entries.size() : hallOfFameTopCount;
+    if (top.size() != count) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (top[i].score != entries[i].score || top[i].name != entries[i].name || top[i].title != entries[i].title) {
+            return false;
+        }
+    }
+    return true;
+}
+
 static void resetLocked(FolderListing& folder, const LogDateTime& today, const std::string& periodStart,
                         bool onlyWhenDue, ResetOutcome& outcome) {
     HallOfFame fame;
@@ -66,8 +85,13 @@ static void resetLocked(FolderListing& folder, const LogDateTime& today, const s
         outcome.reason = problem.empty() ? std::string(hallOfFameFileName) + ": " + doorLogFileError(error) : problem;
         return;
     }
-    if (onlyWhenDue && !fame.periodStart.empty() && fame.periodStart >= periodStart) return;
-    if (onlyWhenDue && fame.periodStart.empty()) {
+    if (onlyWhenDue && fame.periodStart == periodStart) return;
+    const HallOfFame before = fame;
+    // A start after the day's period was written under a clock set wrong:
+    // held to, it would stop every reset until that day came. The period
+    // is taken to have begun now, and ends at the next real period's start.
+    if (onlyWhenDue && fame.periodStart > periodStart) outcome.futureStart = fame.periodStart;
+    if (onlyWhenDue && (fame.periodStart.empty() || fame.periodStart > periodStart)) {
         // The first game under the word: the table so far is this period's.
         fame.periodStart = periodStart;
         outcome.error = hallOfFameWriteFile(folder, fame);
@@ -82,7 +106,7 @@ static void resetLocked(FolderListing& folder, const LogDateTime& today, const s
         return;
     }
     outcome.players = ranks.entries.size();
-    if (!ranks.entries.empty()) {
+    if (!ranks.entries.empty() && !alreadyClosed(fame, ranks.entries, resetDayText(today), periodStart)) {
         HallOfFamePeriod closed{resetDayText(today), {}};
         for (size_t i = 0; i < ranks.entries.size() && i < static_cast<size_t>(hallOfFameTopCount); ++i) {
             closed.top.push_back(ranks.entries[i]);
@@ -99,8 +123,13 @@ static void resetLocked(FolderListing& folder, const LogDateTime& today, const s
     error = fileReplace(folder, rankingsFileName, "");
     if (error != 0) {
         outcome.error = error;
-        outcome.reason = std::string(rankingsFileName) + " cannot be written: " + doorLogFileError(error) +
-                         " (the hall of fame already holds the period)";
+        outcome.reason = std::string(rankingsFileName) + " cannot be written: " + doorLogFileError(error);
+        int restoreError = hallOfFameWriteFile(folder, before);
+        if (restoreError != 0) {
+            outcome.halfDone = true;
+            outcome.reason += "; " + std::string(hallOfFameFileName) + " holds the closed period and cannot be put back: " +
+                              doorLogFileError(restoreError);
+        }
         return;
     }
     outcome.moved = true;
@@ -111,7 +140,7 @@ static void resetLocked(FolderListing& folder, const LogDateTime& today, const s
 }
 
 void rankingsReset(const LogDateTime& today, const std::string& periodStart, bool onlyWhenDue, ResetOutcome& outcome) {
-    outcome = ResetOutcome{0, "", false, 0};
+    outcome = ResetOutcome{0, "", false, 0, false, ""};
     FileLock lock{};
     int error = fileLock(rankingsFileName, lock);
     if (error != 0) {
@@ -119,8 +148,12 @@ void rankingsReset(const LogDateTime& today, const std::string& periodStart, boo
         outcome.reason = std::string(rankingsFileName) + ": the lock cannot be had, " + doorLogFileError(error);
         return;
     }
+    // Writers killed in the middle of a replacement left their temporary
+    // files; none of ours is writing while the lock is held. One listing
+    // serves the sweeps and every name the reset looks up.
     FolderListing folder;
     fileRemoveLeftovers(folder, rankingsFileName);
+    fileRemoveLeftovers(folder, hallOfFameFileName);
     resetLocked(folder, today, periodStart, onlyWhenDue, outcome);
     fileUnlock(lock);
 }
@@ -144,20 +177,26 @@ void rankingsResetIfDue() {
         doorLogError(outcome.reason);
         exitProgram(outcome.error);
     }
+    if (!outcome.futureStart.empty()) {
+        doorLogEvent(std::string(hallOfFameFileName) + " said the period began " + outcome.futureStart +
+                     ", a day still to come (a clock once set wrong): the period is taken to begin " +
+                     resetPeriodStart(doorState.rankingsReset, today));
+    }
     if (outcome.moved) doorLogEvent("a new period: " + movedText(outcome.players));
 }
 
 [[noreturn]] static void resetFailed(const ResetOutcome& outcome) {
-    standardErrorWrite("rangedoor: " + outcome.reason + "; nothing was reset (error " +
-                       std::to_string(outcome.error) + ")\n");
-    exitProgram(outcome.error);
+    std::string what = outcome.halfDone ? "the period is closed but its players are still in RANKS.CLV; a /RESET "
+                                          "made again empties it without closing the period twice"
+                                        : "nothing was reset";
+    programFail("rangedoor", doorLogWithCode(outcome.reason + "; " + what, outcome.error), outcome.error);
 }
 
 // The question on the sysop's terminal; true for Y.
 static bool sysopConfirms() {
     if (!terminalStart()) {
-        standardErrorWrite("rangedoor: /RESET asks on a terminal; \"rangedoor /RESET YES\" resets without asking\n");
-        exitProgram(exitNoTerminal);
+        programFail("rangedoor", "/RESET asks on a terminal; \"rangedoor /RESET YES\" resets without asking",
+                    exitNoTerminal);
     }
     RankFile ranks;
     rankFileRead(ranks, true);
@@ -172,10 +211,11 @@ static bool sysopConfirms() {
             keyboardReadKey();
             continue;
         }
-        if (key == 'y' || key == 'Y' || key == 'n' || key == 'N') {
+        char answer = yesNoAnswer(key);
+        if (answer != 0) {
             screenWriteChar(key);
             screenNewLine();
-            return key == 'y' || key == 'Y';
+            return answer == 'Y';
         }
     }
 }

@@ -21,14 +21,23 @@ struct ResetOutcome {
     std::string reason;  // why it failed, for the sysop
     bool moved;          // the table went into the hall of fame
     size_t players;      // players RANKS.CLV held
+    // The hall of fame holds the closed period but RANKS.CLV still holds its
+    // players: neither file could be put back as the other.
+    bool halfDone;
+    // The period start the hall of fame gave, when it was a day still to
+    // come (a clock once set wrong); it was replaced by the real one.
+    std::string futureStart;
 };
 
 // Under the rankings lock, so that no save falls between the move and the
 // new file and two nodes at the turn of a period make one reset: when
 // `onlyWhenDue`, nothing happens unless the hall of fame's period began
-// before `periodStart` (a folder the word has never seen only records the
-// period); otherwise the reset is made. The hall of fame is written first,
-// then the empty RANKS.CLV, so a failure between them loses no player.
+// before `periodStart` (a folder the word has never seen, or one whose period
+// begins on a day to come, only records the period); otherwise the reset is
+// made. The hall of fame is written first,
+// then the empty RANKS.CLV, so a failure between them loses no player; the
+// hall of fame is then put back as it was, so that a retry closes the
+// period once.
 void rankingsReset(const LogDateTime& today, const std::string& periodStart, bool onlyWhenDue, ResetOutcome& outcome);
 
 // The first game of a period under RESET WEEKLY or MONTHLY: the reset when

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-static bool digits(const std::string& text, size_t most) {
-    return !text.empty() && text.size() <= most &&
-           std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-}
+#include "codec/textUtil.h"
+
+static bool digits(const std::string& text, size_t most) { return text.size() <= most && textIsDigits(text); }
 
 bool watchNodeNumberText(const std::string& text) { return digits(text, 5); }
 
@@ -19,7 +18,7 @@ static bool parseSocketName(const std::string& name, WatchSocket& socket) {
     bool older = dash != std::string::npos;
     std::string pid = older ? stem.substr(dash + 1) : "";
     if (!watchNodeNumberText(number) || (older && !digits(pid, 9))) return false;
-    socket = WatchSocket{std::stoi(number), older ? std::stoi(pid) : 0, name};
+    socket = WatchSocket{numberFromText(number), older ? numberFromText(pid) : 0, name};
     return true;
 }
 

@@ -39,6 +39,14 @@ bool doorIdleUntilKey(DoorIdleWait& wait) {
     }
 }
 
+uint8_t doorIdleTakeKey(DoorIdleWait& wait) {
+    for (;;) {
+        uint8_t key = doorTakeKey();
+        if (key != 0) return key;
+        if (!doorIdleUntilKey(wait)) return 0;
+    }
+}
+
 void doorIdleEndNotice() {
     doorLogEndsBy("idle too long");
     doorWriteLine("You have been idle for too long.  Ending program...");

@@ -18,6 +18,10 @@ DoorIdleWait doorIdleStart();
 // Sleeps until a key is waiting from either side (true) or the idle end has
 // come (false). The warning line is written once per wait when it falls due.
 bool doorIdleUntilKey(DoorIdleWait& wait);
+// Waits for a key the game takes and returns it; 0 when the idle end has
+// come. What gives the game no key (F5, Home, an unknown sequence, a sysop's
+// key) is dropped and is no activity: the idle time runs on.
+uint8_t doorIdleTakeKey(DoorIdleWait& wait);
 // "Warning - you have been idle for 3 minutes." for the minutes given.
 std::string doorIdleWarningText(int minutes);
 // The idle end as the caller sees it: the reason noted for the log and the

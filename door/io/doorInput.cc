@@ -1,6 +1,7 @@
 #include "door/io/doorInput.h"
 
 #include "codec/keyDecode.h"
+#include "codec/scanCode.h"
 #include "door/io/doorSysop.h"
 #include "door/io/doorTelnet.h"
 #include "door/state/doorState.h"
@@ -8,6 +9,7 @@
 #include "platform/callerLine.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/nodeWatch.h"
 #include "platform/terminal.h"
 #include "platform/waitInput.h"
 
@@ -63,8 +65,10 @@ static int64_t doorWaitTick(int64_t& nextStatus, bool statusShown) {
 
 // A key from either side, in the order they came: the caller's byte and the
 // local (or watcher's) key each carry the moment they were read, and the
-// earlier goes first; the other stays waiting for the next call.
-uint8_t doorWaitChar() {
+// earlier goes first; the other stays waiting for the next call. After a
+// sysop's key it goes on waiting, unless untilKey is false: then it returns
+// 0 with the status line drawn, for a wait that keeps its own limits.
+static uint8_t waitChar(bool untilKey) {
     doorState.remoteKeySeen = false;
     int64_t nextStatus = -1;
     for (;;) {
@@ -84,7 +88,10 @@ uint8_t doorWaitChar() {
             // gives its scan code.
             if (key == 0) key = keyboardKeyWaiting() ? doorSysopKey(keyboardReadKey()) : 0;
             if (key != 0) return key;
-            continue;
+            if (untilKey) continue;
+            // The time the key gave or took shows at once.
+            if (doorState.statusLineOn) doorUpdateStatus();
+            return 0;
         }
         // Nothing yet: sleep until a key or a byte arrives, the line hangs
         // up, or the status line or the time limit falls due.
@@ -92,13 +99,15 @@ uint8_t doorWaitChar() {
     }
 }
 
+uint8_t doorWaitChar() { return waitChar(true); }
+
 // The control characters the game takes for the caller's cursor keys.
 static uint8_t callerCursorKey(uint8_t scan) {
     switch (scan) {
-    case 72: return 5;    // up: Ctrl-E
-    case 80: return 24;   // down: Ctrl-X
-    case 77: return 4;    // right: Ctrl-D
-    case 75: return 19;   // left: Ctrl-S
+    case scanUp: return 5;     // Ctrl-E
+    case scanDown: return 24;  // Ctrl-X
+    case scanRight: return 4;  // Ctrl-D
+    case scanLeft: return 19;  // Ctrl-S
     default: return 0;
     }
 }
@@ -155,26 +164,40 @@ static uint8_t callerEscapeKey() {
     return callerSequenceKey(sequence, count, key, used);
 }
 
+// One character from doorWaitChar made the game's key: 0 for none (a
+// sequence the game takes no key from, a sysop's key carried out) and 1 for
+// a key that is dropped.
+static uint8_t nextKey(bool untilKey) {
+    if (doorState.pushedBackKey != 0) {
+        uint8_t pushed = doorState.pushedBackKey == 14 ? 1 : doorState.pushedBackKey;
+        doorState.pushedBackKey = 0;
+        return pushed;
+    }
+    uint8_t k = waitChar(untilKey);
+    doorTelnetNoteDropped();
+    if (k == 14) k = 1;
+    // Gives the rest of an escape sequence (or of a CR LF) time to arrive.
+    clockSleepMs(20);
+    bool fromCaller = doorState.remoteKeySeen && !doorState.localMode;
+    if (k == 13 && fromCaller) dropRestOfEnter();
+    return k == 27 && fromCaller ? callerEscapeKey() : k;
+}
+
 uint8_t doorGetKey() {
     for (;;) {
-        uint8_t result = 0;
-        while (result == 0) {
-            if (doorState.pushedBackKey != 0) {
-                result = doorState.pushedBackKey == 14 ? 1 : doorState.pushedBackKey;
-                doorState.pushedBackKey = 0;
-                continue;
-            }
-            uint8_t k = doorWaitChar();
-            doorTelnetNoteDropped();
-            if (k == 14) k = 1;
-            // Gives the rest of an escape sequence (or of a CR LF) time to arrive.
-            clockSleepMs(20);
-            bool fromCaller = doorState.remoteKeySeen && !doorState.localMode;
-            if (k == 13 && fromCaller) dropRestOfEnter();
-            result = k == 27 && fromCaller ? callerEscapeKey() : k;
-        }
-        if (result != 1) return result;
+        uint8_t key = nextKey(true);
+        if (key != 0 && key != 1) return key;
     }
+}
+
+uint8_t doorTakeKey() {
+    if (doorState.pushedBackKey == 0 && !doorKeyPressed()) return 0;
+    uint8_t key = nextKey(false);
+    return key == 1 ? 0 : key;
+}
+
+void doorDropTypedAhead() {
+    while (doorState.pushedBackKey != 0 || doorKeyPressed()) doorTakeKey();
 }
 
 bool doorKeyPressed() {
@@ -186,8 +209,9 @@ bool doorKeyPressed() {
 void doorSleepUntilInput(int64_t deadlineMicros) {
     int64_t nextStatus = -1;
     for (;;) {
-        // The status line moves here only where someone sees the local screen.
-        int64_t wake = doorWaitTick(nextStatus, terminalPresent());
+        // The status line moves here only where someone sees the local
+        // screen: the sysop's terminal, or a watcher of the node.
+        int64_t wake = doorWaitTick(nextStatus, terminalPresent() || nodeWatchWatched());
         if (doorKeyPressed()) return;
         if (deadlineMicros >= 0 && clockMicros() >= deadlineMicros) return;
         waitForInput(earlier(deadlineMicros, wake));

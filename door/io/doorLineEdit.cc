@@ -5,8 +5,9 @@
 #include "door/io/doorOutput.h"
 #include "door/state/doorState.h"
 
-uint8_t doorGetEditKey() {
-    uint8_t ch = doorGetKey();
+uint8_t doorGetEditKey() { return doorEditKeyOf(doorGetKey()); }
+
+uint8_t doorEditKeyOf(uint8_t ch) {
     // DEL is the Backspace key of most of today's terminals.
     if (ch == 127) ch = 8;
     bool passes = ch == 8 || ch == 9 || ch == 13 || (ch >= 32 && ch <= 126);
@@ -35,8 +36,10 @@ DoorLineEdit doorLineEditStart() {
 
 // Typing goes on past the line's 255 characters, but what is not kept is not
 // echoed either, so the caller sees exactly the line the door reads.
-void doorLineEditKey(DoorLineEdit& edit) {
-    uint8_t ch = doorGetEditKey();
+void doorLineEditKey(DoorLineEdit& edit) { doorLineEditTake(edit, doorGetKey()); }
+
+void doorLineEditTake(DoorLineEdit& edit, uint8_t key) {
+    uint8_t ch = doorEditKeyOf(key);
     if (ch == 13) {
         edit.done = true;
     } else if (ch == 8) {

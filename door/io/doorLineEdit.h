@@ -18,8 +18,11 @@ struct DoorLineEdit {
 };
 DoorLineEdit doorLineEditStart();
 void doorLineEditKey(DoorLineEdit& edit);
+// The same with a key already taken (by an idle-guarded wait).
+void doorLineEditTake(DoorLineEdit& edit, uint8_t key);
 std::string doorLineEditFinish(DoorLineEdit& edit);
 // A key for a line: DEL is Backspace, and a key no line holds shows as ".".
 uint8_t doorGetEditKey();
+uint8_t doorEditKeyOf(uint8_t key);
 // The next of the stacked commands, "" when none is left.
 std::string nextStackedCommand();

@@ -60,8 +60,7 @@ void doorBatchEnd() { lineBatchEnd(); }
 void doorMorePrompt() {
     doorWrite("<More>");
     DoorIdleWait wait = doorIdleStart();
-    if (!doorIdleUntilKey(wait)) doorIdleEnd();
-    doorGetKey();
+    if (doorIdleTakeKey(wait) == 0) doorIdleEnd();
     doorWrite("\b\b\b\b\b\b");
     screenWriteText("      \b\b\b\b\b\b");
 }

@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <string>
 
+#include "codec/dropNumbers.h"
 #include "codec/outsideText.h"
+#include "codec/scanCode.h"
 #include "codec/screen.h"
+#include "codec/textUtil.h"
 #include "console/screenUtil.h"
-#include "console/textUtil.h"
 #include "door/io/doorChat.h"
 #include "door/io/doorOutput.h"
 #include "door/io/doorShell.h"
 #include "door/io/doorSystemInfo.h"
 #include "door/log/doorLog.h"
 #include "door/state/doorLocal.h"
-#include "door/state/doorMinutes.h"
 #include "door/state/doorState.h"
 #include "door/watched/doorWatch.h"
 #include "platform/callerLine.h"
@@ -22,20 +23,10 @@
 #include "platform/keyboard.h"
 #include "platform/waitInput.h"
 
-enum SysopScanCode : uint8_t {
-    scanAltI = 23,
-    scanAltD = 32,
-    scanAltF = 33,
-    scanAltH = 35,
-    scanAltC = 46,
-    scanUp = 72,
-    scanDown = 80,
-};
-
 void doorChangeTimeCredit(int minutes) {
     DoorState& d = doorState;
     int total = d.timeLimitMinutes + d.timeCredit + minutes;
-    if (total > doorMostMinutes) total = doorMostMinutes;
+    if (total > dropMostMinutes) total = dropMostMinutes;
     if (total < 0) total = 0;
     d.timeCredit = static_cast<int16_t>(total - d.timeLimitMinutes);
 }
@@ -140,8 +131,11 @@ static bool timeLimitReached() { return timeLimitOn() && doorMinutesLeft() < doo
     exitProgram(0);
 }
 
+// The limit can fall due between two drawings of the status line: the
+// clock is drawn first, so the message starts where it ended, as it does
+// when the drawing itself finds the limit reached.
 void doorCheckTimeLimit() {
-    if (timeLimitReached()) endForTimeLimit();
+    if (timeLimitReached()) doorUpdateStatus();
 }
 
 // The minutes left fall below the margin once the whole minutes passed

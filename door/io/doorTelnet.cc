@@ -1,6 +1,6 @@
 #include "door/io/doorTelnet.h"
 
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/log/doorLog.h"
 #include "door/state/doorState.h"
 #include "platform/callerLine.h"

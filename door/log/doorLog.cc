@@ -14,16 +14,6 @@
 // Long enough for a control-file line (255 characters) and its words.
 static const size_t maxTextLength = 400;
 
-struct DoorLogRun {
-    int64_t startMicros;
-    bool started;          // the start line is written
-    bool written;          // any line of this run is written
-    std::string dropFile;
-    std::string how;
-};
-
-static DoorLogRun doorLog = {0, false, false, "", ""};
-
 // Text from drop files and control files is the PC character set: the
 // bells are left out, other control characters become '?', and the upper
 // half becomes its glyph in UTF-8, so a line never carries a terminal
@@ -61,16 +51,58 @@ std::string doorLogFormat(const LogDateTime& when, int node, int processId, cons
            text;
 }
 
-static void writeLine(const std::string& text) {
+// A host may copy standard error into the caller's output (Synchronet's
+// Standard I/O does): only the sysop's word sends the lines there.
+static void toStandardError(const std::string& line) {
+    if (doorState.logStandardError && !terminalPresent()) logStandardError(line);
+}
+
+// Which file or folder the door's user cannot write, for the log file.
+static std::string cannotWrite(const std::string& problem, const std::string& what) {
+    return what + " cannot be written by user " + logUserName() + " (" + problem + ")";
+}
+
+static std::string logFileProblem() {
+    std::string folder = cleaned(logFolderPath());
+    std::string file = logWriteProblem(doorLogName);
+    if (!file.empty()) return cannotWrite(file, folder + "/" + doorLogName);
+    std::string inFolder = logWriteProblem(".");
+    if (!inFolder.empty()) return cannotWrite(inFolder, "the door folder " + folder);
+    return folder + "/" + doorLogName + " could not be written";
+}
+
+static std::string lineOf(const std::string& text) {
     LogDateTime now;
     logDateTimeNow(now);
-    std::string line = doorLogFormat(now, doorState.nodeNumber, logProcessId(), text);
-    doorLog.written = true;
+    return doorLogFormat(now, doorState.nodeNumber, logProcessId(), text);
+}
+
+// The system log gives the date itself.
+static void toSystemLog(const std::string& line) {
+    size_t node = line.find(" node ");
+    logSystemError(node == std::string::npos ? line : line.substr(node + 1));
+}
+
+// The first line of a run that the file does not take brings the reason, a
+// line of its own, to the system log and to standard error; that line and
+// every one after it that is lost follow it into the system log.
+static void lineLost(const std::string& line) {
+    if (!doorState.log.lost) {
+        doorState.log.lost = true;
+        std::string reason =
+            lineOf(std::string("warning: the log ") + doorLogName + " cannot be kept: " + logFileProblem());
+        toSystemLog(reason);
+        toStandardError(reason);
+    }
+    toSystemLog(line);
+}
+
+static void writeLine(const std::string& text) {
+    std::string line = lineOf(text);
+    doorState.log.written = true;
     // Each write is tried once; a failed one costs nothing more.
-    logFileAppend(doorLogName, doorLogRolledName, doorLogMaxBytes, line);
-    // A host may copy standard error into the caller's output (Synchronet's
-    // Standard I/O does): only the sysop's word sends the lines there.
-    if (doorState.logStandardError && !terminalPresent()) logStandardError(line);
+    if (!logFileAppend(doorLogName, doorLogRolledName, doorLogMaxBytes, line)) lineLost(line);
+    toStandardError(line);
 }
 
 static std::string signalName(int number);
@@ -91,29 +123,37 @@ static void prepareCrashLines() {
     }
 }
 
-void doorLogBegin() { doorLog = DoorLogRun{clockMicros(), false, false, "", ""}; }
+void doorLogBegin() { doorState.log = DoorLogRun{clockMicros(), false, false, false, "", ""}; }
 
-void doorLogDropFile(const std::string& name) { doorLog.dropFile = name; }
+void doorLogDropFile(const std::string& name) { doorState.log.dropFile = name; }
 
 void doorLogStart() {
     const DoorState& d = doorState;
     std::string text = "start: " + cleaned(d.userFirstName + " " + d.userLastName);
-    if (!doorLog.dropFile.empty()) {
-        text += ", drop file " + cleaned(doorLog.dropFile);
+    if (!doorState.log.dropFile.empty()) {
+        text += ", drop file " + cleaned(doorState.log.dropFile);
     } else {
         text += ", command " + (commandLineParameter(1).empty() ? "-" : cleaned(commandLineParameter(1)));
     }
     text += ", line " + (d.localMode ? std::string("local") : logLineDescription());
     text += ", " + std::to_string(d.timeLimitMinutes) + " minutes";
-    doorLog.started = true;
+    doorState.log.started = true;
     writeLine(text);
     prepareCrashLines();
+}
+
+void doorLogCheckFolder() {
+    if (doorState.log.lost) return;
+    std::string problem = logWriteProblem(".");
+    if (problem.empty()) return;
+    writeLine("warning: " + cannotWrite(problem, "the door folder " + cleaned(logFolderPath())) +
+              ": no score can be saved, nor nodes/ made for /WHO");
 }
 
 void doorLogEvent(const std::string& text) { writeLine(cleaned(text)); }
 
 void doorLogError(const std::string& text) {
-    doorLogEndsBy(doorLog.started ? "error" : "start-up error");
+    doorLogEndsBy(doorState.log.started ? "error" : "start-up error");
     writeLine("error: " + cleaned(text));
 }
 
@@ -129,7 +169,7 @@ void doorLogCannotOpen(const std::string& name) {
 }
 
 void doorLogEndsBy(const std::string& how) {
-    if (doorLog.how.empty()) doorLog.how = how;
+    if (doorState.log.how.empty()) doorState.log.how = how;
     // The sysop's watchers are told the same.
     doorWatchEndsBy(how);
 }
@@ -155,14 +195,14 @@ static std::string duration(int64_t micros) {
 }
 
 void doorLogEnd(int exitCode) {
-    if (!doorLog.written) return;
-    std::string how = doorLog.how;
+    if (!doorState.log.written) return;
+    std::string how = doorState.log.how;
     if (how.empty() && exitCode > 128 && exitCode < 128 + 65) {
         how = "signal " + std::to_string(exitCode - 128) + signalName(exitCode - 128);
     }
     if (how.empty()) how = "ended";
     writeLine("end: " + how + ", exit code " + std::to_string(exitCode) + ", ran " +
-              duration(clockMicros() - doorLog.startMicros));
+              duration(clockMicros() - doorState.log.startMicros));
 }
 
 std::string doorLogFileError(int code) {
@@ -179,4 +219,9 @@ std::string doorLogFileError(int code) {
     default: meaning = "failed"; break;
     }
     return meaning + " (error " + std::to_string(code) + ")";
+}
+
+std::string doorLogWithCode(const std::string& text, int code) {
+    std::string said = "(error " + std::to_string(code) + ")";
+    return text.find(said) == std::string::npos ? text + " " + said : text;
 }

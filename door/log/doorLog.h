@@ -5,8 +5,9 @@
 //   2026-12-22 09:14:03 node 1 pid 4711 start: JOHN DOE, drop file DORINFO1.DEF, line stdio socket, 60 minutes
 // appended to CLAYV.LOG in the door folder, which rolls over to CLAYV.OLD at
 // 1 MiB. A headless door writes it to standard error too, where that is not
-// the caller's line. A line that cannot be written is dropped: the log never
-// stops the door or holds it up.
+// the caller's line. A line that cannot be written goes to the system log,
+// after the reason (which file or folder the door's user cannot write): the
+// log never stops the door or holds it up.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,11 @@ void doorLogDropFile(const std::string& name);
 // The start line, once start-up knows the caller: node, name, drop file (or
 // the local start's switch), the caller's line, the minutes allowed.
 void doorLogStart();
+// Right after the start line: a door folder the door's user cannot write
+// (no score saved, no nodes/ for /WHO) is said in the log at once, so that
+// the sysop learns it before a game is lost; when the log itself cannot be
+// written, the system log has been told why.
+void doorLogCheckFolder();
 // A message for the sysop.
 void doorLogEvent(const std::string& text);
 // An error the door ends on ("error: " and the text); the end line then
@@ -43,5 +49,7 @@ void doorLogEnd(int exitCode);
 
 // What a file error code means, for error lines: "file not found (error 2)".
 std::string doorLogFileError(int code);
+// The text with " (error N)" after it, unless it already says that code.
+std::string doorLogWithCode(const std::string& text, int code);
 // The whole line as it is written.
 std::string doorLogFormat(const LogDateTime& when, int node, int processId, const std::string& text);

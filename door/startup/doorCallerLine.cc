@@ -9,11 +9,28 @@
 #include "platform/environment.h"
 #include "platform/standardOutput.h"
 
-static DoorLineNote dropNote = {"", false, false};
+DoorLineDecision doorDecideCallerLine(const DoorLineFacts& facts) {
+    const DoorLineDecision standardStreams = {LineSource::standardIo, -1, false};
+    bool usable = facts.handle >= 0 && facts.handleUsable;
+    switch (facts.commType) {
+    case 2:
+        return usable ? DoorLineDecision{LineSource::socketHandle, facts.handle, false} : standardStreams;
+    case 1:
+        return usable ? DoorLineDecision{LineSource::serialHandle, facts.handle, false} : standardStreams;
+    default: {
+        bool streamsNotCallers =
+            facts.standardIo == StandardIoKind::none || facts.standardIo == StandardIoKind::earlierTerminal;
+        if (facts.handle > 0 && usable && streamsNotCallers) {
+            return DoorLineDecision{LineSource::socketHandle, facts.handle, false};
+        }
+        return DoorLineDecision{LineSource::standardIo, -1, true};
+    }
+    }
+}
 
 void doorNameCallerLine() { lineSetNamed(environmentValue("CLAYV_LINE")); }
 
-void doorNoteDropLine(const DoorLineNote& note) { dropNote = note; }
+void doorNoteDropLine(const DoorLineNote& note) { doorState.lineNote = note; }
 
 void doorKeepCallerOnLine() {
     if (!doorState.localMode) return;
@@ -30,12 +47,12 @@ void doorKeepCallerOnLine() {
 }
 
 static std::string whatTheFileSaid() {
-    return dropNote.said.empty() ? "the drop file names no connection of its own" : dropNote.said;
+    return doorState.lineNote.said.empty() ? "the drop file names no connection of its own" : doorState.lineNote.said;
 }
 
 void doorRequireCallerLine() {
-    bool callersStart = !doorState.localMode || dropNote.namedHandle;
-    if (!callersStart || dropNote.handleUsable) return;
+    bool callersStart = !doorState.localMode || doorState.lineNote.namedHandle;
+    if (!callersStart || doorState.lineNote.handleUsable) return;
     if (!environmentValue("CLAYV_LINE").empty() || lineStandardIoUsable()) return;
     noCallerLine(whatTheFileSaid());
 }

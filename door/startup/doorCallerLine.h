@@ -7,7 +7,39 @@
 // game nobody sees while the host holds the node.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "door/state/doorState.h"
+#include "platform/callerLine.h"
+
+// Which line is the caller's, from what a drop file says of the connection
+// (door32.sys: comm type 0 local, 1 serial, 2 telnet, and a handle) and what
+// the door finds: whether the handle is open and of the kind the comm type
+// needs (a connected socket for 0 and 2, a terminal for 1) and what the
+// standard input and output are. The one rule every host's start goes by:
+// - serial or telnet: the handle when it is usable, else the standard
+//   streams;
+// - local: hosts write it for remote callers too. A usable socket of the
+//   file's own is the caller's where the standard streams are not: none that
+//   can carry a caller (a host run as a service), or the terminal the host
+//   was started from (WWIV's socket doors under a wwivd started from a
+//   terminal). Standard streams the host made for the door keep the caller
+//   (Envy names its own socket with the caller on its pseudo-terminal).
+//   Otherwise the start is local by the file; doorKeepCallerOnLine still
+//   finds a caller on the standard streams.
+struct DoorLineFacts {
+    int32_t commType;
+    int32_t handle;
+    bool handleUsable;
+    StandardIoKind standardIo;
+};
+struct DoorLineDecision {
+    LineSource source;
+    int handle;     // -1 with the standard streams
+    bool local;
+};
+DoorLineDecision doorDecideCallerLine(const DoorLineFacts& facts);
 
 // Tells the line the one the sysop named in CLAYV_LINE (see
 // platform/callerLine.h for its forms), which rules over the drop file's;
@@ -15,16 +47,8 @@
 // shares the caller's device.
 void doorNameCallerLine();
 
-// What the drop file said of the caller's connection, for the message when
-// no line reaches the caller ("door32.sys: comm type 2, handle 7"); whether
-// it named a handle of its own (a start for a caller whatever its comm type
-// says) and whether that handle is a line the door can use. Said by the
-// reader; a drop file that says nothing of it leaves the note empty.
-struct DoorLineNote {
-    std::string said;
-    bool namedHandle;
-    bool handleUsable;
-};
+// What the drop file said of the caller's connection (DoorLineNote in
+// door/state/doorState.h).
 void doorNoteDropLine(const DoorLineNote& note);
 // After the drop file of a remote start: a drop file that says local leaves
 // local mode on only when no line can carry a caller (the standard input and

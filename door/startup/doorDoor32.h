@@ -1,13 +1,13 @@
-// The DOOR32.SYS drop file, which today's hosts write: eleven lines naming
-// the connection (local, serial or telnet, with an inherited descriptor) and
-// the caller.
+// The caller's line a DOOR32.SYS names: the one rule for which descriptor
+// carries the caller.
 #pragma once
 
 #include <string>
 
-inline const std::string doorDoor32FileName = "door32.sys";
+#include "codec/dropFile.h"
 
-// Reads the caller and tells the caller's line where the connection is: a
-// usable inherited socket or terminal by its descriptor, else the standard
-// input and output. Ends the program when the file cannot be opened.
-void doorReadDoor32(const std::string& fileName);
+// Tells the caller's line where the connection is: a usable inherited
+// socket or terminal by its descriptor, else the standard input and output;
+// sets local mode by the comm type, and notes what the file said for the
+// message when no line reaches the caller.
+void doorChooseDoor32Line(const std::string& fileName, const DropDoor32Line& line);

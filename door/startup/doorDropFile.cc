@@ -1,24 +1,27 @@
 #include "door/startup/doorDropFile.h"
 
+#include "codec/dropFile.h"
+#include "codec/dropNumbers.h"
 #include "codec/outsideText.h"
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/log/doorLog.h"
 #include "door/startup/doorCallerLine.h"
-#include "door/startup/doorCallinfo.h"
-#include "door/startup/doorChain.h"
 #include "door/startup/doorDoor32.h"
-#include "door/startup/doorDoorSys.h"
-#include "door/startup/doorDorinfo.h"
-#include "door/startup/doorInfoBbs.h"
-#include "door/startup/doorPcboard.h"
+#include "door/startup/doorDropOpen.h"
 #include "door/startup/doorStartFolder.h"
 #include "door/startup/doorStartupFailure.h"
 #include "door/state/doorExitCodes.h"
 #include "door/state/doorLocal.h"
-#include "door/state/doorMinutes.h"
 #include "door/state/doorState.h"
 #include "platform/commandLine.h"
 #include "platform/dosFile.h"
+
+std::string doorDorinfoName(const std::string& parameter) { return "DORINFO" + parameter + ".DEF"; }
+
+bool doorNodeStaysInFolder(const std::string& parameter) {
+    return parameter.find('/') == std::string::npos && parameter.find('\\') == std::string::npos &&
+           parameter.find("..") == std::string::npos;
+}
 
 // The file's own name, without the folders before it.
 static std::string ownName(const std::string& path) {
@@ -85,12 +88,109 @@ DoorDropFileChoice doorChooseDropFile(uint8_t bbsType, const std::string& node, 
     return {bbsType, fileInFolder(path, standardName(bbsType, node))};
 }
 
+// The name the text drop files show for their file: their own way of
+// writing the standard name, or the name as given when the file is another,
+// both in quotes.
+static std::string shownTextName(uint8_t bbsType, const std::string& fileName) {
+    const char* shown = "";
+    switch (bbsType) {
+    case bbsTypeDoor32: shown = "door32.sys"; break;
+    case bbsTypeDoorSys: shown = "DOOR.SYS"; break;
+    case bbsTypeWwiv: shown = "Chain.txt"; break;
+    case bbsTypeWildcat: shown = "Callinfo.bbs"; break;
+    case bbsTypePhoenix: shown = "info.bbs"; break;
+    default: break;
+    }
+    return "\"" + (fileName == standardName(bbsType, "") ? std::string(shown) : fileName) + "\"";
+}
+
+// The file's bytes, with each reader's own messages when it cannot be
+// opened or read. DORINFO's name made from a first parameter that leaves
+// the folder opens nothing.
+static std::string dropFileBytes(uint8_t bbsType, const std::string& fileName) {
+    switch (bbsType) {
+    case bbsTypeDorinfo: {
+        std::string parameter = commandLineParameter(1);
+        bool madeFromParameter = fileName == doorDorinfoName(parameter);
+        return doorDropFileContents(fileName, !madeFromParameter || doorNodeStaysInFolder(parameter),
+                                    "\a\aCan't open " + fileName + "\a\a",
+                                    "\a\aError in reading " + fileName + " (error ", ")");
+    }
+    case bbsTypePcboard12:
+    case bbsTypePcboard14:
+        return doorDropFileContents(fileName, true,
+                                    bbsType == bbsTypePcboard12 ? "\a\a\aCan't read system file PCBOARD.SYS\a\a\a"
+                                                                : "...Unable to open PCBoard.Sys file...",
+                                    "\a\a\aPCBOARD.SYS cannot be read (error ", ")\a\a\a");
+    default: {
+        std::string shown = shownTextName(bbsType, fileName);
+        doorLocalLine("Opening file " + shown);
+        return doorDropFileContents(fileName, true, "\a\aError in opening " + shown,
+                                    "\a\aError in reading " + shown + " (error ", ")");
+    }
+    }
+}
+
+// The node a drop file's line gives (DOOR32.SYS, DOOR.SYS): a number from 1
+// to 65535 is the node; an empty line leaves the node the command line
+// gave, and so does a line that is no node when the command line gave one;
+// without one, such a line ends the start (exitDropInvalid).
+static void takeNodeLine(const DropNodeLine& line, const std::string& fileName) {
+    if (line.lineNumber == 0) return;
+    if (line.node != 0) {
+        doorState.nodeNumber = line.node;
+        return;
+    }
+    if (line.blank || doorState.nodeNumber != 0) return;
+    std::string reason = fileName + ": line " + numberText(line.lineNumber) +
+                         " is no node number (1 to 65535): " + line.text;
+    doorLogError(reason);
+    doorLocalLine("\a\a" + reason + "\a\a");
+    doorStartupFails(reason, exitDropInvalid);
+}
+
+template <typename T>
+static void take(T& field, const std::optional<T>& given) {
+    if (given) field = *given;
+}
+
+static void applyRecord(const DropRecord& r, const std::string& fileName) {
+    DoorState& d = doorState;
+    for (const std::string& line : r.localLines) doorLocalLine(line);
+    take(d.comPort, r.comPort);
+    take(d.baudRate, r.baudRate);
+    take(d.localMode, r.localMode);
+    take(d.graphicsLevel, r.graphicsLevel);
+    take(d.ansiLocal, r.ansiLocal);
+    take(d.accessLevel, r.accessLevel);
+    take(d.timeLimitMinutes, r.timeLimitMinutes);
+    take(d.bbsName, r.bbsName);
+    take(d.sysopFirstName, r.sysopFirstName);
+    take(d.sysopLastName, r.sysopLastName);
+    d.userFirstName = r.userFirstName;
+    d.userLastName = r.userLastName;
+    takeNodeLine(r.nodeLine, fileName);
+    if (r.door32.given) doorChooseDoor32Line(fileName, r.door32);
+}
+
+void doorReadDropFileAs(uint8_t bbsType, const std::string& fileName) {
+    std::string bytes = dropFileBytes(bbsType, fileName);
+    DropRecord record;
+    DropFault fault;
+    if (!dropFileParse(bbsType, bytes, {doorState.realNames, doorState.color1}, record, fault)) {
+        doorLogError(fileName + ": " + fault.reason);
+        doorLocalLine(fault.shown);
+        doorStartupFails(fileName + ": " + fault.reason, fileErrorRead);
+    }
+    applyRecord(record, fileName);
+}
+
 // The node the first parameter names; a start without one is node 0 until
 // its drop file names one. A parameter that is no node number ends the start:
 // two doors that took one node would share its watch socket and its log lines.
 static void takeNodeParameter(const std::string& parameter) {
     doorState.nodeNumber = 0;
-    if (parameter.empty() || doorNodeFromText(parameter, doorState.nodeNumber)) return;
+    if (parameter.empty() || dropNodeFromText(parameter, doorState.nodeNumber)) return;
     std::string reason = "the node \"" + parameter + "\" is no node number (1 to 65535)";
     doorLogError(reason);
     doorLocalLine("\a\aNode " + outsideTextClean(parameter) + " is no node number (1 to 65535)\a\a");
@@ -102,16 +202,6 @@ void doorReadDropFile() {
     doorNoteDropLine({"", false, false});
     DoorDropFileChoice choice =
         doorChooseDropFile(doorState.bbsType, commandLineParameter(1), commandLineParameter(2));
-    const std::string& name = choice.fileName;
-    switch (choice.bbsType) {
-    case bbsTypePcboard12: doorReadPcboard12(name); break;
-    case bbsTypeWwiv: doorReadChain(name); break;
-    case bbsTypeDorinfo: doorReadDorinfo(name); break;
-    case bbsTypePhoenix: doorReadInfoBbs(name); break;
-    case bbsTypeWildcat: doorReadCallinfo(name); break;
-    case bbsTypePcboard14: doorReadPcboard14(name); break;
-    case bbsTypeDoor32: doorReadDoor32(name); break;
-    case bbsTypeDoorSys: doorReadDoorSys(name); break;
-    default: break;
-    }
+    if (choice.bbsType == bbsTypeNone) return;
+    doorReadDropFileAs(choice.bbsType, choice.fileName);
 }

@@ -1,6 +1,6 @@
 #include "door/startup/doorDropOpen.h"
 
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "door/log/doorLog.h"
 #include "door/startup/doorStartFolder.h"
 #include "door/startup/doorStartupFailure.h"

@@ -2,8 +2,8 @@
 
 #include "codec/outsideText.h"
 #include "codec/screen.h"
+#include "codec/textUtil.h"
 #include "console/screenUtil.h"
-#include "console/textUtil.h"
 #include "door/io/doorOutput.h"
 #include "door/log/doorLog.h"
 #include "door/startup/doorCallerLine.h"
@@ -214,4 +214,5 @@ void doorInit(const std::string& controlFileName) {
     d.userLastName = upperCase(doorCut(d.userLastName, doorNameWidth));
     d.stackingAllowed = true;
     doorLogStart();
+    doorLogCheckFolder();
 }

@@ -4,6 +4,7 @@
 #include "platform/exitChain.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
+#include "program/programFail.h"
 
 // The reason may quote a file's line: in the PC character set, shown on a
 // UTF-8 terminal, and never a terminal command.
@@ -21,11 +22,9 @@ static std::string forTerminal(const std::string& text) {
 }
 
 void doorStartupFails(const std::string& reason, int exitCode) {
-    if (standardErrorIsSysopTerminal()) {
-        // The local screen is given back first, so the reason stands below
-        // its last picture, where the shell's prompt follows it.
-        terminalStop();
-        standardErrorWrite("rangedoor: " + forTerminal(reason) + "\n");
-    }
+    // On the sysop's terminal the reason stands below the local screen's
+    // last picture, where the shell's prompt follows it; elsewhere (a host's
+    // log) the door's own log has said it.
+    if (standardErrorIsSysopTerminal()) programFail("rangedoor", forTerminal(reason), exitCode);
     exitProgram(exitCode);
 }

@@ -8,31 +8,35 @@
 #include <cstdint>
 #include <string>
 
+#include "codec/controlFile.h"
+#include "codec/dropFile.h"
+
 struct DoorStartTime {
     uint16_t hour, minute, second, hundredths;
 };
 
 using DoorExitHandler = void (*)();
 
-// Which drop file start-up reads (the control file's BBSTYPE).
-enum DoorBbsType : uint8_t {
-    bbsTypeNone = 1,
-    bbsTypePcboard12 = 4,
-    bbsTypeWwiv = 5,
-    bbsTypeDorinfo = 7,     // RBBS and QuickBBS
-    bbsTypePhoenix = 8,
-    bbsTypeWildcat = 9,
-    bbsTypePcboard14 = 10,
-    bbsTypeDoor32 = 11,     // DOOR32.SYS
-    bbsTypeDoorSys = 12,    // DOOR.SYS
+// The log's record of this run (door/log).
+struct DoorLogRun {
+    int64_t startMicros;
+    bool started;          // the start line is written
+    bool written;          // any line of this run is written
+    bool lost;             // a line of this run could not be written to the file
+    std::string dropFile;
+    std::string how;
 };
 
-// How often the first game of a new period moves the rankings into the hall
-// of fame (the control file's RESET).
-enum DoorResetPeriod : uint8_t { resetOff = 0, resetWeekly = 1, resetMonthly = 2 };
-// Where the game shows the hall of fame (HALLOFFAME): nowhere, after the
-// rankings screen, or as a line of the intro.
-enum DoorHallOfFameShown : uint8_t { hallOfFameOff = 0, hallOfFameAfterRankings = 1, hallOfFameInIntro = 2 };
+// What the drop file said of the caller's connection, for the message when
+// no line reaches the caller ("door32.sys: comm type 2, handle 7"); whether
+// it named a handle of its own (a start for a caller whatever its comm type
+// says) and whether that handle is a line the door can use. Said by the
+// reader; a drop file that says nothing of it leaves the note empty.
+struct DoorLineNote {
+    std::string said;
+    bool namedHandle;
+    bool handleUsable;
+};
 
 struct DoorState {
     // Caller and connection.
@@ -51,7 +55,7 @@ struct DoorState {
     std::string sysopFirstName;    // text[30]
     std::string sysopLastName;     // text[30]
     std::string bbsName;           // text[70]
-    uint8_t bbsType;               // a DoorBbsType
+    uint8_t bbsType;               // a BbsType
     bool realNames;                // REALNAMES: the real name, not the alias
     bool telnetOn;                 // TELNET: telnet handling on a socket line
     bool logStandardError;         // LOGSTDERR: the log's lines on standard error too
@@ -70,8 +74,12 @@ struct DoorState {
     // before the warning (0: none) and before the caller is put out.
     int16_t idleWarnMinutes = 3;
     int16_t idleEndMinutes = 5;
-    uint8_t rankingsReset;         // RESET: a DoorResetPeriod
-    uint8_t hallOfFameShown;       // HALLOFFAME: a DoorHallOfFameShown
+    uint8_t rankingsReset;         // RESET: a ResetPeriod
+    uint8_t hallOfFameShown;       // HALLOFFAME: a HallOfFameShown
+    // The league's words as written, case kept (all empty: no league); the
+    // league room checks them: LEAGUE, LEAGUEADDRESS, LEAGUEHUB,
+    // LEAGUEOUTBOUND, LEAGUEINBOUND, LEAGUEKEY, LEAGUEHUBKEY.
+    std::string leagueName, leagueAddress, leagueHub, leagueOutbound, leagueInbound, leagueKeyFile, leagueHubKey;
 
     // Runtime state.
     int16_t screenRows;
@@ -101,13 +109,17 @@ struct DoorState {
     int16_t sysopScreens;
     bool watchScreenAsked;   // a watcher's Alt-C, Alt-H or Alt-I passed since a screen last opened or closed
     bool watchEndingGiven;   // the watchers have been told how the node ends
+    // The log's run (door/log/doorLog.cc) and the drop file's note of the
+    // caller's line (door/startup/doorCallerLine.cc).
+    DoorLogRun log;
+    DoorLineNote lineNote;
 };
 
 extern DoorState doorState;
 
 // Widths of the text fields.
-constexpr size_t doorNameWidth = 30;
-constexpr size_t doorBbsNameWidth = 70;
+constexpr size_t doorNameWidth = dropNameWidth;
+constexpr size_t doorBbsNameWidth = dropBbsNameWidth;
 constexpr size_t doorProgramNameWidth = 60;
 constexpr size_t doorTextWidth = 255;
 

@@ -1,6 +1,6 @@
 #include "door/state/doorSwitches.h"
 
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 
 static const struct {
     const char* word;
@@ -27,6 +27,7 @@ static const struct {
     {"/BULLETIN", switchBulletin},
     {"/RANKS", switchRanks},
     {"/RESET", switchReset},
+    {"/LEAGUE", switchLeague},
 };
 
 DoorSwitch doorSwitchOf(const std::string& word) {

@@ -32,10 +32,13 @@ static void takeKeys(const NodeWatchInput& input) {
 void doorWatchTakeInput() {
     NodeWatchInput input;
     while (nodeWatchTakeInput(input)) {
-        if (!input.lastWatcherLeft) {
+        if (input.what == NodeWatchEvent::keys) {
             takeKeys(input);
             continue;
         }
+        // A watcher's coming only ends the wait: the door's next look draws
+        // the status line for it.
+        if (input.what != NodeWatchEvent::lastWatcherLeft) continue;
         // A sysop's screen waits for a key that nobody can now give.
         const uint8_t escape = 27;
         if (doorState.sysopScreens > 0) nodeWatchQueueKey(&escape, 1, input.arrivedMicros);

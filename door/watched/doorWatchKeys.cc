@@ -1,15 +1,16 @@
 #include "door/watched/doorWatchKeys.h"
 
 #include "codec/keyDecode.h"
+#include "codec/scanCode.h"
 
 static bool passesExtended(uint8_t scan) {
     switch (scan) {
-    case 23:  // Alt-I
-    case 33:  // Alt-F
-    case 35:  // Alt-H
-    case 46:  // Alt-C
-    case 72:  // up
-    case 80:  // down
+    case scanAltI:
+    case scanAltF:
+    case scanAltH:
+    case scanAltC:
+    case scanUp:
+    case scanDown:
         return true;
     default:
         return false;
@@ -17,11 +18,9 @@ static bool passesExtended(uint8_t scan) {
 }
 
 // The keys that open a sysop's screen waiting for the sysop's typing.
-static bool opensScreen(uint8_t scan) { return scan == 23 || scan == 35 || scan == 46; }
+static bool opensScreen(uint8_t scan) { return scan == scanAltI || scan == scanAltH || scan == scanAltC; }
 
 static bool passesPlain(uint8_t ch) { return ch == 8 || ch == 13 || ch == 27 || (ch >= 32 && ch <= 126); }
-
-static const uint8_t scanAltD = 32;
 
 WatchKeysResult watchFilterKeys(const uint8_t* bytes, size_t count, bool typing, uint8_t* out, size_t room) {
     WatchKeysResult result = {0, false, false};

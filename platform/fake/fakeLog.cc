@@ -10,6 +10,8 @@ void fakeLogReset() {
     fakeLog.dayStart = LogDateTime{2026, 12, 22, 0, 0, 0};
     fakeLog.lineDescription = "stdio socket";
     fakeLog.processId = 4242;
+    fakeLog.folderPath = "/bbs/doors/clayv";
+    fakeLog.userName = "door";
 }
 
 static bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -42,7 +44,8 @@ void logDateTimeNow(LogDateTime& now) {
 
 bool logFileAppend(const std::string& name, const std::string& rolledName, int64_t maxBytes,
                    const std::string& line) {
-    if (fakeLog.failWrites) {
+    bool stopped = fakeHasFile(name) ? !logWriteProblem(name).empty() : !logWriteProblem(".").empty();
+    if (fakeLog.failWrites || stopped) {
         ++fakeLog.failedWrites;
         return false;
     }
@@ -63,3 +66,16 @@ bool logStandardError(const std::string& line) {
 int logProcessId() { return fakeLog.processId; }
 
 std::string logLineDescription() { return fake.lineOpened ? fakeLog.lineDescription : "none"; }
+
+std::string logWriteProblem(const std::string& name) {
+    std::string key = name;
+    for (char& ch : key) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
+    auto said = fakeLog.writeProblems.find(key);
+    return said != fakeLog.writeProblems.end() && (name == "." || fakeHasFile(name)) ? said->second : "";
+}
+
+std::string logFolderPath() { return fakeLog.folderPath; }
+
+std::string logUserName() { return fakeLog.userName; }
+
+void logSystemError(const std::string& text) { fakeLog.systemLog.push_back(text); }

@@ -3,7 +3,9 @@
 // text, and writes can be made to fail.
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/logFile.h"
 
@@ -15,6 +17,14 @@ struct FakeLog {
     int failedWrites;            // appends that failed
     std::string lineDescription; // what logLineDescription answers while the line is open
     int processId;
+    // What stops the door's user from writing a file (by upper-cased name;
+    // it counts while the file exists) or the folder ("."), as
+    // logWriteProblem says it; an append to such a file, or to a missing
+    // one in such a folder, fails.
+    std::map<std::string, std::string> writeProblems;
+    std::string folderPath;      // what logFolderPath answers
+    std::string userName;        // what logUserName answers
+    std::vector<std::string> systemLog;  // every line given to the system log
 };
 
 extern FakeLog fakeLog;

@@ -16,10 +16,30 @@ static void arrive(const NodeWatchInput& input) {
 }
 
 void fakeWatchSendAt(int64_t dueMicros, int watcher, const std::string& keys) {
-    arrive(NodeWatchInput{false, watcher, keys, dueMicros});
+    arrive(NodeWatchInput{NodeWatchEvent::keys, watcher, keys, dueMicros});
 }
 
-void fakeWatchLeftAt(int64_t dueMicros) { arrive(NodeWatchInput{true, 0, "", dueMicros}); }
+void fakeWatchCameAt(int64_t dueMicros) {
+    arrive(NodeWatchInput{NodeWatchEvent::firstWatcherCame, 0, "", dueMicros});
+    fakeWatch.watching.emplace_back(dueMicros, true);
+}
+
+void fakeWatchLeftAt(int64_t dueMicros) {
+    arrive(NodeWatchInput{NodeWatchEvent::lastWatcherLeft, 0, "", dueMicros});
+    fakeWatch.watching.emplace_back(dueMicros, false);
+}
+
+bool nodeWatchWatched() {
+    int64_t latest = -1;
+    bool watched = false;
+    for (const auto& [moment, on] : fakeWatch.watching) {
+        if (moment <= fake.nowMicros && moment >= latest) {
+            latest = moment;
+            watched = on;
+        }
+    }
+    return watched;
+}
 
 bool fakeWatchInputDue() { return !fakeWatch.input.empty() && fakeWatch.input.front().arrivedMicros <= fake.nowMicros; }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/nodeWatch.h"
@@ -24,14 +25,17 @@ struct FakeNodeWatch {
     std::string ending;          // the last ending the door gave
     std::deque<NodeWatchInput> input;     // what watchers send, in the order of arrivedMicros
     std::vector<FakeWatchNote> notes;     // every note given, in order
+    std::vector<std::pair<int64_t, bool>> watching;  // from each moment on, someone watches (or not)
 };
 
 extern FakeNodeWatch fakeWatch;
 
 void fakeNodeWatchReset();
-// A watcher's keys frame arriving at a moment of the fake clock, and the
-// last watcher leaving at one.
+// A watcher's keys frame arriving at a moment of the fake clock, the first
+// watcher coming at one and the last watcher leaving at one (the node is
+// watched between the two).
 void fakeWatchSendAt(int64_t dueMicros, int watcher, const std::string& keys);
+void fakeWatchCameAt(int64_t dueMicros);
 void fakeWatchLeftAt(int64_t dueMicros);
 // For the double's waits: watchers' input has arrived by now; the moment
 // the next arrives (-1 for none).

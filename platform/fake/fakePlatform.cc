@@ -2,6 +2,7 @@
 
 #include "platform/fake/fakeLog.h"
 #include "platform/fake/fakeNodeWatch.h"
+#include "platform/fake/fakeLeague.h"
 #include "platform/fake/fakeSpeaker.h"
 #include "platform/fake/fakeWatchLink.h"
 
@@ -34,6 +35,7 @@ void fakeReset() {
     // A door started by a host has its caller on the standard input and
     // output unless the test says otherwise.
     fake.standardIoUsable = true;
+    fake.standardIoKind = StandardIoKind::doorsTerminal;
     fake.hangupMicros = -1;
     fake.lineTelnet = true;
     fake.terminalRows = 25;
@@ -50,6 +52,7 @@ void fakeReset() {
     fakeSpeakerReset();
     fakeLogReset();
     fakeNodeWatchReset();
+    fakeLeagueReset();
     fakeWatchLinkReset();
 }
 
@@ -342,6 +345,10 @@ bool lineHandleUsable(LineSource source, int handle) {
 
 bool lineStandardIoUsable() { return fake.standardIoUsable; }
 
+StandardIoKind lineStandardIoKind() {
+    return fake.standardIoUsable ? fake.standardIoKind : StandardIoKind::none;
+}
+
 void lineSetTelnet(bool on) { fake.lineTelnet = on; }
 
 bool lineTelnetDropped() {
@@ -453,6 +460,10 @@ int fileReplace(FolderListing& folder, const std::string& name, const std::strin
         fake.failNextReplace = 0;
         return error;
     }
+    auto named = fake.replaceErrors.find(upper(name));
+    if (named != fake.replaceErrors.end()) return named->second;
+    if (fake.replacesUntilFull == 1) return fileErrorWrite;
+    if (fake.replacesUntilFull > 1) --fake.replacesUntilFull;
     if (!fakeHasFile(name)) fake.fileNames[upper(name)] = name;
     fake.files[upper(name)] = contents;
     return 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "codec/screenRender.h"
+#include "platform/callerLine.h"
 #include "platform/clock.h"
 
 struct FakeInput {
@@ -36,6 +37,8 @@ struct FakePlatform {
     std::map<std::string, std::string> files;  // keyed by upper-cased name
     std::map<std::string, std::string> fileNames;  // upper-cased name -> name as created
     int failNextReplace;               // error code the next fileReplace returns, 0 for none
+    std::map<std::string, int> replaceErrors;  // upper-cased name -> error every fileReplace of it returns
+    int replacesUntilFull;             // the fileReplace of this number (from 1) and every later one fail as on a full disk; 0 for none
     int failNextRead;                  // error code the next fileReadAll returns, 0 for none
     int failNextLock;                  // error code the next fileLock returns, 0 for none
     std::vector<int> sleeps;           // every clockSleepMs, in milliseconds
@@ -85,6 +88,7 @@ struct FakePlatform {
     bool lineTelnet;                   // as last set
     bool lineTelnetDropped;            // the line showed it carries no telnet; lineTelnetDropped tells it once
     bool standardIoUsable;             // what lineStandardIoUsable answers
+    StandardIoKind standardIoKind;     // what they are when usable
     std::vector<int> usableSockets;    // handles lineHandleUsable accepts as sockets
     std::vector<int> usableTerminals;  // handles it accepts as terminals
     int drains;

@@ -42,10 +42,15 @@ struct CallerLine {
     uint8_t buffer[512];
     int bufferStart, bufferEnd;
     int64_t bufferArrived;    // when the buffered bytes were read
+    // Released (for the sysop's shell) with its buffer kept, and the file
+    // the line was, so that only the same line opened again takes it.
+    bool released;
+    dev_t releasedDevice;
+    ino_t releasedInode;
 };
 
 static CallerLine line = {false, LineKind::stdio, -1, -1, false, false, {}, -1, -1, OutputKind::other,
-                          false, {}, -1, {}, 0, 0, 0};
+                          false, {}, -1, {}, 0, 0, 0, false, 0, 0};
 
 // The output queue: the door's writes land here and go out as the line
 // takes them, so no write ever blocks the door. 64 KiB hold the largest
@@ -140,7 +145,6 @@ bool lineOpen() {
     line.termiosSaved = false;
     // A hang-up that came before (during start-up, or while the line was
     // released for the sysop's shell) stays in force.
-    line.bufferStart = line.bufferEnd = 0;
     if (choice.kind == LineKind::stdio) {
         line.inFd = 0;
         line.outFd = 1;
@@ -161,7 +165,17 @@ bool lineOpen() {
         line.ownsFd = true;
     }
     struct stat info;
-    if (fstat(line.inFd, &info) != 0 || fstat(line.outFd, &info) != 0) {
+    if (fstat(line.inFd, &info) != 0) {
+        if (line.ownsFd) ::close(line.inFd);
+        return false;
+    }
+    // The caller's keys read before a release (the drain before the sysop's
+    // shell reads what comes) wait for the door when the same line opens
+    // again, as any key typed meanwhile does; another line starts empty.
+    bool sameLine = line.released && info.st_dev == line.releasedDevice && info.st_ino == line.releasedInode;
+    if (!sameLine) line.bufferStart = line.bufferEnd = 0;
+    line.released = false;
+    if (fstat(line.outFd, &info) != 0) {
         if (line.ownsFd) ::close(line.inFd);
         return false;
     }
@@ -487,6 +501,10 @@ void lineRelease() {
     if (line.savedInFlags >= 0) fcntl(line.inFd, F_SETFL, line.savedInFlags);
     if (line.savedOutFlags >= 0) fcntl(line.outFd, F_SETFL, line.savedOutFlags);
     line.savedInFlags = line.savedOutFlags = -1;
+    struct stat info;
+    line.released = fstat(line.inFd, &info) == 0;
+    line.releasedDevice = line.released ? info.st_dev : 0;
+    line.releasedInode = line.released ? info.st_ino : 0;
     if (line.ownsFd) ::close(line.inFd);
     dropOutput();
     line.open = false;

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -104,6 +105,18 @@ static bool canCarryCaller(int fd) {
 
 bool lineStandardIoUsable() { return canCarryCaller(0) && canCarryCaller(1); }
 
+// A host that makes a pseudo-terminal for a door gives the door (or the
+// shell that runs its command) a session of its own on it; a session led
+// further up is the one the host was started in.
+StandardIoKind lineStandardIoKind() {
+    if (!lineStandardIoUsable()) return StandardIoKind::none;
+    int terminalFd = isatty(0) ? 0 : isatty(1) ? 1 : -1;
+    if (terminalFd < 0) return StandardIoKind::streams;
+    pid_t session = tcgetsid(terminalFd);
+    if (session < 0 || session == getpid() || session == getppid()) return StandardIoKind::doorsTerminal;
+    return StandardIoKind::earlierTerminal;
+}
+
 // How long the door tries to reach the host's port; the host listens before
 // it starts the door, so a connection that takes longer will not come.
 static const int64_t connectMicros = 5000000;
@@ -124,7 +137,7 @@ static int connectTo(const struct addrinfo* address, int64_t deadline) {
                 return -1;
             }
             struct pollfd done = {fd, POLLOUT, 0};
-            if (posixPoll(&done, 1, deadline - now) > 0) break;
+            if (posixWaitOn(deadline, posixServeSignals, &done, 1) > 0) break;
         }
         int error = 0;
         socklen_t size = sizeof error;

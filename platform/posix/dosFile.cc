@@ -158,6 +158,17 @@ static void syncDirectory(const std::string& path) {
     ::close(fd);
 }
 
+void posixGiveToFolderOwner(int fd, const std::string& path) {
+    if (geteuid() != 0) return;
+    size_t slash = path.rfind('/');
+    std::string folderName = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    struct stat folder;
+    if (stat(folderName.c_str(), &folder) != 0 || folder.st_uid == 0) return;
+    if (fchown(fd, folder.st_uid, folder.st_gid) != 0) {
+        // A file system without owners: the file stays as it was made.
+    }
+}
+
 static int replaceAt(const std::string& target, const std::string& contents) {
     size_t slash = target.rfind('/');
     std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
@@ -173,13 +184,18 @@ static int replaceAt(const std::string& target, const std::string& contents) {
     }
     if (fd < 0) return dosError(errno, fileErrorWrite);
 
-    // The replacement keeps the owner and permissions of the file it replaces.
+    // The replacement keeps the owner and permissions of the regular file it
+    // replaces, but never a set-id bit. Whatever else stands at the name (a
+    // symbolic link) is replaced by a file of the door's own, so the link's
+    // target lends it neither its owner nor its mode.
     struct stat old;
-    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         if (fchown(fd, old.st_uid, old.st_gid) != 0) {
             // Not ours to give away; the file is then the writer's.
         }
-        fchmod(fd, old.st_mode & 07777);
+        fchmod(fd, old.st_mode & 0777);
+    } else {
+        posixGiveToFolderOwner(fd, target);
     }
     int error = writeAll(fd, contents);
     if (error == 0 && fsync(fd) != 0) error = errno;
@@ -214,12 +230,16 @@ int fileLock(const std::string& name, FileLock& lock) {
     // Never through a symbolic link, and only a regular file: a FIFO or a
     // device of that name is refused at once.
     int fd = ::open(fileLockName(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (fd < 0) return errno == ELOOP ? fileErrorNotAFile : dosError(errno, fileErrorWrite);
+    // A link or a folder at the lock's name is no lock file.
+    if (fd < 0) return errno == ELOOP || errno == EISDIR ? fileErrorNotAFile : dosError(errno, fileErrorWrite);
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return fileErrorNotAFile;
     }
+    // Root's lock file, made now or by an earlier command, becomes the
+    // folder owner's, whose saves open it for writing.
+    if (info.st_uid == 0) posixGiveToFolderOwner(fd, fileLockName(name));
     // Handle 0 means no lock, so the descriptor stays clear of 0 to 2.
     if (fd < 3) {
         int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);

@@ -1,7 +1,6 @@
 #include "platform/exitChain.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
@@ -211,29 +210,6 @@ void posixSignalsTaken() {
     if (signalPipe[0] < 0) return;
     while (::read(signalPipe[0], taken, sizeof taken) > 0) {
     }
-}
-
-int posixPoll(struct pollfd* fds, int count, int64_t timeoutMicros) {
-    struct pollfd watched[16];
-    if (count > 15) count = 15;
-    for (int i = 0; i < count; ++i) watched[i] = fds[i];
-    int total = count;
-    if (signalPipe[0] >= 0) watched[total++] = {signalPipe[0], POLLIN, 0};
-    posixCheckSignals();
-    struct timespec timeout = {};
-    if (timeoutMicros >= 0) {
-        timeout.tv_sec = static_cast<time_t>(timeoutMicros / 1000000);
-        timeout.tv_nsec = static_cast<long>(timeoutMicros % 1000000 * 1000);
-    }
-    int result = ppoll(watched, static_cast<nfds_t>(total), timeoutMicros >= 0 ? &timeout : nullptr, nullptr);
-    int ready = 0;
-    for (int i = 0; i < count; ++i) {
-        fds[i].revents = result > 0 ? watched[i].revents : 0;
-        if (fds[i].revents != 0) ++ready;
-    }
-    if (total > count && result > 0 && watched[count].revents != 0) posixSignalsTaken();
-    posixCheckSignals();
-    return ready;
 }
 
 // A descriptor of the door's own kept clear of 0 to 2, which are the host's.

@@ -6,6 +6,9 @@
 
 #include <cerrno>
 
+#include "platform/clock.h"
+#include "platform/posix/posixShared.h"
+
 static ssize_t writeSome(int fd, const char* data, size_t size, bool socket) {
     if (socket) return ::send(fd, data, size, MSG_NOSIGNAL);
     return ::write(fd, data, size);
@@ -38,7 +41,7 @@ bool fullWrite(int fd, const void* data, size_t size, FullWritePatience patience
         }
         if (wouldBlock) {
             struct pollfd room = {fd, POLLOUT, 0};
-            poll(&room, 1, patience.waitMs);
+            posixWaitOn(clockMicros() + int64_t{patience.waitMs} * 1000, 0, &room, 1);
         }
     }
     return true;

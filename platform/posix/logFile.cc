@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/clock.h"
 #include "platform/posix/posixShared.h"
 
 void logDateTimeNow(LogDateTime& now) {
@@ -31,7 +32,10 @@ static bool sameFile(const struct stat& a, const struct stat& b) {
 // (0666 less it), so a folder shared by a group keeps the log writable for
 // the other users' doors where the sysop's umask says so.
 static int openForAppend(const std::string& name) {
-    return ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0666);
+    int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0666);
+    struct stat info;
+    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == 0) posixGiveToFolderOwner(fd, name);
+    return fd;
 }
 
 // One write of the whole line. A short write (a full disk, a file size
@@ -138,7 +142,7 @@ bool logStandardError(const std::string& line) {
     // Only what it takes at once: a host that does not read its end of a
     // pipe never holds the door.
     struct pollfd room = {2, POLLOUT, 0};
-    if (poll(&room, 1, 0) != 1 || (room.revents & POLLOUT) == 0) return false;
+    if (posixWaitOn(clockMicros(), 0, &room, 1) != 1 || (room.revents & POLLOUT) == 0) return false;
     return writeWhole(2, line + "\n");
 }
 

@@ -1,5 +1,6 @@
 #include "platform/nodeWatch.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -75,6 +76,7 @@ void nodeWatchSetStatus(const WatchNodeStatus& status) { listener.status = statu
 void nodeWatchSetEnding(const std::string& how) { listener.ending = how; }
 
 bool posixWatchInputWaiting() { return !listener.inbox.empty(); }
+bool nodeWatchWatched() { return listener.attached > 0; }
 
 bool nodeWatchTakeInput(NodeWatchInput& input) {
     if (listener.inbox.empty()) return false;
@@ -94,11 +96,12 @@ void nodeWatchNote(int watcher, const std::string& text) {
     }
 }
 
-// The last watcher's leaving is kept once however often watchers come and go
-// before the door looks.
-static void keepLastWatcherLeft() {
-    if (!listener.inbox.empty() && listener.inbox.back().lastWatcherLeft) return;
-    listener.inbox.push_back(NodeWatchInput{true, 0, "", clockMicros()});
+// A watcher's coming to a node nobody watched, and the last one's leaving,
+// are each kept once however often watchers come and go before the door
+// looks.
+static void keepWatchersEvent(NodeWatchEvent what) {
+    if (!listener.inbox.empty() && listener.inbox.back().what == what) return;
+    listener.inbox.push_back(NodeWatchInput{what, 0, "", clockMicros()});
 }
 
 // The folder holds sockets only its owner may reach: made 0700 when
@@ -136,7 +139,7 @@ int posixWatchConnect(const char* path) {
     while (connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof address) != 0) {
         int error = errno;
         if (error == EAGAIN && clockMicros() < giveUp) {
-            posixPoll(nullptr, 0, 10000);
+            posixWaitOn(clockMicros() + 10000, posixServeSignals, nullptr, 0);
             continue;
         }
         if (error == EINTR) continue;
@@ -173,6 +176,38 @@ static bool makeRoom(const char* path, int node) {
     return rename(path, aside) == 0;
 }
 
+// The sockets older doors of the node were moved aside to, nodes/<node>-
+// <pid>.sock, whose doors were killed before they could remove them: one
+// nobody answers on is removed. One a door still answers on stays.
+static void removeDeadOlderSockets(int node) {
+    DIR* folder = opendir("nodes");
+    if (folder == nullptr) return;
+    char lead[16];
+    std::snprintf(lead, sizeof lead, "%d-", node);
+    size_t leadLength = std::strlen(lead);
+    while (struct dirent* entry = readdir(folder)) {
+        const char* name = entry->d_name;
+        size_t length = std::strlen(name);
+        if (length <= leadLength + 5 || std::strncmp(name, lead, leadLength) != 0 ||
+            std::strcmp(name + length - 5, ".sock") != 0) {
+            continue;
+        }
+        bool digits = true;
+        for (size_t i = leadLength; i < length - 5; ++i) digits = digits && name[i] >= '0' && name[i] <= '9';
+        char path[300];
+        std::snprintf(path, sizeof path, "nodes/%s", name);
+        struct stat info;
+        if (!digits || lstat(path, &info) != 0 || !S_ISSOCK(info.st_mode)) continue;
+        int probe = posixWatchConnect(path);
+        if (probe >= 0) {
+            close(probe);
+        } else if (errno == ECONNREFUSED) {
+            unlink(path);
+        }
+    }
+    closedir(folder);
+}
+
 static bool bindSocket(int fd, const struct sockaddr_un& address) {
     mode_t before = umask(0177);
     int result = bind(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof address);
@@ -200,6 +235,7 @@ bool nodeWatchOpen(int node) {
     listener.socketDevice = made.st_dev;
     listener.socketInode = made.st_ino;
     std::snprintf(listener.olderPath, sizeof listener.olderPath, "nodes/%d-%d.sock", node, static_cast<int>(getpid()));
+    removeDeadOlderSockets(node);
     for (WatchConnection& connection : listener.connections) connection.fd = -1;
     listener.listenFd = fd;
     listener.status.node = node;
@@ -215,7 +251,7 @@ static void dropConnection(WatchConnection& connection) {
     if (!connection.attached) return;
     connection.attached = false;
     --listener.attached;
-    if (listener.attached == 0 && !listener.closing) keepLastWatcherLeft();
+    if (listener.attached == 0 && !listener.closing) keepWatchersEvent(NodeWatchEvent::lastWatcherLeft);
 }
 
 // Hands over what the socket takes now; false when the peer has gone.
@@ -277,7 +313,7 @@ static void answerQuery(WatchConnection& connection) {
 static void attach(WatchConnection& connection) {
     connection.attached = true;
     connection.helloBy = -1;
-    ++listener.attached;
+    if (++listener.attached == 1) keepWatchersEvent(NodeWatchEvent::firstWatcherCame);
     RenderState& render = connection.render;
     render.valid = false;
     render.terminalRows = screenMaxRows;
@@ -289,7 +325,7 @@ static void attach(WatchConnection& connection) {
 // takes from it.
 static void keepKeys(const WatchConnection& connection, const std::string& bytes) {
     if (listener.inboxBytes + bytes.size() > inboxLimit) return;
-    listener.inbox.push_back(NodeWatchInput{false, connection.id, bytes, clockMicros()});
+    listener.inbox.push_back(NodeWatchInput{NodeWatchEvent::keys, connection.id, bytes, clockMicros()});
     listener.inboxBytes += bytes.size();
 }
 
@@ -449,7 +485,7 @@ void posixWatchEnd(int code) {
             while (!connection.out.empty() && writeOut(connection) && !connection.out.empty() &&
                    clockMicros() < giveUp) {
                 struct pollfd room = {connection.fd, POLLOUT, 0};
-                poll(&room, 1, 20);
+                posixWaitOn(clockMicros() + 20000, 0, &room, 1);
             }
         }
         dropConnection(connection);

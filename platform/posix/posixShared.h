@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct pollfd;
 
@@ -49,16 +50,17 @@ extern bool posixRemoteCaller;
 // (the line named, if any, is no socket or device).
 bool posixLineOnStdio();
 
-// The one wait of the door (waitInput.cc). It owns every descriptor the door
-// waits on (the signals' self-pipe, the keyboard, the caller's line in both
-// directions, the console's listener and watchers) and every deadline (the
-// one given, a key sequence's escape time, the caller's stall, the
-// console's own). Whatever comes meanwhile is served: keys and the caller's
-// bytes are read into their buffers, queued output goes out, the console is
-// answered, and a signal ends the program through the exit chain. It
-// returns when one of the wanted events holds (true) or at the deadline
-// (false; a negative deadline means none). What has been written to the
-// local screen is on the terminal before it sleeps.
+// The one wait of the door (waitInput.cc): every sleep and poll of the
+// platform goes through it. It owns every descriptor the door waits on (the
+// signals' self-pipe, the keyboard, the caller's line in both directions,
+// the watch listener and its watchers) and every deadline (the one given, a
+// key sequence's escape time, the caller's stall, the listener's own).
+// Whatever comes meanwhile is served: keys and the caller's bytes are read
+// into their buffers, queued output goes out, watchers are answered, and a
+// signal ends the program through the exit chain. It returns when one of
+// the wanted events holds (true) or at the deadline (false; a negative
+// deadline means none). What has been written to the local screen is on the
+// terminal before it sleeps.
 enum PosixWaitFor : unsigned {
     posixWaitKey = 1,         // a local key (or one the door took from a watcher) is queued
     posixWaitCallerByte = 2,  // a byte from the caller is buffered
@@ -68,11 +70,22 @@ enum PosixWaitFor : unsigned {
 };
 bool posixWait(int64_t deadlineMicros, unsigned wanted);
 
-// For the platform's other short waits (a connect, a terminal's answer):
-// ppoll on the descriptors and the signals' self-pipe with the timeout
-// (microseconds, negative for none); signals are acted on before and after.
-// Returns how many of the given descriptors have events.
-int posixPoll(struct pollfd* fds, int count, int64_t timeoutMicros);
+// What the same wait serves when it waits on descriptors of its caller's
+// own (a connect, a terminal's answer, room to write, a child's end).
+enum PosixWaitServe : unsigned {
+    posixServeSignals = 1,    // a signal that ends the program ends it, before and after
+    posixServeKeyboard = 2,   // keys are read and decoded
+    posixServeLine = 4,       // the caller's line is read and written, its stall watched
+    posixServeWatchers = 8,   // the listener takes peers and answers its watchers
+    posixServeScreen = 16,    // the local screen is drawn before the sleep
+    posixServeAll = 31,
+};
+// Waits until one of the given descriptors has events, a signal comes, or
+// the deadline (at least one look, a deadline already past included), and
+// serves meanwhile what served names. The descriptors' revents are filled;
+// returns how many have events.
+int posixWaitOn(int64_t deadlineMicros, unsigned served, struct pollfd* fds, int count);
+
 // The self-pipe's read end, and emptying it once its signals are noted.
 int posixSignalFd();
 void posixSignalsTaken();
@@ -144,3 +157,9 @@ void posixWatchCrash();
 struct sockaddr_un;
 bool posixWatchAddress(struct sockaddr_un& address, const char* path);
 int posixWatchConnect(const char* path);
+
+// A file root makes in a door folder that is not root's (a lock, a bulletin,
+// the log) is given to the folder's owner, so a sysop's command run as root
+// never leaves a file that the door's own user cannot write afterwards.
+// Nothing is done for any other user, or in a folder of root's.
+void posixGiveToFolderOwner(int fd, const std::string& path);

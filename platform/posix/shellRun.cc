@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,19 +41,13 @@ static void waitForShell(pid_t child) {
             killed = true;
         }
         // The child's descriptor wakes the wait at its end; without one (an
-        // older kernel) its end is looked for every 50 ms.
-        int64_t timeout = childFd < 0 ? 50000 : -1;
-        if (giveUp >= 0 && !killed) {
-            int64_t left = giveUp > now ? giveUp - now : 0;
-            timeout = timeout < 0 ? left : std::min(timeout, left);
-        }
-        struct pollfd watched[2] = {{posixSignalFd(), POLLIN, 0}, {childFd, POLLIN, 0}};
-        struct timespec pause = {static_cast<time_t>(timeout / 1000000), static_cast<long>(timeout % 1000000 * 1000)};
-        int count = childFd < 0 ? 1 : 2;
-        if (ppoll(watched, static_cast<nfds_t>(count), timeout < 0 ? nullptr : &pause, nullptr) > 0 &&
-            watched[0].revents != 0) {
-            posixSignalsTaken();
-        }
+        // older kernel) its end is looked for every 50 ms. Meanwhile the
+        // watchers are answered; the keyboard and the screen are the
+        // shell's, and a signal is passed on above rather than acted on.
+        int64_t wake = childFd < 0 ? now + 50000 : -1;
+        if (giveUp >= 0 && !killed) wake = wake < 0 ? giveUp : std::min(wake, giveUp);
+        struct pollfd childEnd = {childFd, POLLIN, 0};
+        posixWaitOn(wake, posixServeWatchers, &childEnd, childFd < 0 ? 0 : 1);
     }
     if (childFd >= 0) ::close(childFd);
 }

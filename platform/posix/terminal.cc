@@ -197,7 +197,7 @@ int terminalRequestRows(int rows) {
         readSize();
         int64_t now = clockMicros();
         if (terminal.render.terminalRows == rows || now >= giveUp) break;
-        posixPoll(nullptr, 0, giveUp - now);
+        posixWaitOn(giveUp, posixServeSignals, nullptr, 0);
         if (posixTerminalFd() < 0) return 0;
     }
     posixTerminalResized = 0;

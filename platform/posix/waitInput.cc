@@ -7,6 +7,9 @@
 #include "platform/posix/posixShared.h"
 #include "platform/terminal.h"
 
+// The most descriptors of its own a caller of the wait names.
+static const int ownMaxFds = 4;
+
 // The earlier of two moments, -1 standing for never.
 static int64_t earlier(int64_t a, int64_t b) {
     if (a < 0) return b;
@@ -23,25 +26,35 @@ static bool wantedHolds(unsigned wanted) {
     return false;
 }
 
-bool posixWait(int64_t deadlineMicros, unsigned wanted) {
-    constexpr int maxFds = 2 + posixLineMaxFds + posixWatchMaxFds;
+// The wait itself, in both its forms: until a wanted event holds (true), or,
+// on descriptors of the caller's own (onOwn, none at all allowed), until one
+// of them has events or a signal comes (their count); 0 at the deadline. Only the served sources
+// are looked at, read and written.
+static int waitFor(int64_t deadlineMicros, unsigned wanted, unsigned served, struct pollfd* own, int ownCount,
+                   bool onOwn) {
+    constexpr int maxFds = ownMaxFds + 2 + posixLineMaxFds + posixWatchMaxFds;
+    if (ownCount > ownMaxFds) ownCount = ownMaxFds;
     // A batch still open leaves at the latest here, before the door sleeps.
-    posixLineSendHeld();
+    if (served & posixServeLine) posixLineSendHeld();
     bool flushed = false;
+    bool looked = false;
     for (;;) {
-        posixCheckSignals();
+        if (served & posixServeSignals) posixCheckSignals();
         int64_t now = clockMicros();
-        posixLineCheckStall(now);
+        if (served & posixServeLine) posixLineCheckStall(now);
         // A key sequence whose escape time is over is taken as it stands.
-        posixKeyboardDecode();
-        if (wantedHolds(wanted)) return true;
-        if (deadlineMicros >= 0 && now >= deadlineMicros) return false;
+        if (served & posixServeKeyboard) posixKeyboardDecode();
+        if (wanted != 0 && wantedHolds(wanted)) return 1;
+        // Descriptors of the caller's own are looked at once even when the
+        // deadline has passed (a look for room to write, without a sleep).
+        if (deadlineMicros >= 0 && now >= deadlineMicros && (!onOwn || looked)) return 0;
 
-        int64_t wake = earlier(deadlineMicros, posixKeyboardEscapeDeadline());
-        wake = earlier(wake, posixLineDeadline());
-        wake = earlier(wake, posixWatchDeadline());
+        int64_t wake = deadlineMicros;
+        if (served & posixServeKeyboard) wake = earlier(wake, posixKeyboardEscapeDeadline());
+        if (served & posixServeLine) wake = earlier(wake, posixLineDeadline());
+        if (served & posixServeWatchers) wake = earlier(wake, posixWatchDeadline());
         // A resized terminal is drawn again at once, not at the next wait.
-        if (!flushed || posixTerminalResized) {
+        if ((served & posixServeScreen) && (!flushed || posixTerminalResized)) {
             // Drawing takes its time: the sleep is measured from after it.
             terminalFlush();
             flushed = true;
@@ -50,6 +63,7 @@ bool posixWait(int64_t deadlineMicros, unsigned wanted) {
 
         struct pollfd watched[maxFds];
         int count = 0;
+        for (int i = 0; i < ownCount; ++i) watched[count++] = {own[i].fd, own[i].events, 0};
         int signalFd = posixSignalFd();
         int signalSlot = -1;
         if (signalFd >= 0) {
@@ -57,16 +71,16 @@ bool posixWait(int64_t deadlineMicros, unsigned wanted) {
             watched[count++] = {signalFd, POLLIN, 0};
         }
         int keyboardSlot = -1;
-        int keyboardFd = posixKeyboardFd();
+        int keyboardFd = (served & posixServeKeyboard) ? posixKeyboardFd() : -1;
         if (keyboardFd >= 0 && posixKeyboardHasRoom()) {
             keyboardSlot = count;
             watched[count++] = {keyboardFd, POLLIN, 0};
         }
         int lineSlot = count;
-        int lineCount = posixLinePollFds(watched + count, posixLineMaxFds);
+        int lineCount = (served & posixServeLine) ? posixLinePollFds(watched + count, posixLineMaxFds) : 0;
         count += lineCount;
-        int consoleSlot = count;
-        count += posixWatchPollFds(watched + count, posixWatchMaxFds);
+        int watchSlot = count;
+        if (served & posixServeWatchers) count += posixWatchPollFds(watched + count, posixWatchMaxFds);
 
         struct timespec timeout = {};
         if (wake >= 0) {
@@ -75,14 +89,35 @@ bool posixWait(int64_t deadlineMicros, unsigned wanted) {
             timeout.tv_nsec = static_cast<long>(left % 1000000 * 1000);
         }
         int ready = ppoll(watched, static_cast<nfds_t>(count), wake >= 0 ? &timeout : nullptr, nullptr);
+        looked = true;
         // The line hears of a look that found nothing too.
         if (ready == 0 && lineCount > 0) posixLineService(watched + lineSlot, lineCount);
-        if (ready <= 0) continue;
-        if (signalSlot >= 0 && watched[signalSlot].revents != 0) posixSignalsTaken();
-        if (keyboardSlot >= 0 && watched[keyboardSlot].revents != 0) posixKeyboardTake();
-        if (lineCount > 0) posixLineService(watched + lineSlot, lineCount);
-        if (count > consoleSlot) posixWatchService(watched + consoleSlot, count - consoleSlot);
+        bool signalled = ready < 0 || (ready > 0 && signalSlot >= 0 && watched[signalSlot].revents != 0);
+        if (ready > 0) {
+            if (signalSlot >= 0 && watched[signalSlot].revents != 0) posixSignalsTaken();
+            if (keyboardSlot >= 0 && watched[keyboardSlot].revents != 0) posixKeyboardTake();
+            if (lineCount > 0) posixLineService(watched + lineSlot, lineCount);
+            if (count > watchSlot) posixWatchService(watched + watchSlot, count - watchSlot);
+        }
+        if (!onOwn) continue;
+        int ownReady = 0;
+        for (int i = 0; i < ownCount; ++i) {
+            own[i].revents = ready > 0 ? watched[i].revents : 0;
+            if (own[i].revents != 0) ++ownReady;
+        }
+        if (ownReady > 0 || signalled) {
+            if (served & posixServeSignals) posixCheckSignals();
+            return ownReady;
+        }
     }
+}
+
+bool posixWait(int64_t deadlineMicros, unsigned wanted) {
+    return waitFor(deadlineMicros, wanted, posixServeAll, nullptr, 0, false) != 0;
+}
+
+int posixWaitOn(int64_t deadlineMicros, unsigned served, struct pollfd* fds, int count) {
+    return waitFor(deadlineMicros, 0, served, fds, count, true);
 }
 
 // The door looks for keys after these waits, and takes the watchers' input

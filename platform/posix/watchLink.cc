@@ -105,14 +105,9 @@ void watchLinkSend(const WatchLink& link, uint8_t type, const std::string& paylo
 }
 
 WatchLinkReady watchLinkWait(const WatchLink& link, bool withTerminal, int64_t deadlineMicros) {
-    int64_t timeout = -1;
-    if (deadlineMicros >= 0) {
-        int64_t now = clockMicros();
-        timeout = deadlineMicros > now ? deadlineMicros - now : 0;
-    }
     int terminalFd = withTerminal ? posixTerminalFd() : -1;
     struct pollfd watched[2] = {{link.fd, POLLIN, 0}, {terminalFd, POLLIN, 0}};
-    posixPoll(watched, terminalFd >= 0 ? 2 : 1, timeout);
+    posixWaitOn(deadlineMicros, posixServeSignals, watched, terminalFd >= 0 ? 2 : 1);
     return WatchLinkReady{watched[0].revents != 0, terminalFd >= 0 && watched[1].revents != 0};
 }
 

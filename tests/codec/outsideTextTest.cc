@@ -37,3 +37,22 @@ TEST(OutsideText, FitsAFieldToItsWidth) {
     EXPECT_EQ(outsideTextFit("AB", 4), "AB  ");
     EXPECT_EQ(outsideTextFit(std::string(100, 'L'), 30), std::string(30, 'L'));
 }
+
+TEST(OutsideText, CleansToATextThatCleansToItself) {
+    const CleanCase cases[] = {
+        // The UTF-8 of Greek Gamma, o umlaut, pound, Gamma, i circumflex, E
+        // acute: its PC characters are the UTF-8 of a box corner and the
+        // inverted not sign, whose PC characters are the UTF-8 of e acute.
+        {"PC characters that spell UTF-8 twice", "\xce\x93\xc3\xb6\xc2\xa3\xce\x93\xc3\xae\xc3\x89", "\x82"},
+        {"a control that joins a sequence", "\xc3\x1b\xb6", "\x94"},
+        {"the 8-bit CSI", "A\x9b" "2J", "A?2J"},
+        {"the cent sign in UTF-8", "5\xc2\xa2", "5?"},
+    };
+    for (const CleanCase& c : cases) {
+        EXPECT_EQ(outsideTextClean(c.in), c.out) << c.name;
+        EXPECT_EQ(outsideTextClean(outsideTextClean(c.in)), outsideTextClean(c.in)) << c.name;
+    }
+    // A cut keeps a text that cleans to itself.
+    EXPECT_EQ(outsideTextClean("\xc3\xb6\xce\x93\xc3\xb6\xc2\xa3", 2), "\x94\xc3");
+    EXPECT_EQ(outsideTextClean("\xc3\xb6\xce\x93\xc3\xb6\xc2\xa3", 1), "\x94");
+}

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/numberLines.h"
 #include "tests/host/hostFiles.h"
 #include "tests/host/hostScreen.h"
 #include "tests/testText.h"
@@ -22,10 +23,10 @@ namespace {
 const int stepMs = 15000;  // longest silence of the game between two screens
 const int exitMs = 5000;
 
-const std::string ruler = "---------+---------+---------+---------4---------+---------+---------+---------";
+const std::string ruler = numberRuler;
 // The number lines of levels 20 to 24 and of levels 5 to 9 (and 30).
-const std::string line4 = "-        I         I         I         I         I         I         I        -";
-const std::string line1 = "---------I---------I---------I---------I---------I---------I---------I---------";
+const std::string line4 = numberLines[4];
+const std::string line1 = numberLines[1];
 
 const std::vector<std::vector<std::string>> remarks = {
     {"You blew it to bits!!!!", "Nothing left of that one!!!!", "Damn good shot!!!!",

@@ -3,6 +3,8 @@
 // files checked byte for byte; and an edit made while a node saves.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <ctime>
 #include <string>
 #include <vector>
@@ -85,6 +87,19 @@ TEST_F(RankingsSysop, TheEditorDeletesRenamesAndSetsAScoreEachSavedAtOnce) {
     hostSend(session, "9\r");
     expectEnded(0);
     EXPECT_EQ(ranks(), rankFileText({{100001, "Di", "Marksman"}, {60000, "Ann Jones", "Ringer"}, four[2]}));
+}
+
+// The editor's menu and prompts stand on the last rows of an 80x24 screen:
+// a smaller terminal is told so, and the editor does not start.
+TEST_F(RankingsSysop, TheEditorRefusesATerminalTooSmallForIt) {
+    hostWriteFile(dir, "RANKS.CLV", rankFileText(numbered(3)));
+    ASSERT_TRUE(hostStartLocal(session, {RANGEDOOR_PATH, "/RANKS"}, dir, 10, 40));
+    EXPECT_NE(hostWaitExit(session, waitMs), 0);
+    EXPECT_NE(session.proc.caller.bytes.find("/RANKS needs a terminal of at least 80 columns and 24 rows; this one "
+                                             "shows 40x10"),
+              std::string::npos)
+        << session.proc.caller.bytes;
+    EXPECT_EQ(ranks(), rankFileText(numbered(3)));
 }
 
 TEST_F(RankingsSysop, TheEditorListsALargeFileAPageAtATime) {
@@ -184,6 +199,138 @@ TEST_F(RankingsSysop, AnEditWhileANodeSavesLosesNothingOnEitherSide) {
     expectEnded(0);
     runSend(node, "n");
     EXPECT_EQ(runWaitExit(node, 20000), 0);
+}
+
+// The node plays to the key after which it saves, the door headless.
+void playToSaveKey(DoorRun& node, PlayState& state, const PlayPlan& plan) {
+    ASSERT_TRUE(playOn(node, state, plan, 120000));
+    ASSERT_FALSE(node.proc.exited) << node.proc.caller.bytes;
+}
+
+DoorOptions headless() {
+    DoorOptions options;
+    options.sysopTerminal = false;
+    return options;
+}
+
+// An alias whose cleaned form once cleaned again to another name: the UTF-8
+// of Gamma, o umlaut, pound, Gamma, i circumflex, E acute. Each game of its
+// caller is one player, never a new entry.
+TEST_F(RankingsSysop, ACallersGamesAreOnePlayerWhateverBytesTheNameHolds) {
+    writeControlFile(dir);
+    writeDorinfo(dir, "1", "\xce\x93\xc3\xb6\xc2\xa3\xce\x93\xc3\xae\xc3\x89", "X");
+    hostWriteFile(dir, "RANKS.CLV", "");
+    for (int game = 0; game < 3; ++game) {
+        DoorRun node;
+        ASSERT_TRUE(runStart(node, dir, headless()));
+        PlayState state;
+        ASSERT_TRUE(playOn(node, state, PlayPlan{}, 120000));
+        EXPECT_EQ(runWaitExit(node, 20000), 0);
+        std::vector<RankLine> saved;
+        ASSERT_TRUE(rankFileParse(ranks(), saved)) << ranks();
+        ASSERT_EQ(saved.size(), 1u) << "game " << game << ":\n" << ranks();
+        EXPECT_EQ(saved[0].name, "\x82 X");
+    }
+}
+
+// A reset while Jane plays, in a period that began today already: her game
+// is saved into the new period, as its first player.
+TEST_F(RankingsSysop, AGameThatEndsAfterAResetIsSavedIntoTheNewPeriod) {
+    writeControlFile(dir);
+    writeDorinfo(dir, "1", "JANE", "DOE");
+    hostWriteFile(dir, "RANKS.CLV", rankFileText({{60000, "Ann", "Ringer"}, {0, "Jane Doe", "Chump"}}));
+    hostWriteFile(dir, "FAME.CLV", today() + "\r\n");
+    DoorRun node;
+    ASSERT_TRUE(runStart(node, dir, headless()));
+    PlayState state;
+    PlayPlan plan;
+    plan.stopBeforeSave = true;
+    playToSaveKey(node, state, plan);
+
+    HostDoor reset;
+    ASSERT_TRUE(hostStart(reset, hostHeadless({RANGEDOOR_PATH, "/RESET", "YES"}, dir, HostLine::none)));
+    EXPECT_EQ(hostWaitExit(reset, waitMs), 0);
+    hostClose(reset);
+    EXPECT_EQ(ranks(), "");
+
+    pressSaveKey(node, state);
+    ASSERT_NE(runWaitText(node, "Play again", 0, 30000), std::string::npos);
+    std::vector<RankLine> saved;
+    ASSERT_TRUE(rankFileParse(ranks(), saved)) << ranks();
+    ASSERT_EQ(saved.size(), 1u) << ranks();
+    EXPECT_EQ(saved[0].name, "Jane Doe");
+    runSend(node, "n");
+    EXPECT_EQ(runWaitExit(node, 20000), 0);
+    EXPECT_EQ(readFile("CLAYV.LOG").find("removed from the rankings"), std::string::npos) << readFile("CLAYV.LOG");
+}
+
+// The sysop deletes Jane while she plays her second game: the first game's
+// save put her in the file, and the second's does not bring her back.
+TEST_F(RankingsSysop, APlayerDeletedDuringTheirSecondGameStaysDeleted) {
+    writeControlFile(dir);
+    writeDorinfo(dir, "1", "JANE", "DOE");
+    hostWriteFile(dir, "RANKS.CLV", rankFileText({{60000, "Ann", "Ringer"}}));
+    DoorRun node;
+    ASSERT_TRUE(runStart(node, dir, headless()));
+    PlayState state;
+    PlayPlan plan;
+    plan.stopBeforeSave = true;
+    plan.playAgain = 'y';
+    playToSaveKey(node, state, plan);
+    pressSaveKey(node, state);
+    playToSaveKey(node, state, plan);
+    ASSERT_NE(ranks().find("Jane Doe"), std::string::npos) << ranks();
+
+    startDoor({"/RANKS"});
+    ASSERT_TRUE(hostWaitText(session, session.caller, "Which number:", waitMs)) << hostScreenText(session.caller);
+    type("3\r", "Place of the player to delete:");
+    type("2\r", "Delete Jane Doe (y/n)?");
+    type("y", "Deleted Jane Doe.");
+    hostSend(session, "9\r");
+    expectEnded(0);
+
+    size_t before = node.proc.caller.bytes.size();
+    pressSaveKey(node, state);
+    ASSERT_NE(runWaitText(node, "Play again", before, 30000), std::string::npos)
+        << node.proc.caller.bytes.substr(before > 2000 ? before - 2000 : 0);
+    EXPECT_EQ(ranks(), rankFileText({{60000, "Ann", "Ringer"}}));
+    runSend(node, "n");
+    EXPECT_EQ(runWaitExit(node, 20000), 0);
+}
+
+// Root's /BULLETIN and /RESET YES in a fresh folder of the door's own user
+// (nobody here, when the tests run as root) leave every file they make to
+// that user, whose next game saves.
+TEST_F(RankingsSysop, RootsCommandsLeaveTheFolderOwnersSavesWorking) {
+    const uid_t nobody = 65534;
+    const bool root = geteuid() == 0;
+    writeControlFile(dir);
+    writeDorinfo(dir, "1", "JANE", "DOE");
+    hostWriteFile(dir, "RANKS.CLV", rankFileText({{700, "Cy", "Chump"}}));
+    if (root) {
+        for (const char* name : {"", "/CLAYV.CTL", "/DORINFO1.DEF", "/RANKS.CLV"}) {
+            ASSERT_EQ(chown((dir + name).c_str(), nobody, nobody), 0) << name;
+        }
+    }
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{RANGEDOOR_PATH, "/BULLETIN"}, {RANGEDOOR_PATH, "/RESET", "YES"}}) {
+        HostDoor door;
+        ASSERT_TRUE(hostStart(door, hostHeadless(command, dir, HostLine::none)));
+        EXPECT_EQ(hostWaitExit(door, waitMs), 0) << command[1];
+        hostClose(door);
+    }
+    DoorOptions options = headless();
+    if (root) options.runAs = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    DoorRun node;
+    ASSERT_TRUE(runStart(node, dir, options));
+    PlayState state;
+    ASSERT_TRUE(playOn(node, state, PlayPlan{}, 120000));
+    EXPECT_EQ(runWaitExit(node, 20000), 0);
+    EXPECT_EQ(node.proc.caller.bytes.find("could not be saved"), std::string::npos);
+    std::vector<RankLine> saved;
+    ASSERT_TRUE(rankFileParse(ranks(), saved)) << ranks();
+    ASSERT_EQ(saved.size(), 1u) << ranks();
+    EXPECT_EQ(saved[0].name, "Jane Doe");
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ static const int64_t retypeUs = 2500000;
 
 bool runStart(DoorRun& run, const std::string& dir, const DoorOptions& options) {
     run = DoorRun{};
-    std::vector<std::string> command = {RANGEDOOR_PATH};
+    std::vector<std::string> command = options.runAs;
+    command.push_back(RANGEDOOR_PATH);
     if (!options.parameter.empty()) command.push_back(options.parameter);
     HostDoorStart start =
         hostHeadless(command, dir, options.line == CallerLineKind::pty ? HostLine::pty : HostLine::socket);
@@ -186,11 +187,14 @@ static bool latestPrompt(const std::string& out, size_t from, PromptKind& kind, 
     return found;
 }
 
-// The rankings shown after a game end with the key after which the door saves.
+// The rankings shown after a game end with the key after which the door saves;
+// a level begun since the last final score is the next game's.
 static bool isSaveKey(const std::string& out, size_t promptEnd) {
     size_t final = out.rfind("Your final score is: ", promptEnd);
     size_t rankings = out.rfind("Rankings", promptEnd);
-    return final != std::string::npos && rankings != std::string::npos && rankings > final;
+    size_t level = out.rfind(" Level: ", promptEnd);
+    return final != std::string::npos && rankings != std::string::npos && rankings > final &&
+           (level == std::string::npos || level < final);
 }
 
 static void answer(DoorRun& run, PlayState& state, size_t end, const std::string& keys) {

@@ -28,6 +28,9 @@ struct DoorOptions {
     CallerLineKind line = CallerLineKind::pty;
     bool sysopTerminal = true;            // else headless
     std::vector<std::string> env;         // extra "NAME=value" entries
+    // A command the door is started through, as setpriv to run it as
+    // another user; empty: the door itself.
+    std::vector<std::string> runAs;
 };
 
 struct DoorRun {

@@ -204,7 +204,7 @@ TEST(ReliabilitySave, AKilledSaverNeverHoldsUpTheOtherNodesSave) {
 // leave RANKS.CLV as it was, with no temporary file, telling the caller
 // and the sysop (expectedReason).
 void saveFails(const std::string& dir, void (*spoil)(const std::string&), int expectedExit,
-               const std::string& expectedReason) {
+               const std::string& expectedReason, const std::string& alsoSaid = "") {
     writeControlFile(dir);
     // LOGSTDERR ON: a folder that refuses the save refuses the log too, so
     // the sysop of this headless door reads why on standard error.
@@ -231,6 +231,7 @@ void saveFails(const std::string& dir, void (*spoil)(const std::string&), int ex
     EXPECT_EQ(run.proc.caller.bytes.substr(seen), " \r\nSorry, your score could not be saved.\r\n");
     EXPECT_NE(hostDoorLogLines(hostDoorLog(run.proc)).find(expectedReason), std::string::npos)
         << hostDoorLog(run.proc);
+    EXPECT_NE(hostDoorLogLines(hostDoorLog(run.proc)).find(alsoSaid), std::string::npos) << hostDoorLog(run.proc);
     EXPECT_EQ(hostWithoutDoorLogLines(hostDoorLog(run.proc)), "");
     hostClose(run.proc);
 }
@@ -282,8 +283,13 @@ TEST_F(ReliabilityFolder, ReadOnlyFolderEndsWithAccessDeniedAndKeepsTheOldFile) 
             GTEST_SKIP() << "the folder cannot be bind-mounted here: " << std::strerror(errno);
         mounted = true;
     }
-    // No save has made the lock file yet, and the folder refuses it.
-    saveFails(door, makeReadOnly, 5, "error: RANKS.CLV: the lock cannot be had, access denied (error 5)");
+    // No save has made the lock file yet, and the folder refuses it. Root's
+    // folder is a read-only mount, which refuses the log too: the first
+    // line lost says why.
+    const std::string logRefused = geteuid() == 0 ? "warning: the log CLAYV.LOG cannot be kept: " + door +
+                                                        "/CLAYV.LOG cannot be written by user root (Read-only file system)"
+                                                  : "";
+    saveFails(door, makeReadOnly, 5, "error: RANKS.CLV: the lock cannot be had, access denied (error 5)", logRefused);
 }
 
 }  // namespace

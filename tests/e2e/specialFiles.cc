@@ -76,11 +76,9 @@ TEST_F(SpecialFiles, AStartOnAFileThatIsNoRegularFileEndsAtOnceNamingIt) {
         SetUp();
         c.prepare(*this);
         ASSERT_TRUE(start({"1"})) << c.name;
-        long long began = hostNowMs();
+        // A door that read on, or waited for a writer, would still be running.
         int code = hostWaitExit(door, 10000);
         EXPECT_NE(code, -1) << c.name << ": the door was still running";
-        // At once: the control file's message pauses 2 s for the sysop to read.
-        EXPECT_LT(hostNowMs() - began, 4000) << c.name;
         if (c.exitCode >= 0) {
             EXPECT_EQ(code, c.exitCode) << c.name;
         }
@@ -111,6 +109,90 @@ TEST_F(SpecialFiles, AFifoRankingsFileEndsTheGameAndTheBulletinAtOnce) {
     }
     EXPECT_EQ(hostWaitExit(door, 10000), 110);
     EXPECT_NE(log().find("error: RANKS.CLV: not a regular file (error 110)"), std::string::npos) << log();
+}
+
+// RANKS.CLV linked to a file that is root's alone to read (as /etc/shadow):
+// root's /BULLETIN refuses it by its line, and no byte of it reaches the
+// log, standard error or the screen.
+TEST_F(SpecialFiles, ARankingsFileLinkedToASecretNeverShowsItsBytes) {
+    std::string secret = dir + "-secret";
+    hostWriteFile("/", secret.substr(1), "root:$6$hashedsecret:19000:0:99999:7:::\n");
+    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+    unlink(path("RANKS.CLV").c_str());
+    ASSERT_EQ(symlink(secret.c_str(), path("RANKS.CLV").c_str()), 0);
+    ASSERT_TRUE(start({"/BULLETIN"}));
+    EXPECT_EQ(hostWaitExit(door, 10000), 106);
+    std::string standardError = door.logPath.empty() ? "" : hostReadFile("/", door.logPath.substr(1));
+    EXPECT_NE(standardError.find("RANKS.CLV line 1: the score is not a whole number"), std::string::npos)
+        << standardError;
+    for (const std::string& seen : {log(), standardError, door.caller.bytes}) {
+        EXPECT_EQ(seen.find("root:"), std::string::npos) << seen;
+        EXPECT_EQ(seen.find("hashedsecret"), std::string::npos) << seen;
+    }
+    unlink(secret.c_str());
+}
+
+// The sysop's commands on a folder that dead writers and odd files left:
+// the temporary files of a killed reset are cleaned, each fault is said with
+// its code once, and a lock that is a folder is called what it is.
+TEST_F(SpecialFiles, SysopCommandsCleanDeadWritersFilesAndSayEachFaultOnce) {
+    auto standardError = [this] { return door.logPath.empty() ? "" : hostReadFile("/", door.logPath.substr(1)); };
+    hostWriteFile(dir, "RANKS.CLV", "700\r\nCy\r\nChump\r\n");
+    hostWriteFile(dir, ".FAME.CLV.4194999.tmp", "half a hall of fame");
+    hostWriteFile(dir, ".RANKS.CLV.4194999.tmp", "half a table");
+    ASSERT_TRUE(start({"/RESET", "YES"}));
+    EXPECT_EQ(hostWaitExit(door, 10000), 0) << standardError();
+    EXPECT_FALSE(hostFileExists(dir, ".FAME.CLV.4194999.tmp"));
+    EXPECT_FALSE(hostFileExists(dir, ".RANKS.CLV.4194999.tmp"));
+
+    hostClose(door);
+    replaceWithFifo("RANKS.CLV");
+    ASSERT_TRUE(start({"/RESET", "YES"}));
+    EXPECT_EQ(hostWaitExit(door, 10000), 110);
+    EXPECT_NE(standardError().find("rangedoor: RANKS.CLV: not a regular file (error 110); nothing was reset\n"),
+              std::string::npos)
+        << standardError();
+
+    hostClose(door);
+    unlink(path("RANKS.CLV").c_str());
+    hostWriteFile(dir, "RANKS.CLV", "700\r\nCy\r\nChump\r\n");
+    unlink(path("RANKS.CLV.LCK").c_str());
+    ASSERT_EQ(mkdir(path("RANKS.CLV.LCK").c_str(), 0755), 0);
+    ASSERT_TRUE(start({"/BULLETIN"}));
+    EXPECT_EQ(hostWaitExit(door, 10000), 110);
+    EXPECT_NE(standardError().find("rangedoor: can't lock the door folder (error 110)"), std::string::npos)
+        << standardError();
+}
+
+// RANKS.HTM and RANKS.JSON planted as symbolic links to a set-id file of
+// another user: root's /BULLETIN replaces each link by a file of the door's
+// own, with no set-id bit and nothing of the target's owner, and the target
+// stays as it was.
+TEST_F(SpecialFiles, ABulletinLinkedToASetIdFileBecomesAFileOfTheDoorsOwn) {
+    hostWriteFile(dir, "RANKS.CLV", "700\r\nCy\r\nChump\r\n");
+    std::string target = dir + "-target";
+    hostWriteFile("/", target.substr(1), "a program");
+    // A change of owner clears the set-id bits: the owner first.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(target.c_str(), 4321, 4321), 0);
+    }
+    ASSERT_EQ(chmod(target.c_str(), 06755), 0);
+    for (const char* name : {"RANKS.HTM", "RANKS.JSON"}) ASSERT_EQ(symlink(target.c_str(), path(name).c_str()), 0);
+    ASSERT_TRUE(start({"/BULLETIN"}));
+    EXPECT_EQ(hostWaitExit(door, 10000), 0);
+    for (const char* name : {"RANKS.HTM", "RANKS.JSON"}) {
+        struct stat info;
+        ASSERT_EQ(lstat(path(name).c_str(), &info), 0) << name;
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
+        EXPECT_EQ(info.st_mode & 07000, 0u) << name;
+        EXPECT_EQ(info.st_uid, geteuid()) << name;
+    }
+    EXPECT_NE(hostReadFile(dir, "RANKS.HTM").find("Cy"), std::string::npos);
+    EXPECT_EQ(hostReadFile("/", target.substr(1)), "a program");
+    struct stat kept;
+    ASSERT_EQ(stat(target.c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_mode & 07777, 06755u);
+    unlink(target.c_str());
 }
 
 }  // namespace

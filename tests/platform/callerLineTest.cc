@@ -197,6 +197,36 @@ TEST(CallerLine, TelnetOffLeavesTheBytesAsTheyAre) {
     EXPECT_EQ(showBytes(received), showBytes("x" + iac));
 }
 
+// The sysop's shell releases the line and opens it again after: the keys
+// the line had already read (the drain before the shell reads what comes
+// meanwhile) still wait for the door, in their order, before later ones.
+TEST(CallerLine, KeysReadBeforeAReleaseWaitAfterTheLineIsOpenedAgain) {
+    std::string answer = overASocketPair(
+        [&](int) {
+            if (!lineOpen()) return std::string("the line did not open");
+            std::string first = lineTakes(1, 3000);
+            uint8_t next = 0;
+            int64_t deadline = clockMicros() + 3000000;
+            while (!lineByteReady() && clockMicros() < deadline) {
+                struct timespec pause = {0, 1000000};
+                nanosleep(&pause, nullptr);
+            }
+            if (first != "a" || !linePeekByte(next)) return "before the release: " + showBytes(first);
+            lineRelease();
+            if (!lineOpen()) return std::string("the line did not open again");
+            std::string keys = lineTakes(4, 3000);
+            return keys == "bcde" ? std::string() : "after the release: " + showBytes(keys);
+        },
+        [&](int hostEnd) {
+            hostSends(hostEnd, "abc");
+            struct timespec pause = {0, 300000000};
+            nanosleep(&pause, nullptr);
+            hostSends(hostEnd, "de");
+            hostReceives(hostEnd, 1, 1000);
+        });
+    EXPECT_EQ(answer, "");
+}
+
 // A host that took telnet out before it handed the socket over: the
 // caller's 255 before a byte that is no telnet command shows it. The 255 is
 // kept, everything after it passes as sent, nothing is answered, the door's

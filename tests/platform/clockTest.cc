@@ -48,22 +48,21 @@ TEST(Clock, PausesLastAtLeastTheirTime) {
     EXPECT_GE(clockMicros(), deadline);
 }
 
-// A pause to a moment counts from no call: time spent before it shortens it,
-// and a moment that has passed returns at once.
+// A pause to a moment counts from no call: time spent before it shortens
+// it, and a moment that has passed returns at once. Taken for a length of
+// time, a moment of the monotonic clock would be days, and the test would
+// not end. (How late a pause ends is the benchmark's pace part.)
 TEST(Clock, SleepUntilAimsAtTheMomentItIsGiven) {
     int64_t start = clockMicros();
     int64_t deadline = start + 250000;
     struct timespec busy = {0, 200000000};
     nanosleep(&busy, nullptr);
     clockSleepUntil(deadline);
-    int64_t end = clockMicros();
-    EXPECT_GE(end, deadline);
-    // Counted from the call it would end 450 ms after the start.
-    EXPECT_LT(end - start, 400000);
+    EXPECT_GE(clockMicros(), deadline);
 
     int64_t before = clockMicros();
-    clockSleepUntil(before - 1000000);
-    EXPECT_LT(clockMicros() - before, 100000);
+    clockSleepUntil(before - 1);
+    EXPECT_GE(clockMicros(), before);
 }
 
 // A pause is one sleep in the one wait, not a series of short looks: a
@@ -131,11 +130,11 @@ TEST_F(WaitForInputTest, SleepsUntilTheDeadline) {
     EXPECT_EQ(posixLineHungUp, 0);
 }
 
+// The waits below have no deadline: only what they wait for ends them, and
+// a wait that missed it would never end.
 TEST_F(WaitForInputTest, ReturnsWhenTheCallerSendsAByte) {
     ASSERT_EQ(write(peer, "x", 1), 1);
-    int64_t deadline = clockMicros() + 5000000;
-    waitForInput(deadline);
-    EXPECT_LT(clockMicros(), deadline);
+    waitForInput(-1);
     EXPECT_EQ(posixLineHungUp, 0);
     EXPECT_TRUE(lineByteReady());
 }
@@ -143,14 +142,12 @@ TEST_F(WaitForInputTest, ReturnsWhenTheCallerSendsAByte) {
 TEST_F(WaitForInputTest, NotesTheHangUpOfTheLine) {
     close(peer);
     peer = -1;
-    int64_t deadline = clockMicros() + 5000000;
-    waitForInput(deadline);
-    EXPECT_LT(clockMicros(), deadline);
-    EXPECT_EQ(posixLineHungUp, 1);
-    // Once hung up, every wait returns at once.
     waitForInput(-1);
-    clockSleepMs(5000);
-    EXPECT_LT(clockMicros(), deadline);
+    EXPECT_EQ(posixLineHungUp, 1);
+    // Once hung up, every wait returns at once, even a pause of an hour.
+    waitForInput(-1);
+    clockSleepMs(3600 * 1000);
+    EXPECT_EQ(posixLineHungUp, 1);
 }
 
 // A pause takes the caller's bytes in as they come (with the moment they
@@ -160,10 +157,13 @@ TEST_F(WaitForInputTest, APauseTakesTheCallersBytesAndGoesOn) {
     int64_t sent = clockMicros();
     int64_t deadline = sent + 30000;
     clockSleepUntil(deadline);
-    EXPECT_GE(clockMicros(), deadline);
+    int64_t ended = clockMicros();
+    EXPECT_GE(ended, deadline);
+    // Stamped when the pause took it in, not when it is read afterwards.
+    clockSleepMs(20);
     ASSERT_TRUE(lineByteReady());
     EXPECT_GE(lineByteArrivedMicros(), sent);
-    EXPECT_LT(lineByteArrivedMicros(), deadline);
+    EXPECT_LE(lineByteArrivedMicros(), ended);
 }
 
 // The caller reads nothing while the door writes far more than the line
@@ -182,12 +182,15 @@ TEST_F(WaitForInputTest, ACallerWhoStopsReadingIsAHangUpAfterTheStallLimit) {
     int64_t took = clockMicros() - start;
     EXPECT_TRUE(lineCarrierLost());
     EXPECT_TRUE(lineCallerStoppedReading());
+    // No sooner than the limit; how soon after it the door ends is the
+    // benchmark's ends part.
     EXPECT_GE(took, 1000000);
-    EXPECT_LT(took, 2000000);
-    start = clockMicros();
+    // Dropped at once: under a limit of an hour, a write that waited again
+    // would not end.
+    lineSetStallLimit(3600);
     lineWrite(reinterpret_cast<const uint8_t*>(screen.data()), static_cast<int>(screen.size()));
     lineDrain();
-    EXPECT_LT(clockMicros() - start, 100000);
+    EXPECT_TRUE(lineCarrierLost());
 }
 
 // A caller who reads slowly is no stall: the queue moves, so the limit

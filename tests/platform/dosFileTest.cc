@@ -146,6 +146,71 @@ TEST_F(DosFileTest, ReplaceKeepsTheExistingNameAndPermissions) {
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+// A replacement never takes a set-id bit from the file it replaces, and a
+// symbolic link at the name lends the new file neither its target's owner
+// nor its mode: the link is replaced by a file of the door's own.
+TEST_F(DosFileTest, AReplacementHasNoSetIdBitAndNothingOfALinksTarget) {
+    write("target", "untouched");
+    // A change of owner clears the set-id bits: the owner first.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown("target", 4321, 4321), 0);
+    }
+    ASSERT_EQ(chmod("target", 06755), 0);
+    ASSERT_EQ(symlink("target", "RANKS.HTM"), 0);
+    EXPECT_EQ(fileReplace("RANKS.HTM", "page"), 0);
+    struct stat info;
+    ASSERT_EQ(lstat("RANKS.HTM", &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07000, 0u);
+    EXPECT_EQ(info.st_uid, geteuid());
+    EXPECT_EQ(read("RANKS.HTM"), "page");
+    EXPECT_EQ(read("target"), "untouched");
+
+    write("RANKS.JSON", "old");
+    ASSERT_EQ(chmod("RANKS.JSON", 06750), 0);
+    EXPECT_EQ(fileReplace("RANKS.JSON", "new"), 0);
+    ASSERT_EQ(stat("RANKS.JSON", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0750u);
+}
+
+// Root's command in a door folder (a bulletin, a reset) leaves the lock and
+// the files it made to the folder's owner, whose saves then go on: here the
+// owner is nobody, and a lock root made before this rule is handed over too.
+TEST_F(DosFileTest, FilesRootMakesInAFolderOfAnotherUserAreThatUsers) {
+    const uid_t nobody = 65534;
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(directory.c_str(), nobody, nobody), 0);
+    }
+    FileLock lock = {};
+    ASSERT_EQ(fileLock("RANKS.CLV", lock), 0);
+    EXPECT_EQ(fileReplace("RANKS.ASC", "bulletin"), 0);
+    EXPECT_EQ(fileReplace("FAME.CLV", "fame"), 0);
+    fileUnlock(lock);
+    // A lock root made before (0600) is handed over at root's next lock.
+    int old = ::open("FAME.CLV.LCK", O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(old, 0);
+    close(old);
+    ASSERT_EQ(fileLock("FAME.CLV", lock), 0);
+    fileUnlock(lock);
+    std::string report = asUnprivileged([] {
+        FileLock mine = {};
+        std::string text = "lock " + std::to_string(fileLock("RANKS.CLV", mine));
+        text += " save " + std::to_string(fileReplace("RANKS.CLV", "saved"));
+        fileUnlock(mine);
+        text += " bulletin " + std::to_string(fileReplace("RANKS.ASC", "again"));
+        text += " old lock " + std::to_string(fileLock("FAME.CLV", mine));
+        fileUnlock(mine);
+        return text;
+    });
+    EXPECT_EQ(report, "lock 0 save 0 bulletin 0 old lock 0");
+    EXPECT_EQ(read("RANKS.CLV"), "saved");
+    struct stat info;
+    ASSERT_EQ(stat("FAME.CLV", &info), 0);
+    if (geteuid() == 0) {
+        EXPECT_EQ(info.st_uid, nobody);
+    }
+}
+
 TEST_F(DosFileTest, ReplaceWritesLargeContentsWhole) {
     std::string big;
     for (int i = 0; i < 300000; ++i) big += static_cast<char>('a' + i % 26);

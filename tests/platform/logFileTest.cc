@@ -1,6 +1,8 @@
 #include "platform/logFile.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -8,9 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,6 +47,35 @@ struct LogFile : ::testing::Test {
     }
     static void write(const std::string& name, const std::string& bytes) {
         std::ofstream(name, std::ios::binary) << bytes;
+    }
+    // Runs check in a child that root's rights do not help, and returns what
+    // it reported: as user nobody when the tests run as root (root writes
+    // whatever the modes say), the folder given to nobody first so that the
+    // modes the check sets are what stops it.
+    std::string asUnprivileged(const std::function<std::string()>& check) {
+        const uid_t nobody = 65534;
+        if (geteuid() == 0 && chown(dir.c_str(), nobody, nobody) != 0) return "<folder not given to nobody>";
+        int report[2];
+        if (pipe(report) != 0) return "<no pipe>";
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(report[0]);
+            std::string text = "<could not become nobody>";
+            if (geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0))
+                text = check();
+            ssize_t ignored = ::write(report[1], text.data(), text.size());
+            (void)ignored;
+            _exit(0);
+        }
+        close(report[1]);
+        std::string text;
+        char buffer[256];
+        ssize_t n = 0;
+        while ((n = ::read(report[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
+        close(report[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? text : "<the check died>";
     }
 };
 
@@ -82,14 +113,39 @@ TEST_F(LogFile, AWriteThatCannotBeDoneFailsAtOnce) {
     ASSERT_EQ(mkdir("CLAYV.LOG", 0755), 0);
     EXPECT_FALSE(logFileAppend("CLAYV.LOG", "CLAYV.OLD", 1000, "line"));
     ASSERT_EQ(rmdir("CLAYV.LOG"), 0);
-    // A FIFO nobody reads would hold a writer until a reader came.
+    // A FIFO nobody reads would hold a writer until a reader came, and no
+    // reader comes: a log that waited for one would never return here.
     ASSERT_EQ(mkfifo("CLAYV.LOG", 0644), 0);
-    auto before = std::chrono::steady_clock::now();
     EXPECT_FALSE(logFileAppend("CLAYV.LOG", "CLAYV.OLD", 1000, "line"));
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
 }
 
 // The log is made with the umask's mode, and a link of its name is refused.
+// What stops the door's user from writing its log or its folder, in the
+// system's words, with the folder's path and the user's name to say it by.
+TEST_F(LogFile, WhatStopsTheUserFromWritingIsNamed) {
+    std::string seen = asUnprivileged([this] {
+        std::string out;
+        struct passwd* me = getpwuid(geteuid());
+        out += std::string("user ") + (logUserName() == (me ? me->pw_name : "?") ? "named" : logUserName()) + "; ";
+        out += "folder " + std::string(logFolderPath() == dir ? "found" : logFolderPath()) + "; ";
+        // A folder of mode 0555: no log can be made in it.
+        if (chmod(".", 0555) != 0) return std::string("<chmod failed>");
+        out += "read-only folder [" + logWriteProblem(".") + "] missing log [" + logWriteProblem("CLAYV.LOG") +
+               "] appended " + std::to_string(logFileAppend("CLAYV.LOG", "CLAYV.OLD", 1000, "x")) + "; ";
+        chmod(".", 0755);
+        // A log of mode 0444 in a folder that can be written.
+        write("CLAYV.LOG", "");
+        chmod("CLAYV.LOG", 0444);
+        out += "read-only log [" + logWriteProblem("CLAYV.LOG") + "] folder [" + logWriteProblem(".") + "]; ";
+        unlink("CLAYV.LOG");
+        mkfifo("CLAYV.LOG", 0644);
+        out += "fifo [" + logWriteProblem("CLAYV.LOG") + "]";
+        return out;
+    });
+    EXPECT_EQ(seen, "user named; folder found; read-only folder [Permission denied] missing log [] appended 0; "
+                    "read-only log [Permission denied] folder []; fifo [not a regular file]");
+}
+
 TEST_F(LogFile, TheLogTakesTheUmasksModeAndNoLink) {
     for (mode_t mask : {mode_t{022}, mode_t{002}, mode_t{077}}) {
         unlink("CLAYV.LOG");

@@ -1,7 +1,8 @@
+#include "codec/controlFile.h"
 #include "door/startup/doorControlFile.h"
-
 #include "door/state/doorExitCodes.h"
 #include "doorFixture.h"
+
 
 class ControlFile : public ::testing::Test {
 protected:

@@ -8,9 +8,6 @@
 #include <vector>
 
 #include "door/io/doorInput.h"
-#include "door/startup/doorDoor32.h"
-#include "door/startup/doorDoorSys.h"
-#include "door/startup/doorDorinfo.h"
 #include "door/startup/doorDropFile.h"
 #include "door/startup/doorStartup.h"
 #include "door/state/doorExitCodes.h"
@@ -178,6 +175,56 @@ TEST_F(DoorHostStart, HostsDropFilesGiveTheSummaryAndTheLine) {
     }
 }
 
+// Which line is the caller's, for each host's door32.sys and each way a host
+// hands the door its standard streams; the handle a file names is open and
+// a connected socket (the host's own, or the caller's). 's': the standard
+// streams, 'h': the file's handle, 'x': no line reaches the caller, 'l': a
+// local start, as the file says.
+TEST_F(DoorHostStart, TheCallersLineByHostAndStandardStreams) {
+    struct Door32Case {
+        const char* host;
+        std::string door32;
+        int handle;
+        const char* byKind;   // pipes, the door's pty, an earlier session's pty, sockets, nothing usable
+    };
+    const Door32Case cases[] = {
+        {"ENiGMA (telnet, handle -1)", fixture("door32.sys"), -1, "ssssx"},
+        {"Synchronet's Standard I/O (local, -1)", fixture("door32/DOOR32.SYS", "synchronet-3.22"), -1, "ssssl"},
+        {"Synchronet's Socket I/O (telnet, 17)", fixture("door32-socket/DOOR32.SYS", "synchronet-3.22"), 17, "hhhhh"},
+        // WWIV's socket doors: the standard streams a wwivd started from a
+        // terminal had are not the caller's.
+        {"WWIV (local, 6)", fixture("door32/door32.sys", "wwiv-5.9"), 6, "sshsh"},
+        // Envy's own socket, the caller on the pty Envy made.
+        {"Envy (local, 4)", fixture("door32.sys", "envy-0.1"), 4, "sshsh"},
+        {"Mystic as documented (telnet, 5)", fixture("door32.sys", "mystic-doc"), 5, "hhhhh"},
+    };
+    const StandardIoKind kinds[] = {StandardIoKind::streams, StandardIoKind::doorsTerminal,
+                                    StandardIoKind::earlierTerminal, StandardIoKind::streams, StandardIoKind::none};
+    const char* kindNames[] = {"pipes", "the door's pty", "an earlier session's pty", "sockets", "nothing"};
+    for (const Door32Case& c : cases) {
+        for (int k = 0; k < 5; ++k) {
+            std::string what = std::string(c.host) + ", standard streams " + kindNames[k];
+            SetUp();
+            fakeSetFile("door32.sys", c.door32);
+            fake.standardIoUsable = kinds[k] != StandardIoKind::none;
+            fake.standardIoKind = kinds[k];
+            if (c.handle > 0) fake.usableSockets = {c.handle};
+            int code = start("BBSTYPE DOOR32", {"1"});
+            if (c.byKind[k] == 'x') {
+                EXPECT_EQ(code, exitNoCallerLine) << what;
+                continue;
+            }
+            ASSERT_EQ(code, -1) << what;
+            bool local = c.byKind[k] == 'l';
+            EXPECT_EQ(doorState.localMode, local) << what;
+            EXPECT_EQ(fake.lineOpened, !local) << what;
+            bool onHandle = c.byKind[k] == 'h';
+            EXPECT_EQ(fake.lineSourceKind, onHandle ? socketHandle : standardIo) << what;
+            EXPECT_EQ(fake.lineSourceHandle, onHandle ? c.handle : -1) << what;
+        }
+    }
+}
+
 TEST_F(DoorHostStart, TelnetOffAndTheStallLimitReachTheLine) {
     fakeSetFile("door32.sys", fixture("door32.sys"));
     fake.standardIoUsable = true;
@@ -338,7 +385,7 @@ TEST_F(DoorHostStart, DorinfoRatesBareAndWhole) {
         SetUp();
         fake.args = {"1"};
         fakeSetFile("DORINFO1.DEF", dosLines({"BBS", "A", "B", "COM1", c.line5, "0", "JO", "DOE", "X", "1", "9", "30"}));
-        doorReadDorinfo("DORINFO1.DEF");
+        doorReadDropFileAs(bbsTypeDorinfo, "DORINFO1.DEF");
         EXPECT_EQ(doorState.baudRate, c.rate) << c.line5;
         EXPECT_EQ(doorState.localMode, c.rate == 0) << c.line5;
     }
@@ -362,7 +409,7 @@ TEST_F(DoorHostStart, DoorSysLines) {
         std::vector<std::string> lines = doorSys20();
         lines[c.line - 1] = c.text;
         fakeSetFile("DOOR.SYS", dosLines(lines));
-        doorReadDoorSys("DOOR.SYS");
+        doorReadDropFileAs(bbsTypeDoorSys, "DOOR.SYS");
         const DoorState& d = doorState;
         EXPECT_EQ(d.graphicsLevel, c.graphics) << c.line << " " << c.text;
         EXPECT_EQ(d.timeLimitMinutes, c.minutes) << c.line << " " << c.text;
@@ -375,7 +422,7 @@ TEST_F(DoorHostStart, DoorSysLines) {
         std::vector<std::string> lines = doorSys31();
         lines.insert(lines.end(), {"", "", "", "Sys Op", alias});
         fakeSetFile("DOOR.SYS", dosLines(lines));
-        doorReadDoorSys("DOOR.SYS");
+        doorReadDropFileAs(bbsTypeDoorSys, "DOOR.SYS");
         EXPECT_EQ(doorState.userFirstName + " " + doorState.userLastName, user) << alias;
     }
 }
@@ -385,7 +432,7 @@ TEST_F(DoorHostStart, Door32EmulationsAndCommTypes) {
                                        {"5", 1}, {"", 1}, {"ANSI", 1}}) {
         SetUp();
         fakeSetFile("door32.sys", dosLines({"2", "-1", "115200", "X", "1", "A B", "", "10", "20", emulation, "1"}));
-        doorReadDoor32("door32.sys");
+        doorReadDropFileAs(bbsTypeDoor32, "door32.sys");
         EXPECT_EQ(doorState.graphicsLevel, graphics) << emulation;
     }
     // Only comm types 1 and 2 name a connection; anything else is local.
@@ -394,7 +441,7 @@ TEST_F(DoorHostStart, Door32EmulationsAndCommTypes) {
         SetUp();
         fake.usableSockets = {-1};
         fakeSetFile("door32.sys", dosLines({commType, "-1", "9600", "X", "1", "A B", "", "10", "20", "1", "1"}));
-        doorReadDoor32("door32.sys");
+        doorReadDropFileAs(bbsTypeDoor32, "door32.sys");
         EXPECT_EQ(doorState.localMode, local) << commType;
         EXPECT_EQ(fake.lineSourceKind, standardIo) << commType;
         EXPECT_EQ(fake.lineSourceHandle, -1) << commType;

@@ -1,12 +1,14 @@
 #include "door/log/doorLog.h"
 
 #include <functional>
+#include <map>
 
 #include "door/io/doorOutput.h"
 #include "door/io/doorShell.h"
 #include "door/io/doorSysop.h"
 #include "door/startup/doorStartup.h"
 #include "door/state/doorExitCodes.h"
+#include "game/rangedoorStart.h"
 #include "gameFixture.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
@@ -36,13 +38,12 @@ protected:
         fakeSetFile("DORINFO1.DEF", dorinfo);
         fakeSetFile("RANKS.CLV", "1000\r\nBo\r\nChump\r\n");
     }
-    // The exit code of the whole run; afterward() runs once the door is
-    // started and before the game.
+    // The exit code of the whole run as main runs it; afterStart() runs once
+    // the door is started and before the game.
     int run(const std::function<void()>& afterStart = [] {}) {
         return exitCodeOf([&] {
-            doorInit("CLAYV.CTL");
+            rangedoorStart();
             afterStart();
-            doorState.morePromptOn = false;
             runGame();
         });
     }
@@ -149,7 +150,7 @@ TEST_F(DoorLog, EachWayADoorEndsIsItsLastLine) {
              for (char key : std::string("abc")) fakeKeyAt(secs(10) * (key - 'a' + 1), static_cast<uint8_t>(key));
          },
          106,
-         {"error: RANKS.CLV line 1: the score \"lots\" is not a whole number", "end: error, exit code 106, ran 0:00:30"},
+         {"error: RANKS.CLV line 1: the score is not a whole number", "end: error, exit code 106, ran 0:00:30"},
          startLine},
         {"rankings save on a full disk",
          [] {
@@ -294,6 +295,59 @@ TEST_F(DoorLog, AFailingLogNeitherEndsNorHoldsTheDoor) {
         EXPECT_NE(ranks.find("Jane Doe"), std::string::npos);
         // Standard error has its lines all the same.
         EXPECT_EQ(fakeLog.standardError.find("end: farewell") != std::string::npos, standardError);
+    }
+}
+
+// A folder or a CLAYV.LOG the door's user cannot write: the start-up says
+// which at once, in the log it can reach. When the log file cannot take the
+// start line the system log gets the reason and then every line lost (a
+// host's standard error the reason too, with LOGSTDERR ON); a log that
+// works while the folder does not gets the warning itself.
+TEST_F(DoorLog, AFolderOrLogTheDoorCannotWriteIsToldAtStartUp) {
+    const std::string folderStopped = "the door folder /bbs/doors/clayv cannot be written by user door "
+                                      "(Permission denied)";
+    struct Case {
+        const char* what;
+        bool logExists;
+        std::map<std::string, std::string> problems;
+        std::string reason;           // the system log's first event; empty: the system log gets nothing
+        std::vector<std::string> inLog;  // the log file's lines after the start line
+    };
+    const Case cases[] = {
+        {"a folder of root's, no log yet", false, {{".", "Permission denied"}},
+         "warning: the log CLAYV.LOG cannot be kept: " + folderStopped, {}},
+        {"a log of root's", true, {{"CLAYV.LOG", "Permission denied"}},
+         "warning: the log CLAYV.LOG cannot be kept: /bbs/doors/clayv/CLAYV.LOG cannot be written by user door "
+         "(Permission denied)",
+         {}},
+        {"a read-only folder whose log can be written", true, {{".", "Read-only file system"}}, "",
+         {"warning: the door folder /bbs/doors/clayv cannot be written by user door (Read-only file system): no "
+          "score can be saved, nor nodes/ made for /WHO"}},
+        {"a folder and log that can be written", false, {}, "", {}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.logExists) fakeSetFile(doorLogName, "");
+        fakeLog.writeProblems = c.problems;
+        EXPECT_EQ(run([] { exitProgram(0); }), 0) << c.what;
+        const std::string end = "end: ended, exit code 0, ran 0:00:01";
+        if (c.reason.empty()) {
+            EXPECT_TRUE(fakeLog.systemLog.empty()) << c.what << ": " << fakeLog.systemLog[0];
+            std::vector<std::string> lines = {startLine};
+            lines.insert(lines.end(), c.inLog.begin(), c.inLog.end());
+            lines.push_back(end);
+            EXPECT_EQ(events(), lines) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(!fakeHasFile(doorLogName) || fakeFile(doorLogName).empty()) << c.what;
+        ASSERT_EQ(fakeLog.systemLog.size(), 3u) << c.what;
+        EXPECT_EQ(fakeLog.systemLog[0], "node 1 pid 4242 " + c.reason) << c.what;
+        EXPECT_EQ(fakeLog.systemLog[1], std::string("node 1 pid 4242 ") + startLine) << c.what;
+        EXPECT_EQ(fakeLog.systemLog[2], "node 1 pid 4242 " + end) << c.what;
+        // Standard error has the reason first, as a line of the log.
+        EXPECT_EQ(fakeLog.standardError.find(stamp), 0u) << c.what;
+        EXPECT_EQ(fakeLog.standardError.find(" node 1 pid 4242 " + c.reason + "\n"), stamp.size() + 2)
+            << c.what << "\n" << fakeLog.standardError;
     }
 }
 

@@ -74,6 +74,23 @@ TEST_F(DoorSysop, TimeLimitEndsTheDoorAtNineMinutesOfTen) {
     EXPECT_NE(fakeScreenText().find("0:60   (**"), std::string::npos);
 }
 
+// In a key wait the limit falls due between two drawings of the status
+// line (drawn once a second from the wait's start): the clock is drawn
+// first, so the message still starts where it ended.
+TEST_F(DoorSysop, TimeLimitInAKeyWaitStartsItsMessageWhereTheClockEnded) {
+    doorState.timeLimitMinutes = 10;
+    fake.nowMicros = 500000;
+    fakeLineAt(ms(20 * 60000), 'k');
+    try {
+        doorGetKey();
+        FAIL() << "the time limit did not end the door";
+    } catch (const FakeProgramExit& end) {
+        EXPECT_EQ(end.code, 0);
+    }
+    EXPECT_EQ(fake.nowMicros, 9 * 60 * 1000000LL);
+    EXPECT_NE(fakeScreenText().find("0:60   (**"), std::string::npos) << fakeScreenText();
+}
+
 TEST_F(DoorSysop, ArrowKeysCreditTimeAndNothingReachesTheDoor) {
     doorState.timeLimitMinutes = 10;
     fakeType(std::string("\0H\0H\0Pk", 7));

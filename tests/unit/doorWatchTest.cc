@@ -390,3 +390,46 @@ TEST_F(DoorWatch, TheWatchCommandsRunBeforeTheDoorAndAnyOtherStartIsLeftToIt) {
         EXPECT_FALSE(doorWatchCommand(code)) << other;
     }
 }
+
+// A door without a terminal of its own draws its status line while it sleeps
+// only when a watcher sees it: at once when the first watcher comes, then
+// once a second until the last one leaves. Unwatched, the wait sleeps
+// through to the key.
+TEST_F(DoorWatch, AHeadlessDoorDrawsTheStatusLineOnlyWhileWatched) {
+    struct Case {
+        bool watched;
+        int fewestWakeUps, mostWakeUps;
+        std::string statusRow;
+    };
+    const Case cases[] = {
+        {false, 1, 3, ""},
+        // Drawn at 5 s, 6, 7 and 8 s (29 minutes and 52 seconds left), and
+        // not after the watcher left at 8.5 s.
+        {true, 5, 9, "JANE DOE"},
+    };
+    for (const Case& c : cases) {
+        resetRemoteDoor();
+        SetUp();
+        fake.headless = true;
+        doorState.screenRows = 25;
+        doorState.statusRedraw = true;
+        if (c.watched) {
+            fakeWatchCameAt(secs(5));
+            fakeWatchLeftAt(secs(8) + ms(500));
+        }
+        fakeLineAt(secs(12), 'k');
+        fake.wakeUps = 0;
+        doorSleepUntilInput(-1);
+        EXPECT_EQ(fake.nowMicros, secs(12)) << c.watched;
+        EXPECT_GE(fake.wakeUps, c.fewestWakeUps) << c.watched;
+        EXPECT_LE(fake.wakeUps, c.mostWakeUps) << c.watched;
+        std::string status = screenRowTrimmed(25);
+        EXPECT_EQ(status.substr(0, c.statusRow.size()), c.statusRow) << c.watched;
+        if (c.watched) {
+            EXPECT_NE(status.find("Node 4"), std::string::npos) << status;
+            EXPECT_NE(status.find("29:52"), std::string::npos) << status;
+        } else {
+            EXPECT_EQ(status, "") << status;
+        }
+    }
+}

@@ -11,15 +11,13 @@
 #include <vector>
 
 #include "codec/dosText.h"
-#include "door/startup/doorCallinfo.h"
-#include "door/startup/doorChain.h"
-#include "door/startup/doorInfoBbs.h"
+#include "door/startup/doorDropFile.h"
 #include "doorFixture.h"
 
 struct DropFileReader {
     const char* what;                     // the test's name for the reader
     std::string writtenName;              // as the host writes the file
-    void (*read)(const std::string& fileName);
+    uint8_t bbsType;                      // the reader
     std::string askedName;                // as the door asks for it
     std::string shownName;                // as the sysop is told about it
     std::vector<std::string> lines;       // a remote caller's file, line by line
@@ -60,21 +58,21 @@ inline std::vector<std::string> dropFileLines(size_t count,
 
 // A CALLINFO.BBS of a remote caller at 2400 on COM2.
 inline DropFileReader callinfoReader() {
-    return {"Callinfo", "CallInfo.BBS", doorReadCallinfo, doorCallinfoFileName, "Callinfo.bbs",
+    return {"Callinfo", "CallInfo.BBS", bbsTypeWildcat, doorCallinfoFileName, "Callinfo.bbs",
             dropFileLines(31, {{1, "John Smith Jr"}, {4, "20"}, {5, "60"}, {6, "COLOR"}, {28, "REMOTE"},
                                {29, "COM2"}, {31, "2400"}})};
 }
 
 // A CHAIN.TXT of a remote caller at 2400 on COM2.
 inline DropFileReader chainReader() {
-    return {"Chain", "CHAIN.TXT", doorReadChain, doorChainFileName, "Chain.txt",
+    return {"Chain", "CHAIN.TXT", bbsTypeWwiv, doorChainFileName, "Chain.txt",
             dropFileLines(23, {{2, "John Smith Jr"}, {11, "50"}, {14, "1"}, {15, "1"}, {16, "5400.00"},
                                {20, "2400"}, {21, "2"}, {22, "  The Clay Pit "}, {23, "Pat Doe"}})};
 }
 
 // An INFO.BBS of a remote ANSI caller at 9600 on COM2.
 inline DropFileReader infoBbsReader() {
-    return {"InfoBbs", "INFO.BBS", doorReadInfoBbs, doorInfoBbsFileName, "info.bbs",
+    return {"InfoBbs", "INFO.BBS", bbsTypePhoenix, doorInfoBbsFileName, "info.bbs",
             {"John Smith Jr", "9600", "2", "30", "FALSE", "unused", "45", "TRUE", "unused"}};
 }
 
@@ -82,7 +80,7 @@ inline DropFileReader infoBbsReader() {
 // written under the host's name: the exit code when the program ended, -1
 // when the reader returned.
 inline int dropFileRun(const DropFileReader& reader) {
-    return exitCodeOf([&] { reader.read(reader.askedName); });
+    return exitCodeOf([&] { doorReadDropFileAs(reader.bbsType, reader.askedName); });
 }
 inline int dropFileRead(const DropFileReader& reader, const std::string& contents) {
     fakeSetFile(reader.writtenName, contents);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "door/startup/doorPcboard.h"
+#include "door/startup/doorDropFile.h"
 #include "door/state/doorExitCodes.h"
 #include "dropFileFixture.h"
 
@@ -73,8 +73,8 @@ std::string record14(const Pcboard14& f) {
 }
 
 // The two records' readers; neither reads lines, each its own record.
-const DropFileReader pcboard12{"Pcboard12", "PCBOARD.SYS", doorReadPcboard12, doorPcboard12FileName, "PCBOARD.SYS", {}};
-const DropFileReader pcboard14{"Pcboard14", "pcboard.sys", doorReadPcboard14, doorPcboard14FileName, "PCBoard.Sys", {}};
+const DropFileReader pcboard12{"Pcboard12", "PCBOARD.SYS", bbsTypePcboard12, doorPcboard12FileName, "PCBOARD.SYS", {}};
+const DropFileReader pcboard14{"Pcboard14", "pcboard.sys", bbsTypePcboard14, doorPcboard14FileName, "PCBoard.Sys", {}};
 
 class DropFilePcboard : public DropFileTest {
 protected:

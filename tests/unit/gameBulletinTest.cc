@@ -1,6 +1,6 @@
 #include "ranks/bulletin.h"
 
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 #include "game/commandSwitches.h"
 #include "gameFixture.h"
 #include "platform/fake/fakeStandardOutput.h"
@@ -111,10 +111,10 @@ protected:
 };
 
 // The web files as the door makes them at the fake's date and time.
-static std::string pageOf(const RankEntry* entries, int count) {
+static std::string pageOf(const RankEntry* entries, int count, const std::string& board = "") {
     LogDateTime now{};
     logDateTimeNow(now);
-    return rankingsPageText(entries, count, {}, now, CLAYV_VERSION);
+    return rankingsPageText(entries, count, {}, board, now, CLAYV_VERSION);
 }
 
 static std::string jsonOf(const RankEntry* entries, int count) {
@@ -174,6 +174,31 @@ TEST_F(GameBulletinFiles, ARefreshThatFailsLeavesThatFileAndStillWritesTheOther)
               std::string::npos) << fakeFile("CLAYV.LOG");
 }
 
+// The page carries the board's name from the control file's BBSNAME line as
+// the door reads it (its word, upper-cased; the last line counts), whether
+// the door or a command writes it; without the file or the line it names
+// no board.
+TEST_F(GameBulletinFiles, ThePageNamesTheBoardOfTheControlFile) {
+    const struct {
+        const char* control;   // nullptr: no CLAYV.CTL
+        const char* board;
+    } cases[] = {
+        {nullptr, ""},
+        {"BBSTYPE RBBS\r\n", ""},
+        {"BBSNAME first\r\n; BBSNAME commented\r\nbbsname The_Pit extra\r\n", "THE_PIT"},
+    };
+    for (const auto& c : cases) {
+        fake.files.erase("CLAYV.CTL");
+        if (c.control != nullptr) fakeSetFile("CLAYV.CTL", c.control);
+        fakeSetFile("RANKS.CLV", rankingsOfThree);
+        EXPECT_EQ(run({"/BULLETIN"}), 0);
+        EXPECT_EQ(fakeFile("RANKS.HTM"), pageOf(threePlayers, 3, c.board)) << c.board;
+        bool named = fakeFile("RANKS.HTM").find("<p class=\"board-name\">THE_PIT</p>") != std::string::npos;
+        EXPECT_EQ(named, *c.board != 0) << c.board;
+    }
+    bulletinSetBoardName("");
+}
+
 TEST_F(GameBulletinFiles, TheSwitchWritesAllFourIntoTheDoorFolderOrTheFolderGiven) {
     fakeSetFile("RANKS.CLV", rankingsOfThree);
     EXPECT_EQ(run({"/bulletin"}), 0);
@@ -206,7 +231,7 @@ TEST_F(GameBulletinFiles, TheSwitchFailsWithTheFileErrorCodeAndAMessage) {
         const char* message;
     } cases[] = {
         {nullptr, 0, 2, "rangedoor: can't read RANKS.CLV (error 2)\n"},
-        {"x\r\n", 0, 106, "rangedoor: RANKS.CLV line 1: the score \"x\" is not a whole number (error 106)\n"},
+        {"x\r\n", 0, 106, "rangedoor: RANKS.CLV line 1: the score is not a whole number (error 106)\n"},
         {"", 101, 101, "rangedoor: can't write out/RANKS.ASC; the old file is unchanged (error 101)\n"},
     };
     for (const Case& c : cases) {

@@ -1,12 +1,14 @@
-#include "game/gameFlow.h"
-
-#include <algorithm>
-
+#include "codec/textUtil.h"
 #include "door/io/doorOutput.h"
 #include "door/startup/doorStartup.h"
+#include "game/gameFlow.h"
+#include "game/rangedoorStart.h"
 #include "game/screenText.h"
 #include "gameFixture.h"
 #include "platform/fake/fakeNodeWatch.h"
+
+#include <algorithm>
+
 
 struct NameCase {
     const char* given;
@@ -113,13 +115,9 @@ TEST(GameEndToEnd, ALocalGameFromStartToFarewell) {
     script.keys("kkk");   // end of level, final score, rankings
     script.key('n');
 
+    // As main runs it.
     int code = exitCodeOf([] {
-        doorInit("CLAYV.CTL");
-        doorState.programName = "ClayVorantis";
-        doorState.graphicsLevel = 3;
-        doorSetBackground(0);
-        doorSetForeground(3);
-        doorState.morePromptOn = false;
+        rangedoorStart();
         runGame();
     });
     EXPECT_EQ(code, 0);
@@ -132,9 +130,10 @@ TEST(GameEndToEnd, ALocalGameFromStartToFarewell) {
               "20000\r\nAnn Smith\r\nGood Shot\r\n15000\r\nOrvel Varne\r\nShows Potential\r\n1000\r\nBo\r\nChump\r\n");
     EXPECT_EQ(columnOf(6, "Thanks for playing Clayvorantis Orvel Varne"), 20);
     EXPECT_EQ(fake.locksHeld, 0);
-    // What the sysop's console was told the game was doing, in order.
+    // What the sysop's console was told the game was doing, in order: from
+    // the start, before the game has named anything, to the farewell.
     const std::vector<std::string> doing = {
-        "intro", "rankings", "choosing the start level", "level 1, round 1", "level 1, round 2",
+        "", "intro", "rankings", "choosing the start level", "level 1, round 1", "level 1, round 2",
         "level 1, round 3", "level 1, round 4", "level 1, round 5", "level 2, round 1"};
     ASSERT_GE(fakeWatch.activities.size(), doing.size() + 3);
     EXPECT_TRUE(std::equal(doing.begin(), doing.end(), fakeWatch.activities.begin()));

@@ -132,8 +132,71 @@ TEST_F(GameHallOfFame, AResetThatCannotBeMadeChangesNothing) {
     fakeSetFile("RANKS.CLV", "12a\r\n");
     rankingsReset(LogDateTime{2026, 12, 25, 9, 0, 0}, "2026-12-25", false, outcome);
     EXPECT_EQ(outcome.error, rankErrorBadScore);
-    EXPECT_EQ(outcome.reason, "RANKS.CLV line 1: the score \"12a\" is not a whole number");
+    EXPECT_EQ(outcome.reason, "RANKS.CLV line 1: the score is not a whole number");
     EXPECT_EQ(fakeFile("FAME.CLV"), twoPeriodsText);
+}
+
+// FAME.CLV written but RANKS.CLV not replaced: the hall of fame is put back,
+// so "nothing was reset" is true and a retry closes the period once. Where
+// the hall of fame cannot be put back either (the disk filled up), the
+// sysop is told so, and the retry empties RANKS.CLV without a second period.
+TEST_F(GameHallOfFame, AHalfResetIsPutBackOrFinishedOnceOnRetry) {
+    const std::string ranks = rankFile(numberedPlayers(3));
+    const std::string closed = "2026-12-25\r\n2026-12-25\r\n3\r\n" + ranks + twoPeriodsText.substr(12);
+    fakeSetFile("RANKS.CLV", ranks);
+    fakeSetFile("FAME.CLV", twoPeriodsText);
+    fake.replaceErrors["RANKS.CLV"] = fileErrorAccessDenied;
+    ResetOutcome outcome;
+    rankingsReset(LogDateTime{2026, 12, 25, 9, 0, 0}, "2026-12-25", false, outcome);
+    EXPECT_EQ(outcome.error, fileErrorAccessDenied);
+    EXPECT_FALSE(outcome.halfDone);
+    EXPECT_EQ(outcome.reason, "RANKS.CLV cannot be written: access denied (error 5)");
+    EXPECT_EQ(fakeFile("FAME.CLV"), twoPeriodsText);
+    EXPECT_EQ(fakeFile("RANKS.CLV"), ranks);
+    fake.replaceErrors.clear();
+    rankingsReset(LogDateTime{2026, 12, 25, 9, 0, 0}, "2026-12-25", false, outcome);
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_EQ(fakeFile("FAME.CLV"), closed);
+
+    fakeSetFile("RANKS.CLV", ranks);
+    fakeSetFile("FAME.CLV", twoPeriodsText);
+    fake.replacesUntilFull = 2;
+    rankingsReset(LogDateTime{2026, 12, 25, 9, 0, 0}, "2026-12-25", false, outcome);
+    EXPECT_EQ(outcome.error, fileErrorWrite);
+    EXPECT_TRUE(outcome.halfDone);
+    EXPECT_EQ(outcome.reason,
+              "RANKS.CLV cannot be written: write error or disk full (error 101); FAME.CLV holds the closed period "
+              "and cannot be put back: write error or disk full (error 101)");
+    EXPECT_EQ(fakeFile("FAME.CLV"), closed);
+    EXPECT_EQ(fakeFile("RANKS.CLV"), ranks);
+    fake.replacesUntilFull = 0;
+    rankingsReset(LogDateTime{2026, 12, 25, 9, 0, 0}, "2026-12-25", false, outcome);
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.players, 3u);
+    EXPECT_EQ(fakeFile("FAME.CLV"), closed);
+    EXPECT_EQ(fakeFile("RANKS.CLV"), "");
+}
+
+// A period start on a day to come (written under a clock once set wrong) is
+// told in the log and replaced by the real period's, which the next period's
+// first game closes as usual.
+TEST_F(GameHallOfFame, APeriodStartInTheFutureIsToldAndEndsAtTheNextRealPeriod) {
+    doorState.rankingsReset = resetWeekly;
+    const std::string ranks = rankFile(numberedPlayers(3));
+    fakeSetFile("RANKS.CLV", ranks);
+    fakeSetFile("FAME.CLV", "2031-01-06\r\n");
+    setNow(2026, 12, 25, 9, 0);
+    rankingsResetIfDue();
+    EXPECT_EQ(fakeFile("RANKS.CLV"), ranks);
+    EXPECT_EQ(fakeFile("FAME.CLV"), "2026-12-21\r\n");
+    EXPECT_NE(fakeFile("CLAYV.LOG").find("FAME.CLV said the period began 2031-01-06, a day still to come (a clock "
+                                         "once set wrong): the period is taken to begin 2026-12-21"),
+              std::string::npos)
+        << fakeFile("CLAYV.LOG");
+    setNow(2026, 12, 28, 9, 0);
+    rankingsResetIfDue();
+    EXPECT_EQ(fakeFile("RANKS.CLV"), "");
+    EXPECT_EQ(fakeFile("FAME.CLV"), "2026-12-28\r\n2026-12-28\r\n3\r\n" + ranks);
 }
 
 TEST_F(GameHallOfFame, TwoNodesAtTheTurnOfTheMonthMakeOneReset) {
@@ -210,4 +273,18 @@ TEST_F(GameHallOfFame, TheGameShowsThePeriodsAfterTheRankingsOrItsWinnerInTheInt
         EXPECT_EQ(welcome.find("Last champion: Ann Smith, 61000 points (2026-12-01)") != std::string::npos,
                   shown == hallOfFameInIntro);
     }
+
+    // A hand-made closing day of 300 characters shows its first ten, so
+    // every line keeps to the screen.
+    resetGame();
+    fakeSetFile("FAME.CLV", "2026-12-01\r\n2026-12-01" + std::string(290, 'x') + "\r\n1\r\n61000\r\nAnn\r\nRinger\r\n");
+    fakeKeyAt(secs(1), 'k');
+    showHallOfFame();
+    writeHallOfFameIntroLine();
+    size_t start = 0;
+    for (size_t end = fake.lineOutput.find("\r\n"); end != std::string::npos;
+         start = end + 2, end = fake.lineOutput.find("\r\n", start)) {
+        EXPECT_LE(end - start, 80u) << fake.lineOutput.substr(start, end - start);
+    }
+    EXPECT_NE(fake.lineOutput.find("  Closed 2026-12-01\r\n"), std::string::npos);
 }

@@ -115,6 +115,32 @@ TEST(GameIdle, EveryWaitForTheCallerWarnsAndEndsAtItsLimit) {
     }
 }
 
+// A caller (or a script) that sends F5 every 50 seconds, with STATUS OFF so
+// no time limit runs: F5 gives the game no key, so it is no activity, and
+// every kind of wait still ends at the idle limit, counted from its start.
+TEST(GameIdle, AKeyTheGameDropsKeepsNoWaitAlive) {
+    const struct {
+        const char* name;
+        void (*wait)();
+    } waits[] = {{"hit any key", hitAnyKey}, {"the start level's line", chooseStartLevel},
+                 {"the More prompt", moreThanAScreenOfLines}};
+    const std::string ending = "You have been idle for too long.  Ending program...\r\n";
+    for (const auto& w : waits) {
+        SCOPED_TRACE(w.name);
+        resetGame();
+        doorState.statusLineOn = false;
+        gameState.playerName = "Jane Doe";
+        for (int64_t at = secs(50); at < secs(900); at += secs(50)) {
+            for (char byte : std::string("\x1b[15~")) fakeLineAt(at, static_cast<uint8_t>(byte));
+        }
+        EXPECT_EQ(exitCodeOf(w.wait), 0);
+        size_t endAt = fake.lineOutput.find(ending);
+        ASSERT_NE(endAt, std::string::npos);
+        EXPECT_GE(sentAt(endAt), secs(300));
+        EXPECT_LE(sentAt(endAt), secs(300) + ms(40));
+    }
+}
+
 struct IdleWordCase {
     const char* line;
     int16_t warn, end;  // as read; -1: the value stops start-up
@@ -124,7 +150,7 @@ TEST(GameIdle, TheIdleWordsAndTheirLimits) {
     const IdleWordCase cases[] = {
         {"QUIET", 3, 5},          {"IDLEWARN 10", 10, 5},  {"idleend 30", 3, 30}, {"IDLEWARN 0", 0, 5},
         {"IDLEEND 32767", 3, 32767}, {"IDLEEND 0", -1, -1}, {"IDLEEND -1", -1, -1}, {"IDLEWARN -2", -1, -1},
-        {"IDLEEND 32768", -1, -1}, {"IDLEEND five", -1, -1}, {"IDLEWARN", -1, -1},
+        {"IDLEEND 32768", -1, -1}, {"IDLEEND five", -1, -1}, {"IDLEWARN", -1, -1}, {"IDLEEND 2 3", -1, -1},
     };
     for (const IdleWordCase& c : cases) {
         SCOPED_TRACE(c.line);

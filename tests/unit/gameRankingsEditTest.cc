@@ -48,6 +48,35 @@ TEST(GameRankingsEdit, EachChangeFallsOnTheNamedPlayerInTheFileAsItIsNow) {
     }
 }
 
+// Two players of one name: the change falls on the place the sysop chose,
+// found again by its name and score when a save moved it meanwhile.
+TEST(GameRankingsEdit, OfTwoPlayersOfOneNameTheChosenPlaceIsChanged) {
+    const std::vector<RankEntry> twoAls = {{60000, "Al", "Ringer"}, {30000, "Bo", "Good Shot"}, {500, "Al", "Chump"}};
+    const struct {
+        const char* what;
+        std::vector<RankEntry> file;
+        RankEdit edit;
+        std::vector<RankEntry> after;
+    } cases[] = {
+        {"the place as seen", twoAls, {RankEditKind::remove, "Al", "", 0, 2, 500},
+         {{60000, "Al", "Ringer"}, {30000, "Bo", "Good Shot"}}},
+        {"the first of them", twoAls, {RankEditKind::rename, "Al", "Alan", 0, 0, 60000},
+         {{60000, "Alan", "Ringer"}, {30000, "Bo", "Good Shot"}, {500, "Al", "Chump"}}},
+        {"moved down by a new player", {{70000, "Eve", "Ringer"}, twoAls[0], twoAls[1], twoAls[2]},
+         {RankEditKind::setScore, "Al", "", 40000, 2, 500},
+         {{70000, "Eve", "Ringer"}, {60000, "Al", "Ringer"}, {40000, "Al", "Good Shot"}, {30000, "Bo", "Good Shot"}}},
+    };
+    for (const auto& c : cases) {
+        resetGame();
+        fakeSetFile("RANKS.CLV", rankFile(c.file));
+        std::vector<RankEntry> entries;
+        std::string reason;
+        int error = -1;
+        EXPECT_EQ(rankingsApplyEdit(c.edit, entries, reason, error), RankEditOutcome::done) << c.what;
+        EXPECT_EQ(fakeFile("RANKS.CLV"), rankFile(c.after)) << c.what;
+    }
+}
+
 TEST(GameRankingsEdit, WhatANodeSavedSinceTheListWasShownIsKept) {
     resetGame();
     // The sysop saw four players; meanwhile a node saved a new player and a

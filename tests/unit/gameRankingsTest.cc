@@ -127,15 +127,15 @@ struct LoadFailureCase {
 TEST_F(GameRankings, LoadFailuresTellTheCallerAndTheSysopWhereAndWhat) {
     const LoadFailureCase cases[] = {
         {nullptr, 0, 2, "RANKS.CLV: file not found (error 2)"},
-        {"12a\r\nAnn\r\nChump\r\n", 0, 106, "RANKS.CLV line 1: the score \"12a\" is not a whole number"},
+        {"12a\r\nAnn\r\nChump\r\n", 0, 106, "RANKS.CLV line 1: the score is not a whole number"},
         {"100\r\nAnn\r\nChump\r\nAnn again\r\nBo\r\nChump\r\n", 0, 106,
-         "RANKS.CLV line 4: the score \"Ann\" is not a whole number"},
-        {"-\r\nAnn\r\nChump\r\n", 0, 106, "RANKS.CLV line 1: the score \"-\" is not a whole number"},
+         "RANKS.CLV line 4: the score is not a whole number"},
+        {"-\r\nAnn\r\nChump\r\n", 0, 106, "RANKS.CLV line 1: the score is not a whole number"},
         {"1\nA\nB\n\n\r\n2147483648\r\nAnn\r\nChump\r\n", 0, 106,
-         "RANKS.CLV line 6: the score \"2147483648\" is out of range (-2147483648 to 2147483647)"},
+         "RANKS.CLV line 6: the score is out of range (-2147483648 to 2147483647)"},
         {"12345678901234567890\r\nAnn\r\n", 0, 106,
-         "RANKS.CLV line 1: the score \"12345678901234567890\" is out of range (-2147483648 to 2147483647)"},
-        {"\x9b\xff\x01\x1b[31m\r\n", 0, 106, "RANKS.CLV line 1: the score \"\x9b\xff[31m\" is not a whole number"},
+         "RANKS.CLV line 1: the score is out of range (-2147483648 to 2147483647)"},
+        {"\x9b\xff\x01\x1b[31m\r\n", 0, 106, "RANKS.CLV line 1: the score is not a whole number"},
         {"", 100, 100, "RANKS.CLV: read error (error 100)"},
     };
     for (const LoadFailureCase& c : cases) {

@@ -1,14 +1,10 @@
 #include "game/shootingRound.h"
 
+#include "game/numberLines.h"
 #include "gameFixture.h"
 
-static const std::string lines[5] = {
-    "---------1---------2---------3---------4---------5---------6---------7---------",
-    "---------I---------I---------I---------I---------I---------I---------I---------",
-    "-   -    1    -    2    -    3    -    4    -    5    -    6    -    7    -   -",
-    "-        1         2         3         4         5         6         7        -",
-    "-        I         I         I         I         I         I         I        -",
-};
+static const std::string lines[numberLineCount] = {numberLines[0], numberLines[1], numberLines[2], numberLines[3],
+                                                   numberLines[4]};
 
 static const RoundPlan missed{1, 1, -1, 0};
 

@@ -1,4 +1,4 @@
-#include "console/textUtil.h"
+#include "codec/textUtil.h"
 
 #include <gtest/gtest.h>
 

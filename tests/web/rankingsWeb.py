@@ -7,19 +7,29 @@
       the fixture's players.
   rankingsWeb.py browser RANGEDOOR FIXTURE OUTDIR
       the same RANKS.HTM opened in headless chromium: its DOM shows every
-      row in order, with no script and nothing loaded from elsewhere; a
-      screenshot at a phone's and at a desktop's width is saved in OUTDIR.
-      Ends with 77 (skipped) where no browser can start.
+      row in order, with no script and nothing loaded from elsewhere; laid
+      out at a phone's and at a desktop's width (read back through the
+      browser's debugging pipe), every row of the rankings and of the hall
+      of fame is there, each column's cells start at one x in all the
+      tables, and nothing is wider than the screen; a screenshot at each
+      width is saved in OUTDIR. Ends with 77 (skipped) where no browser can
+      start.
+
+The fixture's folder holds RANKS.CLV and beside it FAME.CLV (the hall of
+fame) and CLAYV.CTL (the board's name).
 """
+import fcntl
 import html.parser
 import json
 import os
 import re
+import select
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 SKIPPED = 77
 
@@ -32,6 +42,14 @@ EXPECTED = [
     (5, 0, "BACK\\SLASH", "Chump"),
     (6, -20, "&amp; </td><tr>", "Chump"),
 ]
+# The fixture's hall of fame: each closed period's players, newest first.
+EXPECTED_FAME = [
+    [(1, 12000, "ANNIE OAKLEY", "Shows Potential"), (2, 800, "BUFFALO BILL CODY THE SECOND O", "Chump"),
+     (3, -5, "X", "Chump")],
+    [],
+]
+BOARD = "DARK_CELLAR"
+SCREENS = (("phone", 390, 844), ("desktop", 1280, 800))
 
 
 def fail(message):
@@ -41,6 +59,8 @@ def fail(message):
 
 def write_files(rangedoor, fixture, folder):
     shutil.copy(fixture, os.path.join(folder, "RANKS.CLV"))
+    for beside in ("FAME.CLV", "CLAYV.CTL"):
+        shutil.copy(os.path.join(os.path.dirname(fixture), beside), os.path.join(folder, beside))
     done = subprocess.run([rangedoor, "/BULLETIN"], cwd=folder, stdin=subprocess.DEVNULL,
                           capture_output=True, text=True, timeout=60)
     if done.returncode != 0:
@@ -146,6 +166,151 @@ def run_browser(browser, profile, arguments):
         return None
 
 
+# What the browser laid out, asked through its debugging pipe (the page
+# itself runs no script): each table's rows as cell texts with the x where
+# each cell starts, the board's name, and how wide the page is drawn.
+LAYOUT = r"""(() => {
+  if (document.readyState !== 'complete' || !document.documentElement)
+    return JSON.stringify({ready: document.readyState, tables: []});
+  const tables = [...document.querySelectorAll('table')].map(table =>
+    [...table.rows].map(row => [...row.cells].map(cell =>
+      [cell.textContent, cell.getBoundingClientRect().left])));
+  const board = document.querySelector('.board-name');
+  return JSON.stringify({tables, board: board ? board.textContent : null,
+    wide: document.documentElement.scrollWidth, screen: window.innerWidth,
+    face: getComputedStyle(document.querySelector('td') || document.body).fontFamily,
+    ready: document.readyState});
+})()"""
+
+
+class DebugPipe:
+    """Chromium's DevTools protocol over --remote-debugging-pipe: messages
+    are JSON ended by a NUL, read on descriptor 4 and written on 3."""
+
+    def __init__(self, browser, profile, page, width, height):
+        to_browser, self.out = os.pipe()
+        self.inp, from_browser = os.pipe()
+
+        def descriptors():
+            high_in = fcntl.fcntl(to_browser, fcntl.F_DUPFD, 10)
+            high_out = fcntl.fcntl(from_browser, fcntl.F_DUPFD, 10)
+            os.dup2(high_in, 3)
+            os.dup2(high_out, 4)
+
+        command = [browser, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                   "--disable-component-update", "--disable-sync", "--hide-scrollbars",
+                   "--user-data-dir=" + profile, "--remote-debugging-pipe",
+                   "--window-size=%d,%d" % (width, height), page]
+        if os.geteuid() == 0:
+            command.append("--no-sandbox")
+        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, preexec_fn=descriptors, pass_fds=(3, 4))
+        os.close(to_browser)
+        os.close(from_browser)
+        self.buffer, self.next_id = b"", 0
+
+    def call(self, method, params=None, session=None, seconds=30):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = session
+        os.write(self.out, json.dumps(message).encode() + b"\0")
+        deadline = time.monotonic() + seconds
+        while True:
+            while b"\0" in self.buffer:
+                raw, self.buffer = self.buffer.split(b"\0", 1)
+                answer = json.loads(raw)
+                if answer.get("id") == self.next_id:
+                    if "error" in answer:
+                        fail("the browser refused %s: %s" % (method, answer["error"]))
+                    return answer["result"]
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.inp], [], [], left)[0]:
+                fail("the browser did not answer %s" % method)
+            chunk = os.read(self.inp, 65536)
+            if not chunk:
+                fail("the browser closed its debugging pipe at %s" % method)
+            self.buffer += chunk
+
+    def close(self):
+        try:
+            self.call("Browser.close", seconds=5)
+        except SystemExit:
+            pass
+        os.close(self.out)
+        os.close(self.inp)
+        try:
+            self.process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def laid_out(browser, profile, page, width, height):
+    pipe = DebugPipe(browser, profile, page, width, height)
+    try:
+        targets = pipe.call("Target.getTargets")["targetInfos"]
+        pages = [t for t in targets if t["type"] == "page"]
+        if not pages:
+            fail("the browser opened no page")
+        session = pipe.call("Target.attachToTarget", {"targetId": pages[0]["targetId"], "flatten": True})["sessionId"]
+        # A headless window is at least 500 px wide: the phone's screen is
+        # set as the page's viewport.
+        pipe.call("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False}, session)
+        deadline = time.monotonic() + 30
+        while True:
+            done = pipe.call("Runtime.evaluate", {"expression": LAYOUT, "returnByValue": True}, session)
+            if "exceptionDetails" in done or "value" not in done["result"]:
+                fail("the layout could not be read: %s" % done)
+            layout = json.loads(done["result"]["value"])
+            if layout["ready"] == "complete" and layout["tables"]:
+                return layout
+            if time.monotonic() > deadline:
+                fail("the page did not finish loading: %s" % layout["ready"])
+            time.sleep(0.1)
+    finally:
+        pipe.close()
+
+
+def check_layout(browser, profile, page, name, width, height):
+    layout = laid_out(browser, profile, page, width, height)
+    where = "at %s width (%d px)" % (name, width)
+    if layout["screen"] != width:
+        fail("%s the browser's screen is %s px" % (where, layout["screen"]))
+    if layout["wide"] > width:
+        fail("%s the page is %s px wide" % (where, layout["wide"]))
+    if layout["board"] != BOARD:
+        fail("%s the board's name is %r" % (where, layout["board"]))
+    if "monospace" not in layout["face"]:
+        fail("%s the cells are set in %s" % (where, layout["face"]))
+    tables = layout["tables"]
+    if len(tables) != 1 + len(EXPECTED_FAME):
+        fail("%s %d tables" % (where, len(tables)))
+    for table, players in zip(tables, [EXPECTED] + EXPECTED_FAME):
+        shown = [tuple(text for text, _ in row) for row in table[1:]]
+        wanted = [tuple(str(value) for value in player) for player in players]
+        if shown != wanted:
+            fail("%s a table's rows differ:\n  %s\nexpected\n  %s" % (where, shown, wanted))
+    # One grid: the heads and every row of every table start each column at
+    # the same x.
+    columns = {}
+    for table in tables:
+        for row in table:
+            if len(row) != 4:
+                fail("%s a row of %d cells: %s" % (where, len(row), row))
+            for index, (_, left) in enumerate(row):
+                columns.setdefault(index, []).append(left)
+    for index, lefts in sorted(columns.items()):
+        if max(lefts) - min(lefts) > 0.5:
+            fail("%s column %d starts at x %s" % (where, index + 1, sorted(set(lefts))))
+    starts = [columns[index][0] for index in range(4)]
+    if starts != sorted(starts) or len(set(starts)) != 4:
+        fail("%s the columns start at %s" % (where, starts))
+    print("rankings web: at %s width the %d tables' %d rows keep one grid, columns at x %s" %
+          (name, len(tables), sum(len(t) for t in tables), [round(x, 1) for x in starts]))
+
+
 def png_size(path):
     with open(path, "rb") as png:
         head = png.read(24)
@@ -174,13 +339,16 @@ def check_browser(rangedoor, fixture, outdir):
         reader = PageReader()
         reader.feed(done.stdout.decode("utf-8"))
         expected = [tuple(str(value) for value in row) for row in EXPECTED]
+        expected += [tuple(str(value) for value in row) for period in EXPECTED_FAME for row in period]
         if reader.rows != expected:
             fail("the browser's rows differ:\n  %s\nexpected\n  %s" % (reader.rows, expected))
         if reader.scripts or reader.loads:
             fail("the page runs or loads something: %d scripts, %s" % (reader.scripts, reader.loads))
         if not reader.viewport:
             fail("the page has no viewport for phones")
-        for name, width, height in (("phone", 390, 844), ("desktop", 1280, 800)):
+        for name, width, height in SCREENS:
+            check_layout(browser, profile, page, name, width, height)
+        for name, width, height in SCREENS:
             shot = os.path.join(outdir, "RANKS-%s.png" % name)
             if os.path.exists(shot):
                 os.remove(shot)
