@@ -25,7 +25,11 @@ static void continuePrompt() {
     waitKeyIdleGuarded();
 }
 
+// Each screen is a batch, its prompt's wait within it: the screen leaves in
+// one write (two for the welcome, which pauses halfway) before the door
+// waits for the key.
 static void showWelcome() {
+    doorBatchBegin();
     doorClearScreen();
     writeBlankLines(3);
     writeCentred("Quorvane Computer Systems welcomes you to");
@@ -45,9 +49,11 @@ static void showWelcome() {
         writeBlankLines(4);
     }
     continuePrompt();
+    doorBatchEnd();
 }
 
 static void showInstructions() {
+    doorBatchBegin();
     doorClearScreen();
     writeBlankLines(1);
     writeCentred("  This game is a simulation of shooting clay pigeons. ");
@@ -70,6 +76,7 @@ static void showInstructions() {
     doorWriteLine("  After every 5 levels, the number line gets a little harder.");
     writeBlankLines(1);
     continuePrompt();
+    doorBatchEnd();
 }
 
 struct TitleRow {
@@ -89,6 +96,7 @@ static const TitleRow titleRows[] = {
 };
 
 static void showScoring() {
+    doorBatchBegin();
     doorClearScreen();
     writeBlankLines(1);
     doorWriteLine("           The scoring goes as follows: ");
@@ -98,6 +106,7 @@ static void showScoring() {
     for (const TitleRow& row : titleRows) doorWriteLine(row.leadIn + numberText(row.score) + row.tail);
     writeBlankLines(1);
     continuePrompt();
+    doorBatchEnd();
 }
 
 void showIntroScreens() {
@@ -110,8 +119,10 @@ void showIntroScreens() {
 // Y or N as typed; every other key is dropped and the wait starts afresh.
 static char playAgainAnswer() {
     doorSetActivity("play again?");
+    doorBatchBegin();
     writeBlankLines(1);
     doorWrite("  Play again (y/n) --> ");
+    doorBatchEnd();
     for (;;) {
         uint8_t key = waitKeyIdleGuarded();
         char answer = yesNoAnswer(key);

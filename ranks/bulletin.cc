@@ -68,8 +68,7 @@ static BulletinLine rankLine(int place, const RankEntry& entry) {
 // no period has closed.
 static const size_t fameShownPeriods = 10;
 
-static void addHallOfFame(std::vector<BulletinLine>& lines) {
-    std::vector<HallOfFamePeriod> periods = hallOfFameRead();
+static void addHallOfFame(std::vector<BulletinLine>& lines, const std::vector<HallOfFamePeriod>& periods) {
     if (periods.empty()) return;
     lines.push_back({});
     lines.push_back(centred(colourSubheading, "Hall of Fame"));
@@ -108,7 +107,8 @@ static void addLeague(std::vector<BulletinLine>& lines, const std::string& leagu
     if (rows.empty()) lines.push_back({{colourPlace, "  No board of the league has sent its scores yet."}});
 }
 
-static std::vector<BulletinLine> bulletinLines(const RankEntry* entries, int count) {
+static std::vector<BulletinLine> bulletinLines(const RankEntry* entries, int count,
+                                               const std::vector<HallOfFamePeriod>& hallOfFame) {
     std::vector<BulletinLine> lines;
     lines.push_back({});
     lines.push_back(centred(colourHeading, "Clayvorantis"));
@@ -118,7 +118,7 @@ static std::vector<BulletinLine> bulletinLines(const RankEntry* entries, int cou
     lines.push_back({{colourRule, "  -----    -----     ----                          -----"}});
     for (int i = 0; i < count; ++i) lines.push_back(rankLine(i + 1, entries[i]));
     if (count == 0) lines.push_back({{colourPlace, "  No one has played yet."}});
-    addHallOfFame(lines);
+    addHallOfFame(lines, hallOfFame);
     std::string leagueName;
     std::vector<LeagueRow> leagueRows = leagueTopRows(leagueShownRows, leagueName);
     addLeague(lines, leagueName, leagueRows);
@@ -143,10 +143,11 @@ static void trimEnd(BulletinLine& line) {
 // Both files are one rendering of the lines: the ANSI file sends a colour
 // only where it changes and starts and ends in the terminal's default
 // colours; the plain file leaves the colours out.
-static std::string rendered(const RankEntry* entries, int count, bool coloured) {
+static std::string rendered(const RankEntry* entries, int count, const std::vector<HallOfFamePeriod>& hallOfFame,
+                            bool coloured) {
     std::string out = coloured ? colourReset : "";
     std::string current = colourReset;
-    for (BulletinLine& line : bulletinLines(entries, count)) {
+    for (BulletinLine& line : bulletinLines(entries, count, hallOfFame)) {
         trimEnd(line);
         for (const BulletinCell& cell : line) {
             if (coloured && cell.colour != current) out += cell.colour;
@@ -158,9 +159,13 @@ static std::string rendered(const RankEntry* entries, int count, bool coloured) 
     return coloured ? out + colourReset : out;
 }
 
-std::string bulletinPlainText(const RankEntry* entries, int count) { return rendered(entries, count, false); }
+std::string bulletinPlainText(const RankEntry* entries, int count) {
+    return rendered(entries, count, hallOfFameRead(), false);
+}
 
-std::string bulletinAnsiText(const RankEntry* entries, int count) { return rendered(entries, count, true); }
+std::string bulletinAnsiText(const RankEntry* entries, int count) {
+    return rendered(entries, count, hallOfFameRead(), true);
+}
 
 static std::string pathIn(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
@@ -182,8 +187,8 @@ static std::vector<BulletinFile> bulletinFiles(const RankEntry* entries, int cou
     LogDateTime now{};
     logDateTimeNow(now);
     std::vector<BulletinFile> files{
-        {bulletinPlainName, bulletinPlainText(entries, count)},
-        {bulletinAnsiName, bulletinAnsiText(entries, count)},
+        {bulletinPlainName, rendered(entries, count, hallOfFame, false)},
+        {bulletinAnsiName, rendered(entries, count, hallOfFame, true)},
         {rankingsPageName, rankingsPageText(entries, count, hallOfFame, bulletinBoard, now, systemVersion)},
         {rankingsJsonName, rankingsJsonText(entries, count, hallOfFame, now, systemVersion)}};
     std::string leagueName;
@@ -209,8 +214,8 @@ int bulletinWrite(const std::string& folder, const RankEntry* entries, int count
 }
 
 // A file that cannot be replaced keeps its old contents, and the log says so.
-static int refreshOne(const char* name, const std::string& contents) {
-    int error = fileReplace(name, contents);
+static int refreshOne(FolderListing& folder, const char* name, const std::string& contents) {
+    int error = fileReplace(folder, name, contents);
     if (error != 0) {
         doorLogEvent(std::string(name) + ": cannot be written, " + doorLogFileError(error) + "; the old bulletin is kept");
     }
@@ -218,13 +223,18 @@ static int refreshOne(const char* name, const std::string& contents) {
 }
 
 int bulletinRefresh(const RankEntry* entries, int count) {
-    const std::vector<HallOfFamePeriod> hallOfFame = hallOfFameRead();
+    FolderListing folder;
+    return bulletinRefresh(folder, entries, count);
+}
+
+int bulletinRefresh(FolderListing& folder, const RankEntry* entries, int count) {
+    const std::vector<HallOfFamePeriod> hallOfFame = hallOfFameRead(folder);
     int error = 0;
     for (const BulletinFile& file : bulletinFiles(entries, count, hallOfFame)) {
         // Replacements that a killed save interrupted; the caller holds the lock.
-        fileRemoveLeftovers(file.name);
-        if (!fileCanRead(file.name)) continue;
-        int fileError = refreshOne(file.name, file.contents);
+        fileRemoveLeftovers(folder, file.name);
+        if (!fileCanRead(folder, file.name)) continue;
+        int fileError = refreshOne(folder, file.name, file.contents);
         if (error == 0) error = fileError;
     }
     return error;
@@ -240,13 +250,14 @@ void bulletinCommand(const std::string& folder) {
     FileLock lock{};
     int error = fileLock(rankingsFileName, lock);
     if (error != 0) fail("can't lock the door folder", error);
+    FolderListing doorFolder;
     RankFile file;
-    rankFileRead(file, false);
+    rankFileRead(doorFolder, file, false);
     error = file.error;
     size_t held = file.entries.size();
     int count = held < static_cast<size_t>(rankCapacity) ? static_cast<int>(held) : rankCapacity;
     std::string failedName;
-    const std::vector<HallOfFamePeriod> hallOfFame = hallOfFameRead();
+    const std::vector<HallOfFamePeriod> hallOfFame = hallOfFameRead(doorFolder);
     if (error == 0) error = bulletinWrite(folder, file.entries.data(), count, hallOfFame, failedName);
     fileUnlock(lock);
     if (error != 0 && failedName.empty()) {

@@ -8,6 +8,7 @@
 #include "door/startup/doorCallerLine.h"
 #include "door/startup/doorDoor32.h"
 #include "door/startup/doorDropOpen.h"
+#include "door/startup/doorStartFolder.h"
 #include "door/startup/doorStartupFailure.h"
 #include "door/state/doorExitCodes.h"
 #include "door/state/doorLocal.h"
@@ -71,7 +72,7 @@ static std::string lowerCase(const std::string& text) {
 static std::string fileInFolder(const std::string& folder, const std::string& name) {
     std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     for (const std::string& form : {name, upperCase(name), lowerCase(name)}) {
-        if (fileCanRead(prefix + form)) return prefix + form;
+        if (fileCanRead(doorStartFolder, prefix + form)) return prefix + form;
     }
     return prefix + name;
 }
@@ -81,7 +82,7 @@ DoorDropFileChoice doorChooseDropFile(uint8_t bbsType, const std::string& node, 
     uint8_t named = typeForName(upperCase(ownName(path)), bbsType);
     if (named != bbsTypeNone) return {named, path};
     if (bbsType == bbsTypeNone) return {bbsTypeNone, ""};
-    if (fileCanRead(path)) return {bbsType, path};
+    if (fileCanRead(doorStartFolder, path)) return {bbsType, path};
     // The first parameter's own rule holds in a folder too.
     if (bbsType == bbsTypeDorinfo && !doorNodeStaysInFolder(node)) return {bbsType, doorDorinfoName(node)};
     return {bbsType, fileInFolder(path, standardName(bbsType, node))};
