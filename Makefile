@@ -8,7 +8,7 @@ PLAY       := play
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all play test screenshots bench bench-build bench-gate clean fuzz-smoke fuzz-long install uninstall package programs
+.PHONY: all play test screenshots bench bench-build bench-gate bench-league clean fuzz-smoke fuzz-long install uninstall package programs
 
 # A plain build only warns: warnings are errors in make test's build (and CI).
 all:
@@ -53,10 +53,15 @@ screenshots:
 BENCH_FLAGS = $(shell echo | $${CXX:-c++} -Werror -Wno-error=restrict -x c++ -fsyntax-only - 2>/dev/null && echo -Wno-error=restrict)
 bench-build:
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLAYV_TESTS=OFF "-DCMAKE_CXX_FLAGS=$(BENCH_FLAGS)" >/dev/null
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target rangedoor ctledit bench_door
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target rangedoor ctledit bench_door bench_league
 
 bench: bench-build
 	$(BENCH_BUILD)/bench_door $(BENCH_BUILD)/rangedoor
+	$(BENCH_BUILD)/bench_league
+
+# The league at 10, 100 and 1,000 boards alone (a few seconds).
+bench-league: bench-build
+	$(BENCH_BUILD)/bench_league
 
 # The benchmark's quick pass (about a minute): fails when the waits cost more
 # than a blocked wait or the 2 ms line strays from its reference.

@@ -141,6 +141,7 @@ static int callerChooseStopChar(CallerSet& set, const Caller& c) {
 
 static void callerSendNow(Caller& c, const std::string& key, int64_t nowUs) {
     if (c.proc.caller.fd < 0) return;
+    if (c.recordTrace) c.keysSent.push_back({nowUs, key});
     ssize_t n = benchLineIsSocket(c.line) ? send(c.proc.caller.fd, key.data(), key.size(), MSG_NOSIGNAL)
                                                : write(c.proc.caller.fd, key.data(), key.size());
     (void)n;
@@ -175,6 +176,7 @@ static void callerAdvance(CallerSet& set, Caller& c, int64_t nowUs) {
     if (at == std::string::npos) return;
     c.searchFrom = at + st.waitText.size();
     c.moreFrom = std::max(c.moreFrom, c.searchFrom);
+    if (c.step == 0) c.firstPromptCpuSeconds = benchCpuSeconds(c.proc.pid);
     // At a prompt the door waits for the key, so its peak so far can be read
     // without racing its end.
     c.peakKiB = std::max(c.peakKiB, hostPeakKiB(c.proc.pid));
@@ -223,6 +225,12 @@ static void callerAdvance(CallerSet& set, Caller& c, int64_t nowUs) {
 static void callerLineDone(CallerSet& set, Caller& c, int64_t t, size_t afterStar) {
     c.current.complete = true;
     c.current.starUs = t;
+    double cpu = benchCpuSeconds(c.proc.pid);
+    if (c.pullCpuSeconds >= 0 && !std::isnan(cpu)) {
+        c.lineCpuSeconds += cpu - c.pullCpuSeconds;
+        ++c.linesTimed;
+    }
+    c.pullCpuSeconds = -1;
     c.lines.push_back(c.current);
     c.lineState = 0;
     c.keyAtUs = -1;
@@ -238,6 +246,8 @@ static void callerParseLine(CallerSet& set, Caller& c, int64_t t) {
         if (at == std::string::npos) return;
         c.lineState = 2;
         c.parsePos = at + 5;
+        double cpu = benchCpuSeconds(c.proc.pid);
+        c.pullCpuSeconds = std::isnan(cpu) ? -1 : cpu;
     }
     bool firstOfRead = true;
     for (; c.parsePos < c.bytes.size() && c.lineState > 1; ++c.parsePos) {
@@ -281,6 +291,7 @@ static void callerParseLine(CallerSet& set, Caller& c, int64_t t) {
 
 static void callerFeed(CallerSet& set, Caller& c, const char* data, size_t n, int64_t t) {
     c.bytes.append(data, n);
+    if (c.recordTrace) c.reads.push_back({t, c.bytes.size()});
     c.lastActivityUs = t;
     if (c.firstByteUs == 0) c.firstByteUs = t;
     if (c.script == CallerScript::firstByte) {

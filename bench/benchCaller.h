@@ -122,6 +122,17 @@ struct Caller {
     std::vector<CallerLineRecord> lines;
     size_t sysopBytes = 0;
     long peakKiB = 0;  // the highest VmHWM read at the script's prompts
+    // The program's CPU (the kernel's run time of the process) from "Pull!"
+    // to the "*", read as each arrives, summed over the lines.
+    double pullCpuSeconds = -1;
+    double lineCpuSeconds = 0;
+    int linesTimed = 0;
+    double firstPromptCpuSeconds = -1;  // its CPU when the script's first prompt came
+    // With recordTrace, what came and what was sent, for a replay: each
+    // read's moment and the end of its bytes in `bytes`, each key's moment.
+    bool recordTrace = false;
+    std::vector<std::pair<int64_t, size_t>> reads;
+    std::vector<std::pair<int64_t, std::string>> keysSent;
 };
 
 struct CallerSlot {

@@ -6,6 +6,7 @@
 #include "bench/benchTable.h"
 #include "bench/benchUtil.h"
 #include "bench/benchWait.h"
+#include "bench/benchWorst.h"
 #include "tests/host/doorHost.h"
 
 namespace {
@@ -26,6 +27,10 @@ int benchGate(const BenchSetup& setup) {
     // same run. Relative pauses drift 5 to 12% over the line; each character
     // 300 us late moves the grid by as much.
     const double gateSpan = 0.01, gateLateUs = 150;
+    // The folder: a game's CPU with 250 nodes' files against 10 nodes'. A
+    // listing of the folder for each name a game looks up costs some 15%
+    // more at 250; games measured side by side differ by 3% at most.
+    const double gateGrowth = 0.08;
     int64_t began = hostNowUs();
     printf("rangedoor gate, %ld cores, %s\n", sysconf(_SC_NPROCESSORS_ONLN), setup.program.c_str());
     fflush(stdout);
@@ -67,6 +72,21 @@ int benchGate(const BenchSetup& setup) {
                          measured && dl - rl < gateLateUs});
         for (const std::string& why : pace.failures) lines.back().figure += " (" + why + ")";
     }
+
+    std::vector<FolderGrowth> growth;
+    measureFolderGrowth(setup, 10, growth);
+    const FolderGrowth& few = growth.front();
+    const FolderGrowth& many = growth.back();
+    bool grown = !std::isnan(few.cpuPerGameMs) && !std::isnan(many.cpuPerGameMs) && few.cpuPerGameMs > 0 &&
+                 few.failed == 0 && many.failed == 0;
+    double growthRatio = grown ? many.cpuPerGameMs / few.cpuPerGameMs : NAN;
+    lines.push_back({"a game's CPU, median of " + std::to_string(many.finished) + ", with " +
+                         std::to_string(many.nodes) + " nodes' files against " + std::to_string(few.nodes) + "'s",
+                     benchFmt("%.2f ms", many.cpuPerGameMs), benchFmt("%.2f ms", few.cpuPerGameMs),
+                     benchFmt("within %.0f%%", gateGrowth * 100) + benchFmt(" (%+.1f%%)", (growthRatio - 1) * 100),
+                     grown && growthRatio <= 1 + gateGrowth});
+    for (const FolderGrowth& g : growth)
+        for (const std::string& why : g.failures) lines.back().figure += " (" + why + ")";
 
     BenchMachineTimes after = benchMachineTimes();
     double wall = double(hostNowUs() - began) / 1e6;

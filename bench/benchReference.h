@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -85,7 +87,53 @@ inline void referenceSleepUntil(int64_t us) {
 
 // Runs this program in the reference mode argv names, if any, and ends it
 // there; returns when argv names none.
+// The replaying reference: the bytes a door sent in one game, at the same
+// moments, and nothing else. The trace (made by the benchmark from what the
+// caller read) is a sequence of "K n\n" followed by n bytes: wait for the
+// caller's key of n bytes, whose arrival is the moment that follows count
+// from; and "W us n\n" followed by n bytes: write them us after that moment
+// (the program's start before the first key).
+[[noreturn]] inline void referenceReplay(const char* path) {
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    std::string trace;
+    if (FILE* f = fopen(path, "rb")) {
+        char buffer[65536];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) trace.append(buffer, n);
+        fclose(f);
+    }
+    int64_t from = referenceNowUs();
+    size_t at = 0;
+    while (at < trace.size()) {
+        char kind = trace[at];
+        char* end = nullptr;
+        long long us = 0, n = 0;
+        if (kind == 'W') {
+            us = strtoll(trace.c_str() + at + 2, &end, 10);
+            n = strtoll(end, &end, 10);
+        } else {
+            n = strtoll(trace.c_str() + at + 2, &end, 10);
+        }
+        size_t data = size_t(end - trace.c_str()) + 1;
+        if (kind == 'K') {
+            char key[64];
+            for (long long got = 0; got < n;) {
+                ssize_t r = read(0, key, size_t(std::min<long long>(n - got, sizeof key)));
+                if (r <= 0) _exit(0);
+                got += r;
+            }
+            from = referenceNowUs();
+        } else {
+            referenceSleepUntil(from + us);
+            referencePut(trace.data() + data, size_t(n));
+        }
+        at = data + size_t(n);
+    }
+    _exit(0);
+}
+
 inline void referenceModeIfAsked(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--replay") referenceReplay(argv[2]);
     if (argc == 2 && std::string(argv[1]) == "--first-byte") {
         // The start-up reference: a byte on the line at once, then wait for
         // the host to hang up.

@@ -5,7 +5,7 @@
 //
 //   bench_door RANGEDOOR [PARTS]
 //
-// PARTS, a comma-separated choice of wait, start, pace, scale, worst, watch and ends, runs
+// PARTS, a comma-separated choice of wait, start, pace, scale, worst, folder, watch and ends, runs
 // only those (all of them by default); gate is the quick pass. While working on the benchmark:
 // CLAYV_BENCH_QUICK=1 plays one short pace case, CLAYV_BENCH_DEBUG=1 tells
 // on standard error where each caller stood at the end and which lines
@@ -40,7 +40,7 @@
 int main(int argc, char** argv) {
     referenceModeIfAsked(argc, argv);
     if (argc < 2) {
-        fprintf(stderr, "usage: %s RANGEDOOR [wait,start,pace,scale,worst,watch,ends | gate]\n", argv[0]);
+        fprintf(stderr, "usage: %s RANGEDOOR [wait,start,pace,scale,worst,folder,watch,ends | gate]\n", argv[0]);
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     printf("%s\n", std::string(150, '-').c_str());
     fflush(stdout);
     int64_t began = hostNowUs();
-    std::string parts = argc > 2 ? std::string(",") + argv[2] + "," : ",wait,start,pace,scale,worst,watch,ends,";
+    std::string parts = argc > 2 ? std::string(",") + argv[2] + "," : ",wait,start,pace,scale,worst,folder,watch,ends,";
 
     // The parts in the table's order, but start-up is measured before the
     // pace and printed after the memory rows, which take its reference's peak.
@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     ScaleResult scale[3];
     if (benchPartChosen(parts, "scale")) benchScalePart(setup, scale);
     if (benchPartChosen(parts, "worst")) benchWorstPart(setup);
+    if (benchPartChosen(parts, "folder")) benchFolderPart(setup);
     if (benchPartChosen(parts, "pace") || benchPartChosen(parts, "scale")) benchMemoryPart(pace, starts, scale);
     if (benchPartChosen(parts, "start")) benchStartPrint(starts);
 

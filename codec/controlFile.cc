@@ -15,6 +15,17 @@ std::string controlFileWord(const std::string& line, int n) {
     return upperCase(line.substr(p, end == std::string::npos ? std::string::npos : end - p));
 }
 
+// Everything after the keyword, case kept, blanks around it taken off.
+static std::string lineRest(const std::string& line) {
+    size_t start = line.find_first_not_of(' ');
+    start = line.find(' ', start);
+    if (start == std::string::npos) return "";
+    start = line.find_first_not_of(' ', start);
+    if (start == std::string::npos) return "";
+    size_t end = line.find_last_not_of(' ');
+    return outsideTextClean(line.substr(start, end + 1 - start));
+}
+
 static bool isSetting(const std::string& line) {
     if (line.empty() || line[0] == ';' || (line.size() > 1 && line[1] == ';')) return false;
     return line.find_first_not_of(' ') != std::string::npos;
@@ -56,6 +67,7 @@ enum ControlKind : uint8_t {
     controlByte,        // a number, its low byte into byte
     controlChoice,      // one of choices into byte; any other value is invalid
     controlName,        // text cleaned and cut to width into text
+    controlText,        // the rest of the line, case kept (a path, an address), cleaned into text
     controlSeconds,     // 0 to a day into seconds; any other value is invalid
     controlMinutes,     // one number, lowest to 32767, into minutes; any other value is invalid
     controlRemapFore,   // index and colour, 0 to 15 each, into the foreground table
@@ -108,6 +120,13 @@ static const ControlKeyword controlKeywords[] = {
     {.word = "RESET", .kind = controlChoice, .byte = &ControlSettings::rankingsReset, .choices = resetChoices},
     {.word = "HALLOFFAME", .kind = controlChoice, .byte = &ControlSettings::hallOfFameShown,
      .choices = hallOfFameChoices},
+    {.word = "LEAGUE", .kind = controlText, .text = &ControlSettings::leagueName},
+    {.word = "LEAGUEADDRESS", .kind = controlText, .text = &ControlSettings::leagueAddress},
+    {.word = "LEAGUEHUB", .kind = controlText, .text = &ControlSettings::leagueHub},
+    {.word = "LEAGUEOUTBOUND", .kind = controlText, .text = &ControlSettings::leagueOutbound},
+    {.word = "LEAGUEINBOUND", .kind = controlText, .text = &ControlSettings::leagueInbound},
+    {.word = "LEAGUEKEY", .kind = controlText, .text = &ControlSettings::leagueKeyFile},
+    {.word = "LEAGUEHUBKEY", .kind = controlText, .text = &ControlSettings::leagueHubKey},
 };
 
 // The colour remap's line: index and colour both 0 to top, or the line is
@@ -143,6 +162,9 @@ static bool applyKeyword(const ControlKeyword& k, const std::string& line, Contr
         return false;
     case controlName:
         s.*k.text = outsideTextClean(value, k.width);
+        return true;
+    case controlText:
+        s.*k.text = lineRest(line);
         return true;
     case controlSeconds:
         if (!rangeValue(value, 0, 86400, number)) return false;

@@ -44,6 +44,15 @@ struct ControlSettings {
     uint8_t backgroundRemap[8] = {0, 1, 2, 3, 4, 5, 6, 7};                                 // REMAPBACK
     uint8_t rankingsReset = resetOff;       // RESET: a ResetPeriod
     uint8_t hallOfFameShown = hallOfFameOff;  // HALLOFFAME: a HallOfFameShown
+    // The league's words, the rest of each line with its case (a path, an
+    // address, a key); all empty: no league.
+    std::string leagueName;                 // LEAGUE
+    std::string leagueAddress;              // LEAGUEADDRESS
+    std::string leagueHub;                  // LEAGUEHUB
+    std::string leagueOutbound;             // LEAGUEOUTBOUND
+    std::string leagueInbound;              // LEAGUEINBOUND
+    std::string leagueKeyFile;              // LEAGUEKEY
+    std::string leagueHubKey;               // LEAGUEHUBKEY
 };
 
 // A line whose value its keyword does not take.

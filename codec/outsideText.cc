@@ -47,13 +47,17 @@ static size_t utf8Sequence(const std::string& text, size_t at, char32_t& code) {
 }
 
 // One pass over the text: controls left out, each valid UTF-8 sequence
-// turned into its PC character, the 8-bit CSI replaced.
-static std::string cleanOnce(const std::string& text) {
-    std::string kept;
+// turned into its PC character, the 8-bit CSI replaced. False when it left
+// nothing out and turned nothing: then no valid sequence is in the text
+// (the CSI's "?" can only break one), and the text cleans to itself.
+static bool cleanOnce(const std::string& text, std::string& kept) {
+    kept.clear();
     kept.reserve(text.size());
+    bool shortened = false;
     for (size_t at = 0; at < text.size();) {
         uint8_t byte = static_cast<uint8_t>(text[at]);
         if (byte < 32 || byte == 127) {
+            shortened = true;
             ++at;
             continue;
         }
@@ -64,6 +68,7 @@ static std::string cleanOnce(const std::string& text) {
                 unsigned char pc = cp437FromUnicode(code);
                 byte = pc != 0 ? pc : '?';
                 at += length - 1;
+                shortened = true;
             }
         }
         // 0x9B is the PC's cent sign, and to a terminal that reads 8-bit
@@ -72,17 +77,22 @@ static std::string cleanOnce(const std::string& text) {
         kept += static_cast<char>(byte == pcCsiByte ? '?' : byte);
         ++at;
     }
-    return kept;
+    return shortened;
 }
 
 // PC characters can themselves spell UTF-8 (the box corner and the inverted
 // not sign are the bytes of e acute), so a pass can leave a text that the
-// next pass changes. The passes go on until one changes nothing: then the
+// next pass changes. The passes go on until one shortens nothing: then the
 // text cleans to itself, and a name stored cleaned is read back as the same
-// name. Every pass that changes something shortens the text, so this ends.
+// name. Every pass that goes on shortens the text, so this ends.
 std::string outsideTextClean(const std::string& text, size_t maxLength) {
-    std::string kept = cleanOnce(text);
-    for (std::string next = cleanOnce(kept); next != kept; next = cleanOnce(kept)) kept = std::move(next);
+    std::string kept;
+    std::string next;
+    bool shortened = cleanOnce(text, kept);
+    while (shortened) {
+        shortened = cleanOnce(kept, next);
+        kept.swap(next);
+    }
     // A cut of text that cleans to itself cleans to itself too.
     if (kept.size() > maxLength) kept.resize(maxLength);
     return kept;

@@ -19,7 +19,8 @@ build="$root/build-fuzz"
 work="$build/fuzz-work"
 targets=(fuzz_number_from_text fuzz_control_file fuzz_dorinfo fuzz_pcboard12 fuzz_pcboard14
          fuzz_chain fuzz_callinfo fuzz_infobbs fuzz_door32 fuzz_doorsys fuzz_rankings fuzz_fame fuzz_caller_input fuzz_key_decode
-         fuzz_ansi fuzz_music fuzz_watch_protocol fuzz_watch_screen fuzz_telnet fuzz_outside_text)
+         fuzz_ansi fuzz_music fuzz_watch_protocol fuzz_watch_screen fuzz_telnet fuzz_outside_text
+         fuzz_league_packet)
 parallel=6
 
 usage() {

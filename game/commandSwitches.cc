@@ -1,9 +1,11 @@
 #include "game/commandSwitches.h"
 
-#include "door/state/doorExitCodes.h"
 #include "door/startup/doorControlFile.h"
+#include "door/state/doorExitCodes.h"
 #include "door/state/doorSwitches.h"
+#include "game/leagueSwitch.h"
 #include "platform/commandLine.h"
+#include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/standardOutput.h"
 #include "program/programFail.h"
@@ -17,6 +19,7 @@ const char* const rangedoorUsage =
     "       rangedoor /WHO | /WATCH N\n"
     "       rangedoor /BULLETIN [FOLDER]\n"
     "       rangedoor /RANKS | /RESET [YES]\n"
+    "       rangedoor /LEAGUE [KEY | ADD ADDRESS KEY NAME | REMOVE ADDRESS | SEND | RECEIVE]\n"
     "       rangedoor --help | --version\n"
     "Clayvorantis, a BBS door game. Run it in its door folder, which holds\n"
     "CLAYV.CTL and RANKS.CLV.\n"
@@ -43,6 +46,10 @@ const char* const rangedoorUsage =
     "                      score; safe while nodes play\n"
     "  /RESET [YES]        moves the rankings into the hall of fame (FAME.CLV) and\n"
     "                      starts an empty RANKS.CLV; asks first unless YES\n"
+    "  /LEAGUE             the league across boards (LEAGUE in CLAYV.CTL): its\n"
+    "                      state; KEY makes the board's key pair; ADD and REMOVE\n"
+    "                      (the hub) admit and remove members; SEND sends this\n"
+    "                      board's snapshot; RECEIVE takes the mailer's inbound\n"
     "  --help              this text\n"
     "  --version           the version\n"
     "\n"
@@ -67,7 +74,12 @@ void answerCommandSwitches() {
     // The rankings commands write the web page, which names the board.
     bool rankingsCommand = word == switchBulletin || word == switchRanks || word == switchReset;
     if (rankingsCommand) bulletinSetBoardName(doorControlFileBbsName(doorControlFileName));
-    if (word == switchBulletin) bulletinCommand(commandLineParameter(2));
+    if (word == switchBulletin) {
+        // The control file names the league whose table the files show.
+        if (fileCanRead(doorControlFileName)) doorReadControlFile(doorControlFileName);
+        bulletinCommand(commandLineParameter(2));
+    }
     if (word == switchRanks) rankingsEditorCommand();
     if (word == switchReset) rankingsResetCommand(commandLineParameter(2));
+    if (word == switchLeague) leagueSwitchCommand();
 }

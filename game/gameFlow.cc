@@ -8,9 +8,11 @@
 #include "door/state/doorState.h"
 #include "door/watched/doorWatch.h"
 #include "game/gameState.h"
+#include "game/leagueScreen.h"
 #include "game/levels.h"
 #include "game/rankings.h"
 #include "game/screenText.h"
+#include "league/leagueGame.h"
 #include "platform/clock.h"
 #include "platform/exitChain.h"
 #include "ranks/hallOfFame.h"
@@ -23,7 +25,11 @@ static void continuePrompt() {
     waitKeyIdleGuarded();
 }
 
+// Each screen is a batch, its prompt's wait within it: the screen leaves in
+// one write (two for the welcome, which pauses halfway) before the door
+// waits for the key.
 static void showWelcome() {
+    doorBatchBegin();
     doorClearScreen();
     writeBlankLines(3);
     writeCentred("Quorvane Computer Systems welcomes you to");
@@ -43,9 +49,11 @@ static void showWelcome() {
         writeBlankLines(4);
     }
     continuePrompt();
+    doorBatchEnd();
 }
 
 static void showInstructions() {
+    doorBatchBegin();
     doorClearScreen();
     writeBlankLines(1);
     writeCentred("  This game is a simulation of shooting clay pigeons. ");
@@ -68,6 +76,7 @@ static void showInstructions() {
     doorWriteLine("  After every 5 levels, the number line gets a little harder.");
     writeBlankLines(1);
     continuePrompt();
+    doorBatchEnd();
 }
 
 struct TitleRow {
@@ -87,6 +96,7 @@ static const TitleRow titleRows[] = {
 };
 
 static void showScoring() {
+    doorBatchBegin();
     doorClearScreen();
     writeBlankLines(1);
     doorWriteLine("           The scoring goes as follows: ");
@@ -96,6 +106,7 @@ static void showScoring() {
     for (const TitleRow& row : titleRows) doorWriteLine(row.leadIn + numberText(row.score) + row.tail);
     writeBlankLines(1);
     continuePrompt();
+    doorBatchEnd();
 }
 
 void showIntroScreens() {
@@ -108,8 +119,10 @@ void showIntroScreens() {
 // Y or N as typed; every other key is dropped and the wait starts afresh.
 static char playAgainAnswer() {
     doorSetActivity("play again?");
+    doorBatchBegin();
     writeBlankLines(1);
     doorWrite("  Play again (y/n) --> ");
+    doorBatchEnd();
     for (;;) {
         uint8_t key = waitKeyIdleGuarded();
         char answer = yesNoAnswer(key);
@@ -120,10 +133,11 @@ static char playAgainAnswer() {
     }
 }
 
-// The rankings, and the hall of fame on the next key when the control file
-// asks for it there.
+// The rankings, the league's table when the board is in a league, and the
+// hall of fame on the next key when the control file asks for it there.
 static void showRankingsScreens() {
     showRankings();
+    showLeagueRankings();
     if (doorState.hallOfFameShown == hallOfFameAfterRankings) showHallOfFame();
 }
 
@@ -134,6 +148,7 @@ void runGame() {
     clearRankings();
     loadRankings();
     addPlayerIfNew();
+    leagueLookAtStart();
     showRankingsScreens();
     chooseStartLevel();
     for (;;) {
@@ -146,6 +161,7 @@ void runGame() {
         refreshRankings();
         showRankingsScreens();
         saveRankings();
+        leagueAfterSave(leaguePlayersOf(rankTable));
         if (playAgainAnswer() == 'N') sayGoodbye();
         chooseStartLevel();
     }

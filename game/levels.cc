@@ -20,17 +20,20 @@ static const int32_t perfectFactor = 15;
 
 void chooseStartLevel() {
     GameState& g = gameState;
-    doorClearScreen();
     g.totalScore = 0;
     g.level = 0;
     g.charDelayMs = startDelayMs;
     doorSetActivity("choosing the start level");
+    doorBatchBegin();
+    doorClearScreen();
     doorWriteLine("What level would you like to start at? (1-30)");
-    int32_t choice = 0;
-    do {
+    doorWrite("-->");
+    doorBatchEnd();
+    int32_t choice = numberFromText(readLineIdleGuarded());
+    while (choice < 1 || choice > highestStartLevel) {
         doorWrite("-->");
         choice = numberFromText(readLineIdleGuarded());
-    } while (choice < 1 || choice > highestStartLevel);
+    }
     g.level = static_cast<int16_t>(choice - 1);
     // The pace the level-by-level rule would have reached at this level.
     int delay = startDelayMs - speedUpMs * g.level;

@@ -57,10 +57,10 @@ static void keepBestScore(std::vector<RankEntry>& entries, size_t i) {
 // How this run's player goes into a list read from the file.
 enum class Merge { merged, tableFull, removedBySysop };
 
-static Merge mergePlayer(std::vector<RankEntry>& entries) {
+static Merge mergePlayer(FolderListing& folder, std::vector<RankEntry>& entries) {
     int i = rankFind(entries, gameState.playerName);
     if (i < 0) {
-        if (loaded.playerWasInFile && hallOfFamePeriodMark() == loaded.period) return Merge::removedBySysop;
+        if (loaded.playerWasInFile && hallOfFamePeriodMark(folder) == loaded.period) return Merge::removedBySysop;
         if (entries.size() >= static_cast<size_t>(rankCapacity)) return Merge::tableFull;
         entries.push_back(RankEntry{0, gameState.playerName, newPlayerTitle});
         i = static_cast<int>(entries.size()) - 1;
@@ -136,7 +136,8 @@ void refreshRankings() {
     RankFile file;
     rankFileRead(file, true);
     if (file.error != 0) unreadable(file);
-    if (mergePlayer(file.entries) == Merge::tableFull) refuseNewPlayer();
+    FolderListing folder;
+    if (mergePlayer(folder, file.entries) == Merge::tableFull) refuseNewPlayer();
     rankTable = std::move(file.entries);
 }
 
@@ -151,6 +152,9 @@ static std::string rankRow(const RankEntry& entry) {
 void showRankings() {
     doorSetActivity("rankings");
     doorState.morePromptOn = true;
+    // One write for the screen, or one for each of its pages (the More
+    // prompt is a wait).
+    doorBatchBegin();
     doorClearScreen();
     writeBlankLines(1);
     writeCentred("V A Z A D O D A D E D U     Rankings");
@@ -160,6 +164,7 @@ void showRankings() {
     size_t shown = rankTable.size() < static_cast<size_t>(rankCapacity) ? rankTable.size() : rankCapacity;
     for (size_t i = 0; i < shown; ++i) doorWriteLine(rankRow(rankTable[i]));
     hitAnyKey();
+    doorBatchEnd();
     doorState.morePromptOn = false;
 }
 
@@ -173,15 +178,18 @@ void saveRankings() {
         saveFailed(std::string(rankingsFileName) + ": the lock cannot be had, " + doorLogFileError(error),
                    rankLockFailureCode(error));
     }
+    // One listing of the folder (taken by the sweep) for every name the save
+    // looks up, however many nodes' files the folder holds.
+    FolderListing folder;
     // A node killed in the middle of its save left its temporary file.
-    fileRemoveLeftovers(rankingsFileName);
+    fileRemoveLeftovers(folder, rankingsFileName);
     RankFile file;
-    rankFileRead(file, true);
-    Merge merge = file.error == 0 ? mergePlayer(file.entries) : Merge::merged;
-    std::string savedPeriod = hallOfFamePeriodMark();
+    rankFileRead(folder, file, true);
+    Merge merge = file.error == 0 ? mergePlayer(folder, file.entries) : Merge::merged;
+    std::string savedPeriod = hallOfFamePeriodMark(folder);
     int writeError = 0;
     if (file.error == 0 && merge == Merge::merged) {
-        writeError = fileReplace(rankingsFileName, rankFileText(file.entries));
+        writeError = fileReplace(folder, rankingsFileName, rankFileText(file.entries));
         // Still under the lock, so a later save's bulletin is never
         // overwritten by this one's. A bulletin that cannot be written keeps
         // its old contents, and the game, whose rankings are saved, goes on.
@@ -189,7 +197,7 @@ void saveRankings() {
             int shown = file.entries.size() < static_cast<size_t>(rankCapacity)
                             ? static_cast<int>(file.entries.size())
                             : rankCapacity;
-            bulletinRefresh(file.entries.data(), shown);
+            bulletinRefresh(folder, file.entries.data(), shown);
         }
     }
     fileUnlock(lock);
@@ -225,6 +233,7 @@ void showHallOfFame() {
     if (periods.empty()) return;
     doorSetActivity("hall of fame");
     doorState.morePromptOn = true;
+    doorBatchBegin();
     doorClearScreen();
     writeBlankLines(1);
     writeCentred("V A Z A D O D A D E D U     Hall of Fame");
@@ -234,6 +243,7 @@ void showHallOfFame() {
         for (const RankEntry& entry : period.top) doorWriteLine(fameRow(entry));
     }
     hitAnyKey();
+    doorBatchEnd();
     doorState.morePromptOn = false;
 }
 

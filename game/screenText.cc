@@ -58,8 +58,10 @@ std::string readLineIdleGuarded() {
 }
 
 void hitAnyKey() {
+    doorBatchBegin();
     writeBlankLines(1);
     writeCentred("Hit any key");
+    doorBatchEnd();
     waitKeyIdleGuarded();
     writeBlankLines(1);
 }
@@ -67,6 +69,8 @@ void hitAnyKey() {
 void sayGoodbye() {
     doorSetActivity("farewell");
     doorLogEndsBy("farewell");
+    // The end sends the batch: the farewell leaves in one write.
+    doorBatchBegin();
     doorClearScreen();
     writeBlankLines(5);
     writeCentred("Thanks for playing Clayvorantis " + gameState.playerName);

@@ -100,6 +100,7 @@ std::string formatAverage(double x) {
 
 static void showRoundHeader(int round, int target, bool fromOne) {
     const GameState& g = gameState;
+    doorBatchBegin();
     doorClearScreen();
     writeBlankLines(1);
     doorWriteLine(" Level: " + numberText(g.level));
@@ -118,10 +119,12 @@ static void showRoundHeader(int round, int target, bool fromOne) {
     doorGotoXY(1, 13);
     writeBlankLines(1);
     doorWrite("->");
+    doorBatchEnd();
 }
 
 // Draws the line one character per charDelayMs until a key is seen or the
-// line runs out; returns the position p at that moment.
+// line runs out; returns the position p at that moment. Each character is
+// a write of its own at its moment: the line is never written in a batch.
 static int drawNumberLine(const std::string& line, bool fromOne) {
     const int step = fromOne ? 1 : -1;
     const int64_t paceMicros = static_cast<int64_t>(gameState.charDelayMs) * 1000;
@@ -164,9 +167,11 @@ static void playRound(int round, const std::string& line) {
     doorWrite("*");
     int distance = shotDistance(10 * target, p);
     if (distance > maxDistance) distance = maxDistance;
+    doorBatchBegin();
     writeBlankLines(2);
     RemarkList list = remarksFor(distance);
     writeCentred(list.remarks[randomBetween(1, list.size) - 1]);
+    doorBatchEnd();
     gameState.levelScoreSum += distance;
     clockSleepMs(2000);
 }

@@ -44,6 +44,27 @@ void lineWrite(const uint8_t* bytes, int count);
 inline void lineWriteText(const std::string& text) {
     lineWrite(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
 }
+// When the bytes of a write leave. A write goes out at once (the line takes
+// what it can now, the queue the rest), unless a batch is open: a procedure
+// that draws a whole screen or a block of lines marks it with
+// lineBatchBegin before the drawing and lineBatchEnd after (batches nest; the
+// outermost end counts), so that the screen leaves in one write instead of a
+// write per piece, each of which wakes the caller's side. A batch's bytes go
+// out as one write:
+//   - at its end;
+//   - at the next wait at the latest (a pause, a key wait, a drain, a wait
+//     for room in a full queue), so a batch left open never holds bytes
+//     while the door sleeps;
+//   - before any end of the program: exitProgram sends them and ends every
+//     batch before its exit chain runs, so a write then an exit with no
+//     drain still delivers, and every write during the chain is immediate;
+//     a crash hands them to the line once, without waiting;
+//   - in pieces as the queue fills, when a batch holds more than it.
+// A hang-up drops what a batch holds with the rest of the queue; its end
+// then sends nothing. Paced output (the number line, a character at its
+// moment) is never written inside a batch.
+void lineBatchBegin();
+void lineBatchEnd();
 // True when a byte from the caller is waiting; never waits.
 bool lineByteReady();
 // Takes one waiting byte; false (and byte 0) when none is waiting.

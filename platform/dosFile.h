@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/folderListing.h"
+
 constexpr int fileErrorNotFound = 2;
 constexpr int fileErrorPathNotFound = 3;
 constexpr int fileErrorTooManyOpen = 4;
@@ -47,6 +49,22 @@ int fileReplace(const std::string& name, const std::string& contents);
 // crash left beside it. Only safe while holding fileLock, when no other
 // process of the system is writing one.
 void fileRemoveLeftovers(const std::string& name);
+
+// The same for work that looks up several names at once (a save under the
+// rankings lock, start-up), sharing one listing of the working directory: a
+// name there as given is used as it is; the first that is not (in another
+// case, or absent) has the folder listed into `folder` (unless it is listed
+// already), and it and every later one are looked up in that listing. So
+// the work lists the folder once at most, and not at all when every name is
+// there as given. A name with a '/' is used as given. A file a replacement
+// creates is added to the listing, a leftover removed is taken out of it;
+// the leftover sweep always lists.
+bool fileCanRead(FolderListing& folder, const std::string& name);
+int fileOpenError(FolderListing& folder, const std::string& name);
+int fileReadAll(FolderListing& folder, const std::string& name, std::string& contents,
+                size_t maxBytes = fileTextMaxBytes);
+int fileReplace(FolderListing& folder, const std::string& name, const std::string& contents);
+void fileRemoveLeftovers(FolderListing& folder, const std::string& name);
 
 // An exclusive lock on the named file, shared by every process of the system
 // working on it (several nodes of one BBS, on one machine or on several that

@@ -5,6 +5,7 @@
 #include "codec/outsideText.h"
 #include "codec/textUtil.h"
 #include "door/log/doorLog.h"
+#include "league/leagueGame.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
 #include "platform/logFile.h"
@@ -12,6 +13,7 @@
 #include "program/programFail.h"
 #include "program/programInfo.h"
 #include "ranks/hallOfFame.h"
+#include "ranks/leagueWeb.h"
 #include "ranks/rankingsJson.h"
 #include "ranks/rankingsPage.h"
 
@@ -66,8 +68,7 @@ static BulletinLine rankLine(int place, const RankEntry& entry) {
 // no period has closed.
 static const size_t fameShownPeriods = 10;
 
-static void addHallOfFame(std::vector<BulletinLine>& lines) {
-    std::vector<HallOfFamePeriod> periods = hallOfFameRead();
+static void addHallOfFame(std::vector<BulletinLine>& lines, const std::vector<HallOfFamePeriod>& periods) {
     if (periods.empty()) return;
     lines.push_back({});
     lines.push_back(centred(colourSubheading, "Hall of Fame"));
@@ -87,7 +88,27 @@ static void addHallOfFame(std::vector<BulletinLine>& lines) {
     }
 }
 
-static std::vector<BulletinLine> bulletinLines(const RankEntry* entries, int count) {
+// The league's top players across its boards, when the board is in one.
+static void addLeague(std::vector<BulletinLine>& lines, const std::string& leagueName,
+                      const std::vector<LeagueRow>& rows) {
+    if (leagueName.empty()) return;
+    lines.push_back({});
+    lines.push_back(centred(colourSubheading, "League " + leagueName));
+    lines.push_back({});
+    lines.push_back({{colourColumns, "  Place    Score     Name                          Board"}});
+    lines.push_back({{colourRule, "  -----    -----     ----                          -----"}});
+    for (size_t i = 0; i < rows.size(); ++i) {
+        BulletinLine line{{colourPlace, "  " + padLeft(std::to_string(i + 1) + ".", 5)},
+                          {colourScore, padLeft(numberText(rows[i].score), 9)},
+                          {colourName, "     " + padRight(outsideTextMarked(rows[i].name.substr(0, nameWidth)), nameWidth)},
+                          {colourTitle, outsideTextMarked(rows[i].boardName).substr(0, lineWidth - (7 + 9 + 5 + nameWidth))}};
+        lines.push_back(line);
+    }
+    if (rows.empty()) lines.push_back({{colourPlace, "  No board of the league has sent its scores yet."}});
+}
+
+static std::vector<BulletinLine> bulletinLines(const RankEntry* entries, int count,
+                                               const std::vector<HallOfFamePeriod>& hallOfFame) {
     std::vector<BulletinLine> lines;
     lines.push_back({});
     lines.push_back(centred(colourHeading, "Clayvorantis"));
@@ -97,7 +118,10 @@ static std::vector<BulletinLine> bulletinLines(const RankEntry* entries, int cou
     lines.push_back({{colourRule, "  -----    -----     ----                          -----"}});
     for (int i = 0; i < count; ++i) lines.push_back(rankLine(i + 1, entries[i]));
     if (count == 0) lines.push_back({{colourPlace, "  No one has played yet."}});
-    addHallOfFame(lines);
+    addHallOfFame(lines, hallOfFame);
+    std::string leagueName;
+    std::vector<LeagueRow> leagueRows = leagueTopRows(leagueShownRows, leagueName);
+    addLeague(lines, leagueName, leagueRows);
     lines.push_back({});
     return lines;
 }
@@ -119,10 +143,11 @@ static void trimEnd(BulletinLine& line) {
 // Both files are one rendering of the lines: the ANSI file sends a colour
 // only where it changes and starts and ends in the terminal's default
 // colours; the plain file leaves the colours out.
-static std::string rendered(const RankEntry* entries, int count, bool coloured) {
+static std::string rendered(const RankEntry* entries, int count, const std::vector<HallOfFamePeriod>& hallOfFame,
+                            bool coloured) {
     std::string out = coloured ? colourReset : "";
     std::string current = colourReset;
-    for (BulletinLine& line : bulletinLines(entries, count)) {
+    for (BulletinLine& line : bulletinLines(entries, count, hallOfFame)) {
         trimEnd(line);
         for (const BulletinCell& cell : line) {
             if (coloured && cell.colour != current) out += cell.colour;
@@ -134,9 +159,13 @@ static std::string rendered(const RankEntry* entries, int count, bool coloured) 
     return coloured ? out + colourReset : out;
 }
 
-std::string bulletinPlainText(const RankEntry* entries, int count) { return rendered(entries, count, false); }
+std::string bulletinPlainText(const RankEntry* entries, int count) {
+    return rendered(entries, count, hallOfFameRead(), false);
+}
 
-std::string bulletinAnsiText(const RankEntry* entries, int count) { return rendered(entries, count, true); }
+std::string bulletinAnsiText(const RankEntry* entries, int count) {
+    return rendered(entries, count, hallOfFameRead(), true);
+}
 
 static std::string pathIn(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
@@ -157,11 +186,18 @@ static std::vector<BulletinFile> bulletinFiles(const RankEntry* entries, int cou
                                                const std::vector<HallOfFamePeriod>& hallOfFame) {
     LogDateTime now{};
     logDateTimeNow(now);
-    return {{bulletinPlainName, bulletinPlainText(entries, count)},
-            {bulletinAnsiName, bulletinAnsiText(entries, count)},
-            {rankingsPageName, rankingsPageText(entries, count, hallOfFame, bulletinBoard,
-                                                now, systemVersion)},
-            {rankingsJsonName, rankingsJsonText(entries, count, hallOfFame, now, systemVersion)}};
+    std::vector<BulletinFile> files{
+        {bulletinPlainName, rendered(entries, count, hallOfFame, false)},
+        {bulletinAnsiName, rendered(entries, count, hallOfFame, true)},
+        {rankingsPageName, rankingsPageText(entries, count, hallOfFame, bulletinBoard, now, systemVersion)},
+        {rankingsJsonName, rankingsJsonText(entries, count, hallOfFame, now, systemVersion)}};
+    std::string leagueName;
+    std::vector<LeagueRow> leagueRows = leagueTopRows(leagueShownRows, leagueName);
+    if (!leagueName.empty()) {
+        files[2].contents = leaguePageWith(files[2].contents, leaguePageSection(leagueName, leagueRows));
+        files[3].contents = leagueJsonWith(files[3].contents, leagueJsonMember(leagueName, leagueRows));
+    }
+    return files;
 }
 
 int bulletinWrite(const std::string& folder, const RankEntry* entries, int count,
@@ -178,8 +214,8 @@ int bulletinWrite(const std::string& folder, const RankEntry* entries, int count
 }
 
 // A file that cannot be replaced keeps its old contents, and the log says so.
-static int refreshOne(const char* name, const std::string& contents) {
-    int error = fileReplace(name, contents);
+static int refreshOne(FolderListing& folder, const char* name, const std::string& contents) {
+    int error = fileReplace(folder, name, contents);
     if (error != 0) {
         doorLogEvent(std::string(name) + ": cannot be written, " + doorLogFileError(error) + "; the old bulletin is kept");
     }
@@ -187,13 +223,18 @@ static int refreshOne(const char* name, const std::string& contents) {
 }
 
 int bulletinRefresh(const RankEntry* entries, int count) {
-    const std::vector<HallOfFamePeriod> hallOfFame = hallOfFameRead();
+    FolderListing folder;
+    return bulletinRefresh(folder, entries, count);
+}
+
+int bulletinRefresh(FolderListing& folder, const RankEntry* entries, int count) {
+    const std::vector<HallOfFamePeriod> hallOfFame = hallOfFameRead(folder);
     int error = 0;
     for (const BulletinFile& file : bulletinFiles(entries, count, hallOfFame)) {
         // Replacements that a killed save interrupted; the caller holds the lock.
-        fileRemoveLeftovers(file.name);
-        if (!fileCanRead(file.name)) continue;
-        int fileError = refreshOne(file.name, file.contents);
+        fileRemoveLeftovers(folder, file.name);
+        if (!fileCanRead(folder, file.name)) continue;
+        int fileError = refreshOne(folder, file.name, file.contents);
         if (error == 0) error = fileError;
     }
     return error;
@@ -209,13 +250,14 @@ void bulletinCommand(const std::string& folder) {
     FileLock lock{};
     int error = fileLock(rankingsFileName, lock);
     if (error != 0) fail("can't lock the door folder", error);
+    FolderListing doorFolder;
     RankFile file;
-    rankFileRead(file, false);
+    rankFileRead(doorFolder, file, false);
     error = file.error;
     size_t held = file.entries.size();
     int count = held < static_cast<size_t>(rankCapacity) ? static_cast<int>(held) : rankCapacity;
     std::string failedName;
-    const std::vector<HallOfFamePeriod> hallOfFame = hallOfFameRead();
+    const std::vector<HallOfFamePeriod> hallOfFame = hallOfFameRead(doorFolder);
     if (error == 0) error = bulletinWrite(folder, file.entries.data(), count, hallOfFame, failedName);
     fileUnlock(lock);
     if (error != 0 && failedName.empty()) {

@@ -38,6 +38,9 @@ int bulletinWrite(const std::string& folder, const RankEntry* entries, int count
 // the others. Called under the rankings lock, it also sweeps away temporary
 // files that killed refreshes left. A file that cannot be written keeps its
 // old contents and gets a line in the log. Returns 0 or the first error code.
+// The names are looked up in the folder's listing, the save's; without one,
+// in a listing of the refresh's own.
+int bulletinRefresh(FolderListing& folder, const RankEntry* entries, int count);
 int bulletinRefresh(const RankEntry* entries, int count);
 
 // "rangedoor /BULLETIN [folder]": reads RANKS.CLV under the rankings lock,

@@ -16,18 +16,23 @@ constexpr const char* hallOfFameFileName = "FAME.CLV";
 // format (a count or score that is no number); `problem` then says
 // which line and what.
 int hallOfFameReadFile(HallOfFame& fame, std::string& problem);
+int hallOfFameReadFile(FolderListing& folder, HallOfFame& fame, std::string& problem);
 // The file's text.
 std::string hallOfFameText(const HallOfFame& fame);
 // Replaces FAME.CLV atomically. Returns 0 or the error code.
 int hallOfFameWriteFile(const HallOfFame& fame);
+int hallOfFameWriteFile(FolderListing& folder, const HallOfFame& fame);
 
 // For the bulletin and the web page: the closed periods, newest first;
 // empty when there are none or the file cannot be read.
 std::vector<HallOfFamePeriod> hallOfFameRead();
+std::vector<HallOfFamePeriod> hallOfFameRead(FolderListing& folder);
 // The day the current period began, "" when none has or the file cannot be
 // read.
 std::string hallOfFamePeriodStart();
+std::string hallOfFamePeriodStart(FolderListing& folder);
 // What tells one period from the next: its first day and the count of
 // periods closed before it. A reset on the day its period began keeps the
 // day, but it adds the period it closed; "" when the file cannot be read.
 std::string hallOfFamePeriodMark();
+std::string hallOfFamePeriodMark(FolderListing& folder);

@@ -9,9 +9,14 @@
 #include "platform/dosFile.h"
 
 void rankFileRead(RankFile& file, bool missingIsEmpty) {
+    FolderListing alone;
+    rankFileRead(alone, file, missingIsEmpty);
+}
+
+void rankFileRead(FolderListing& folder, RankFile& file, bool missingIsEmpty) {
     file = RankFile{};
     std::string contents;
-    int error = fileReadAll(rankingsFileName, contents, rankingsFileMaxBytes);
+    int error = fileReadAll(folder, rankingsFileName, contents, rankingsFileMaxBytes);
     if (error == fileErrorNotFound && missingIsEmpty) return;
     if (error != 0) {
         file.error = error;

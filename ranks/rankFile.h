@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/rankText.h"
+#include "platform/folderListing.h"
 
 // The players the rankings screen and the bulletin show, and the most the
 // game lets in: a new player is refused once the file holds this many. A
@@ -37,6 +38,8 @@ struct RankFile {
 // Reads RANKS.CLV. A missing file is error 2, or an empty list when
 // missingIsEmpty (a save after the sysop removed the file).
 void rankFileRead(RankFile& file, bool missingIsEmpty);
+// The same, the name looked up in the folder's listing (a save's).
+void rankFileRead(FolderListing& folder, RankFile& file, bool missingIsEmpty);
 // The entries as the file holds them: score, name and title lines, CR LF.
 // Names and titles are written cleaned, so no record can hold a line end.
 std::string rankFileText(const std::vector<RankEntry>& entries);

@@ -55,9 +55,10 @@ RankEditOutcome rankingsApplyEdit(const RankEdit& edit, std::vector<RankEntry>& 
         reason = std::string(rankingsFileName) + ": the lock cannot be had, " + doorLogFileError(lockError);
         return RankEditOutcome::failed;
     }
-    fileRemoveLeftovers(rankingsFileName);
+    FolderListing folder;
+    fileRemoveLeftovers(folder, rankingsFileName);
     RankFile file;
-    rankFileRead(file, false);
+    rankFileRead(folder, file, false);
     RankEditOutcome outcome = RankEditOutcome::failed;
     if (file.error != 0) {
         error = file.error;
@@ -66,7 +67,7 @@ RankEditOutcome rankingsApplyEdit(const RankEdit& edit, std::vector<RankEntry>& 
         std::vector<RankEntry> asRead = file.entries;
         outcome = applyTo(edit, file.entries);
         if (outcome == RankEditOutcome::done) {
-            error = fileReplace(rankingsFileName, rankFileText(file.entries));
+            error = fileReplace(folder, rankingsFileName, rankFileText(file.entries));
             if (error != 0) {
                 outcome = RankEditOutcome::failed;
                 reason = std::string(rankingsFileName) + " cannot be written: " + doorLogFileError(error);
@@ -75,7 +76,7 @@ RankEditOutcome rankingsApplyEdit(const RankEdit& edit, std::vector<RankEntry>& 
                 int shown = file.entries.size() < static_cast<size_t>(rankCapacity)
                                 ? static_cast<int>(file.entries.size())
                                 : rankCapacity;
-                bulletinRefresh(file.entries.data(), shown);
+                bulletinRefresh(folder, file.entries.data(), shown);
             }
         }
         entries = file.entries;

@@ -11,11 +11,11 @@
 #include "door/state/doorExitCodes.h"
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
-#include "platform/standardOutput.h"
 #include "platform/terminal.h"
 #include "program/programFail.h"
 #include "ranks/rankFile.h"
 #include "ranks/rankingsEdit.h"
+#include "ranks/sysopAnswer.h"
 
 // What a typed line gives when it is not a whole number.
 static const int64_t noNumber = INT64_MIN;
@@ -110,15 +110,7 @@ static bool choosePlayer(EditorState& state, const std::string& what, RankEntry&
 
 static bool confirmed(const std::string& question) {
     writeAt(promptRow, question + " (y/n)? ");
-    for (;;) {
-        uint8_t key = keyboardReadKey();
-        if (key == 0) {
-            keyboardReadKey();
-            continue;
-        }
-        char answer = yesNoAnswer(key);
-        if (answer != 0) return answer == 'Y';
-    }
+    return yesNoAnswer(sysopYesNoKey()) == 'Y';
 }
 
 static void apply(EditorState& state, const RankEdit& edit, const std::string& doneText) {
@@ -187,11 +179,11 @@ void rankingsEditorCommand() {
     int rows = terminalRows();
     int columns = terminalColumns();
     if (rows > 0 && (rows < terminalMinRows || columns < terminalMinColumns)) {
-        terminalStop();
-        standardErrorWrite("rangedoor: /RANKS needs a terminal of at least " + std::to_string(terminalMinColumns) +
-                           " columns and " + std::to_string(terminalMinRows) + " rows; this one shows " +
-                           std::to_string(columns) + "x" + std::to_string(rows) + "\n");
-        exitProgram(exitNoTerminal);
+        programFail("rangedoor",
+                    "/RANKS needs a terminal of at least " + std::to_string(terminalMinColumns) + " columns and " +
+                        std::to_string(terminalMinRows) + " rows; this one shows " + std::to_string(columns) + "x" +
+                        std::to_string(rows),
+                    exitNoTerminal);
     }
     EditorState state{{}, 0, ""};
     for (;;) {

@@ -11,13 +11,13 @@
 #include "door/state/doorState.h"
 #include "platform/dosFile.h"
 #include "platform/exitChain.h"
-#include "platform/keyboard.h"
 #include "platform/standardOutput.h"
 #include "platform/terminal.h"
 #include "program/programFail.h"
 #include "ranks/bulletin.h"
 #include "ranks/hallOfFame.h"
 #include "ranks/rankFile.h"
+#include "ranks/sysopAnswer.h"
 
 std::string resetDayText(const LogDateTime& day) {
     char text[16];
@@ -75,11 +75,11 @@ static bool alreadyClosed(const HallOfFame& fame, const std::vector<RankEntry>& 
     return true;
 }
 
-static void resetLocked(const LogDateTime& today, const std::string& periodStart, bool onlyWhenDue,
-                        ResetOutcome& outcome) {
+static void resetLocked(FolderListing& folder, const LogDateTime& today, const std::string& periodStart,
+                        bool onlyWhenDue, ResetOutcome& outcome) {
     HallOfFame fame;
     std::string problem;
-    int error = hallOfFameReadFile(fame, problem);
+    int error = hallOfFameReadFile(folder, fame, problem);
     if (error != 0) {
         outcome.error = error;
         outcome.reason = problem.empty() ? std::string(hallOfFameFileName) + ": " + doorLogFileError(error) : problem;
@@ -94,12 +94,12 @@ static void resetLocked(const LogDateTime& today, const std::string& periodStart
     if (onlyWhenDue && (fame.periodStart.empty() || fame.periodStart > periodStart)) {
         // The first game under the word: the table so far is this period's.
         fame.periodStart = periodStart;
-        outcome.error = hallOfFameWriteFile(fame);
+        outcome.error = hallOfFameWriteFile(folder, fame);
         if (outcome.error != 0) outcome.reason = std::string(hallOfFameFileName) + " cannot be written: " + doorLogFileError(outcome.error);
         return;
     }
     RankFile ranks;
-    rankFileRead(ranks, true);
+    rankFileRead(folder, ranks, true);
     if (ranks.error != 0) {
         outcome.error = ranks.error;
         outcome.reason = rankFileReason(ranks);
@@ -114,17 +114,17 @@ static void resetLocked(const LogDateTime& today, const std::string& periodStart
         fame.periods.insert(fame.periods.begin(), closed);
     }
     fame.periodStart = periodStart;
-    error = hallOfFameWriteFile(fame);
+    error = hallOfFameWriteFile(folder, fame);
     if (error != 0) {
         outcome.error = error;
         outcome.reason = std::string(hallOfFameFileName) + " cannot be written: " + doorLogFileError(error);
         return;
     }
-    error = fileReplace(rankingsFileName, "");
+    error = fileReplace(folder, rankingsFileName, "");
     if (error != 0) {
         outcome.error = error;
         outcome.reason = std::string(rankingsFileName) + " cannot be written: " + doorLogFileError(error);
-        int restoreError = hallOfFameWriteFile(before);
+        int restoreError = hallOfFameWriteFile(folder, before);
         if (restoreError != 0) {
             outcome.halfDone = true;
             outcome.reason += "; " + std::string(hallOfFameFileName) + " holds the closed period and cannot be put back: " +
@@ -136,7 +136,7 @@ static void resetLocked(const LogDateTime& today, const std::string& periodStart
     // The bulletin's files that exist show the empty table and the new
     // period's place in the hall of fame; one that cannot be written keeps
     // its old contents.
-    bulletinRefresh(nullptr, 0);
+    bulletinRefresh(folder, nullptr, 0);
 }
 
 void rankingsReset(const LogDateTime& today, const std::string& periodStart, bool onlyWhenDue, ResetOutcome& outcome) {
@@ -149,10 +149,12 @@ void rankingsReset(const LogDateTime& today, const std::string& periodStart, boo
         return;
     }
     // Writers killed in the middle of a replacement left their temporary
-    // files; none of ours is writing while the lock is held.
-    fileRemoveLeftovers(rankingsFileName);
-    fileRemoveLeftovers(hallOfFameFileName);
-    resetLocked(today, periodStart, onlyWhenDue, outcome);
+    // files; none of ours is writing while the lock is held. One listing
+    // serves the sweeps and every name the reset looks up.
+    FolderListing folder;
+    fileRemoveLeftovers(folder, rankingsFileName);
+    fileRemoveLeftovers(folder, hallOfFameFileName);
+    resetLocked(folder, today, periodStart, onlyWhenDue, outcome);
     fileUnlock(lock);
 }
 
@@ -203,19 +205,10 @@ static bool sysopConfirms() {
     screenNewLine();
     screenNewLine();
     screenWriteText("  Move them into the hall of fame and start empty rankings (y/n)? ");
-    for (;;) {
-        uint8_t key = keyboardReadKey();
-        if (key == 0) {
-            keyboardReadKey();
-            continue;
-        }
-        char answer = yesNoAnswer(key);
-        if (answer != 0) {
-            screenWriteChar(key);
-            screenNewLine();
-            return answer == 'Y';
-        }
-    }
+    uint8_t key = sysopYesNoKey();
+    screenWriteChar(key);
+    screenNewLine();
+    return yesNoAnswer(key) == 'Y';
 }
 
 void rankingsResetCommand(const std::string& answer) {

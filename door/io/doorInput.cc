@@ -65,8 +65,10 @@ static int64_t doorWaitTick(int64_t& nextStatus, bool statusShown) {
 
 // A key from either side, in the order they came: the caller's byte and the
 // local (or watcher's) key each carry the moment they were read, and the
-// earlier goes first; the other stays waiting for the next call.
-uint8_t doorWaitChar() {
+// earlier goes first; the other stays waiting for the next call. After a
+// sysop's key it goes on waiting, unless untilKey is false: then it returns
+// 0 with the status line drawn, for a wait that keeps its own limits.
+static uint8_t waitChar(bool untilKey) {
     doorState.remoteKeySeen = false;
     int64_t nextStatus = -1;
     for (;;) {
@@ -85,13 +87,19 @@ uint8_t doorWaitChar() {
             // An extended key: a sysop's key is carried out (0), any other
             // gives its scan code.
             if (key == 0) key = keyboardKeyWaiting() ? doorSysopKey(keyboardReadKey()) : 0;
-            return key;
+            if (key != 0) return key;
+            if (untilKey) continue;
+            // The time the key gave or took shows at once.
+            if (doorState.statusLineOn) doorUpdateStatus();
+            return 0;
         }
         // Nothing yet: sleep until a key or a byte arrives, the line hangs
         // up, or the status line or the time limit falls due.
         waitForInput(wake);
     }
 }
+
+uint8_t doorWaitChar() { return waitChar(true); }
 
 // The control characters the game takes for the caller's cursor keys.
 static uint8_t callerCursorKey(uint8_t scan) {
@@ -159,13 +167,13 @@ static uint8_t callerEscapeKey() {
 // One character from doorWaitChar made the game's key: 0 for none (a
 // sequence the game takes no key from, a sysop's key carried out) and 1 for
 // a key that is dropped.
-static uint8_t nextKey() {
+static uint8_t nextKey(bool untilKey) {
     if (doorState.pushedBackKey != 0) {
         uint8_t pushed = doorState.pushedBackKey == 14 ? 1 : doorState.pushedBackKey;
         doorState.pushedBackKey = 0;
         return pushed;
     }
-    uint8_t k = doorWaitChar();
+    uint8_t k = waitChar(untilKey);
     doorTelnetNoteDropped();
     if (k == 14) k = 1;
     // Gives the rest of an escape sequence (or of a CR LF) time to arrive.
@@ -177,14 +185,14 @@ static uint8_t nextKey() {
 
 uint8_t doorGetKey() {
     for (;;) {
-        uint8_t key = nextKey();
+        uint8_t key = nextKey(true);
         if (key != 0 && key != 1) return key;
     }
 }
 
 uint8_t doorTakeKey() {
     if (doorState.pushedBackKey == 0 && !doorKeyPressed()) return 0;
-    uint8_t key = nextKey();
+    uint8_t key = nextKey(false);
     return key == 1 ? 0 : key;
 }
 

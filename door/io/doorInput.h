@@ -9,8 +9,8 @@ uint8_t doorGetKey();
 // True when a character is waiting from the caller or the local keyboard;
 // never waits and consumes nothing.
 bool doorKeyPressed();
-// The earlier character of the two sides, waiting for one; 0 after a
-// sysop's key, which is carried out and gives the game none.
+// The earlier character of the two sides, waiting for one; a sysop's key is
+// carried out on the way.
 uint8_t doorWaitChar();
 // The key waiting from either side, without waiting for one: 0 when none
 // waits, or when what waited gives the game no key (F5, Home, an unknown

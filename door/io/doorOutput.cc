@@ -54,6 +54,9 @@ void doorWriteLine(const std::string& text) {
     }
 }
 
+void doorBatchBegin() { lineBatchBegin(); }
+void doorBatchEnd() { lineBatchEnd(); }
+
 void doorMorePrompt() {
     doorWrite("<More>");
     DoorIdleWait wait = doorIdleStart();

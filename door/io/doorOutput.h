@@ -17,3 +17,8 @@ void doorGotoXY(int column, int row);
 void setLocalForeground(int colour);
 void setLocalBackground(int colour);
 void doorMorePrompt();
+// A whole screen or a block of lines to the caller: what is written between
+// the two leaves in one write, at the end or at the first wait before it
+// (see lineBatchBegin). Paced output is never written inside one.
+void doorBatchBegin();
+void doorBatchEnd();

@@ -6,6 +6,7 @@
 #include "codec/textUtil.h"
 #include "console/screenUtil.h"
 #include "door/log/doorLog.h"
+#include "door/startup/doorStartFolder.h"
 #include "door/startup/doorStartupFailure.h"
 #include "door/state/doorExitCodes.h"
 #include "door/state/doorState.h"
@@ -41,6 +42,13 @@ static void applySettings(const ControlSettings& s) {
     for (int i = 0; i < 8; ++i) d.backgroundRemap[i] = s.backgroundRemap[i];
     d.rankingsReset = s.rankingsReset;
     d.hallOfFameShown = s.hallOfFameShown;
+    d.leagueName = s.leagueName;
+    d.leagueAddress = s.leagueAddress;
+    d.leagueHub = s.leagueHub;
+    d.leagueOutbound = s.leagueOutbound;
+    d.leagueInbound = s.leagueInbound;
+    d.leagueKeyFile = s.leagueKeyFile;
+    d.leagueHubKey = s.leagueHubKey;
 }
 
 [[noreturn]] static void invalidValue(const std::string& fileName, const std::string& line) {
@@ -57,14 +65,14 @@ static void applySettings(const ControlSettings& s) {
 
 void doorReadControlFile(const std::string& fileName) {
     applySettings(ControlSettings{});
-    int kind = fileOpenError(fileName);
+    int kind = fileOpenError(doorStartFolder, fileName);
     if (kind == fileErrorNotAFile) {
         doorLogError(fileName + ": " + doorLogFileError(kind));
         screenWriteText("\a\a\aConfiguration file, " + fileName + ", is not a regular file!\a\a\a");
         screenNewLine();
         doorStartupFails(fileName + " is not a regular file (the control file)", exitControlNotAFile);
     }
-    if (!fileCanRead(fileName)) {
+    if (!fileCanRead(doorStartFolder, fileName)) {
         doorLogCannotOpen(fileName);
         screenWriteText("\a\a\aConfiguration file, " + fileName + ", is missing!\a\a\a");
         screenNewLine();
@@ -72,7 +80,7 @@ void doorReadControlFile(const std::string& fileName) {
         doorStartupFails(fileName + " is missing (the control file, in the door folder)", exitControlMissing);
     }
     std::string contents;
-    int error = fileReadAll(fileName, contents);
+    int error = fileReadAll(doorStartFolder, fileName, contents);
     if (error == fileErrorTooBig) {
         doorLogError(fileName + ": " + doorLogFileError(error));
         screenWriteText("\a\a\aConfiguration file, " + fileName + ", is too big!\a\a\a");

@@ -8,6 +8,7 @@
 #include "door/startup/doorCallerLine.h"
 #include "door/startup/doorDoor32.h"
 #include "door/startup/doorDropOpen.h"
+#include "door/startup/doorStartFolder.h"
 #include "door/startup/doorStartupFailure.h"
 #include "door/state/doorExitCodes.h"
 #include "door/state/doorLocal.h"
@@ -71,7 +72,7 @@ static std::string lowerCase(const std::string& text) {
 static std::string fileInFolder(const std::string& folder, const std::string& name) {
     std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     for (const std::string& form : {name, upperCase(name), lowerCase(name)}) {
-        if (fileCanRead(prefix + form)) return prefix + form;
+        if (fileCanRead(doorStartFolder, prefix + form)) return prefix + form;
     }
     return prefix + name;
 }
@@ -85,7 +86,7 @@ DoorDropFileChoice doorChooseDropFile(uint8_t bbsType, const std::string& node, 
     // (Synchronet's GAP DOOR.SYS passes node1/XTRN.DAT, which it never
     // writes): the error then names that path, not a file in a folder that
     // is not there either. Only a folder is searched.
-    int openError = fileOpenError(path);
+    int openError = fileOpenError(doorStartFolder, path);
     if (openError != fileErrorNotAFile) return {bbsType, path};
     // The first parameter's own rule holds in a folder too.
     if (bbsType == bbsTypeDorinfo && !doorNodeStaysInFolder(node)) return {bbsType, doorDorinfoName(node)};

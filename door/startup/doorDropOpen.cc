@@ -2,6 +2,7 @@
 
 #include "codec/textUtil.h"
 #include "door/log/doorLog.h"
+#include "door/startup/doorStartFolder.h"
 #include "door/startup/doorStartupFailure.h"
 #include "door/state/doorExitCodes.h"
 #include "door/state/doorLocal.h"
@@ -10,13 +11,13 @@
 std::string doorDropFileContents(const std::string& fileName, bool allowed, const std::string& openFailure,
                                  const std::string& readFailure, const std::string& readEnd) {
     doorLogDropFile(fileName);
-    if (!allowed || !fileCanRead(fileName)) {
+    if (!allowed || !fileCanRead(doorStartFolder, fileName)) {
         doorLogCannotOpen(fileName);
         doorLocalLine(openFailure);
         doorStartupFails(fileName + ": cannot be opened", exitDropMissing);
     }
     std::string contents;
-    int error = fileReadAll(fileName, contents);
+    int error = fileReadAll(doorStartFolder, fileName, contents);
     if (error != 0) {
         // Opened but not readable: start-up cannot go on.
         doorLogError(fileName + ": " + doorLogFileError(error));

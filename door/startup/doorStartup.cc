@@ -10,6 +10,7 @@
 #include "door/startup/doorControlFile.h"
 #include "door/startup/doorDropFile.h"
 #include "door/startup/doorPortInfo.h"
+#include "door/startup/doorStartFolder.h"
 #include "door/startup/doorTerminal.h"
 #include "door/state/doorLocal.h"
 #include "door/state/doorState.h"
@@ -20,6 +21,8 @@
 #include "platform/exitChain.h"
 #include "platform/keyboard.h"
 #include "program/programInfo.h"
+
+FolderListing doorStartFolder;
 
 // Clears the whole local screen and confines writing to the rows above the
 // status line.
@@ -172,6 +175,7 @@ void doorInit(const std::string& controlFileName) {
     DoorState& d = doorState;
     doorLogBegin();
     resetForRun();
+    doorStartFolder = FolderListing{};
 
     doorReadControlFile(controlFileName);
     setLocalWindow();
@@ -196,6 +200,7 @@ void doorInit(const std::string& controlFileName) {
     fitScreenToTerminal();
     if (maintenance) maintenanceStartup();
     d.ansiColors = d.graphicsLevel >= 3;
+    doorStartFolder = FolderListing{};
     if (!d.localMode) openCallerLine();
     doorSetForeground(d.normalForeground);
     doorSetBackground(d.normalBackground);

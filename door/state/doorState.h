@@ -76,6 +76,10 @@ struct DoorState {
     int16_t idleEndMinutes = 5;
     uint8_t rankingsReset;         // RESET: a ResetPeriod
     uint8_t hallOfFameShown;       // HALLOFFAME: a HallOfFameShown
+    // The league's words as written, case kept (all empty: no league); the
+    // league room checks them: LEAGUE, LEAGUEADDRESS, LEAGUEHUB,
+    // LEAGUEOUTBOUND, LEAGUEINBOUND, LEAGUEKEY, LEAGUEHUBKEY.
+    std::string leagueName, leagueAddress, leagueHub, leagueOutbound, leagueInbound, leagueKeyFile, leagueHubKey;
 
     // Runtime state.
     int16_t screenRows;

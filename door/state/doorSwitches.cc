@@ -27,6 +27,7 @@ static const struct {
     {"/BULLETIN", switchBulletin},
     {"/RANKS", switchRanks},
     {"/RESET", switchReset},
+    {"/LEAGUE", switchLeague},
 };
 
 DoorSwitch doorSwitchOf(const std::string& word) {

@@ -1,6 +1,7 @@
 // The switches of the door's command line, in one table: what each word
 // starts. The door acts on the local, maintenance, help and watch ones; the
-// program on top of it runs its own commands (bulletin, rankings, reset).
+// program on top of it runs its own commands (bulletin, rankings, reset,
+// league).
 #pragma once
 
 #include <string>
@@ -16,6 +17,7 @@ enum DoorSwitch {
     switchBulletin,     // /BULLETIN [FOLDER]
     switchRanks,        // /RANKS: the rankings editor
     switchReset,        // /RESET [YES]
+    switchLeague,       // /LEAGUE [KEY | ADD ... | REMOVE ... | SEND | RECEIVE]
 };
 
 // The switch a command-line word names, in any case; switchNone for others.

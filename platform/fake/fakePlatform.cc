@@ -2,6 +2,7 @@
 
 #include "platform/fake/fakeLog.h"
 #include "platform/fake/fakeNodeWatch.h"
+#include "platform/fake/fakeLeague.h"
 #include "platform/fake/fakeSpeaker.h"
 #include "platform/fake/fakeWatchLink.h"
 
@@ -51,6 +52,7 @@ void fakeReset() {
     fakeSpeakerReset();
     fakeLogReset();
     fakeNodeWatchReset();
+    fakeLeagueReset();
     fakeWatchLinkReset();
 }
 
@@ -118,9 +120,12 @@ static void sleepTo(int64_t micros) {
     wakeAt(micros);
 }
 
+static void sendHeld();
+
 // As the real pause, the moment is taken before the screen is drawn.
 void clockSleepMs(int milliseconds) {
     fake.sleeps.push_back(milliseconds);
+    sendHeld();
     if (milliseconds <= 0) return;
     ++fake.wakeUps;
     int64_t due = fake.nowMicros + milliseconds * 1000LL;
@@ -129,6 +134,7 @@ void clockSleepMs(int milliseconds) {
 }
 
 void clockSleepUntil(int64_t micros) {
+    sendHeld();
     ++fake.wakeUps;
     terminalFlush();
     sleepTo(micros);
@@ -172,6 +178,7 @@ std::string fakeTerminalRowText(int row) {
 
 uint8_t keyboardReadKey() {
     if (fake.captureScreens) fake.screensAtKeyReads.push_back(fakeScreenText());
+    sendHeld();
     if (!keyDue()) {
         ++fake.wakeUps;
         terminalFlush();
@@ -199,6 +206,7 @@ static int64_t earlier(int64_t a, int64_t b) {
 }
 
 void waitForInput(int64_t deadlineMicros) {
+    sendHeld();
     ++fake.waits;
     ++fake.wakeUps;
     if (keyDue() || lineDue() || (fake.lineOpened && hungUp()) || fakeWatchInputDue()) return;
@@ -215,6 +223,7 @@ void waitForInput(int64_t deadlineMicros) {
 }
 
 void waitForLocalInput(int64_t deadlineMicros) {
+    sendHeld();
     ++fake.waits;
     ++fake.wakeUps;
     if (keyDue() || (fake.lineOpened && hungUp()) || fakeWatchInputDue()) return;
@@ -238,6 +247,7 @@ bool lineOpen() {
 }
 
 void lineRelease() {
+    sendHeld();
     if (fake.lineOpened) ++fake.drains;
     fake.lineOpened = false;
 }
@@ -245,13 +255,38 @@ void lineRelease() {
 bool lineIsOpen() { return fake.lineOpened; }
 
 // A write takes its time, and its bytes are on the line when it ends.
-void lineWrite(const uint8_t* bytes, int count) {
-    if (!fake.lineOpened || hungUp() || count <= 0) return;
+static void writeNow(const uint8_t* bytes, int count) {
     fake.nowMicros += fake.lineWriteMicros + fake.lineByteMicros * count;
+    fake.lineWriteSizes.push_back(count);
     for (int i = 0; i < count; ++i) {
         fake.lineOutput += static_cast<char>(bytes[i]);
         fake.lineOutputMicros.push_back(fake.nowMicros);
     }
+}
+
+// A batch's bytes leave as one write at its end, at the next wait, or when
+// the program ends; a hang-up drops them.
+static void sendHeld() {
+    if (fake.lineHeld.empty()) return;
+    std::string held;
+    held.swap(fake.lineHeld);
+    if (!fake.lineOpened || hungUp()) return;
+    writeNow(reinterpret_cast<const uint8_t*>(held.data()), static_cast<int>(held.size()));
+}
+
+void lineWrite(const uint8_t* bytes, int count) {
+    if (!fake.lineOpened || hungUp() || count <= 0) return;
+    if (fake.lineBatchDepth > 0 && !exitChainBegun()) {
+        fake.lineHeld.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+        return;
+    }
+    writeNow(bytes, count);
+}
+
+void lineBatchBegin() { ++fake.lineBatchDepth; }
+
+void lineBatchEnd() {
+    if (fake.lineBatchDepth > 0 && --fake.lineBatchDepth == 0) sendHeld();
 }
 
 void lineWriteByte(uint8_t byte) { lineWrite(&byte, 1); }
@@ -285,7 +320,10 @@ bool lineCallerStoppedReading() { return fake.lineStoppedReading && hungUp(); }
 
 void lineSetStallLimit(int seconds) { fake.stallSeconds = seconds; }
 
-void lineDrain() { ++fake.drains; }
+void lineDrain() {
+    sendHeld();
+    ++fake.drains;
+}
 
 void lineSetRate(uint32_t bitsPerSecond) { fake.lineRate = bitsPerSecond; }
 
@@ -324,6 +362,8 @@ bool lineTelnetDropped() {
 // The program's end is an exception the test catches; the next program of
 // the same test may end again.
 void exitProgram(int code) {
+    fake.lineBatchDepth = 0;
+    sendHeld();
     exitChainRun(code);
     fake.terminalStopped = true;
     exitChainRearm();
@@ -372,19 +412,42 @@ std::string commandLineParameter(int n) {
 
 // Files.
 
-bool fileCanRead(const std::string& name) { return fakeHasFile(name); }
+int folderList(FolderListing& listing) {
+    ++fake.folderListings;
+    listing = FolderListing{};
+    listing.listed = true;
+    for (const auto& [upperName, name] : fake.fileNames) {
+        if (fake.files.count(upperName) != 0) listing.entries.push_back({name, true});
+    }
+    return 0;
+}
+
+// The files live under their upper-cased names, so every lookup finds a
+// name whatever its case; the listing only counts.
+// As the real platform, a name not held as given has the folder listed,
+// once for the listing's work.
+static void lookUp(FolderListing& folder, const std::string& name) {
+    if (name.find('/') != std::string::npos || folder.listed) return;
+    auto it = fake.fileNames.find(upper(name));
+    bool asGiven = it != fake.fileNames.end() && it->second == name && fakeHasFile(name);
+    if (!asGiven) folderList(folder);
+}
+
 // A name some file lies under is a folder, which is no regular file.
-int fileOpenError(const std::string& name) {
+int fileOpenError(FolderListing& folder, const std::string& name) {
+    lookUp(folder, name);
     if (fakeHasFile(name)) return 0;
-    std::string folder = upper(name);
-    if (folder.empty() || folder.back() != '/') folder += '/';
+    std::string under = upper(name);
+    if (under.empty() || under.back() != '/') under += '/';
     for (const auto& file : fake.files) {
-        if (file.first.rfind(folder, 0) == 0) return fileErrorNotAFile;
+        if (file.first.rfind(under, 0) == 0) return fileErrorNotAFile;
     }
     return fileErrorNotFound;
 }
+bool fileCanRead(FolderListing& folder, const std::string& name) { return fileOpenError(folder, name) == 0; }
 
-int fileReadAll(const std::string& name, std::string& contents, size_t maxBytes) {
+int fileReadAll(FolderListing& folder, const std::string& name, std::string& contents, size_t maxBytes) {
+    lookUp(folder, name);
     if (fake.failNextRead != 0) {
         int error = fake.failNextRead;
         fake.failNextRead = 0;
@@ -397,7 +460,8 @@ int fileReadAll(const std::string& name, std::string& contents, size_t maxBytes)
     return 0;
 }
 
-int fileReplace(const std::string& name, const std::string& contents) {
+int fileReplace(FolderListing& folder, const std::string& name, const std::string& contents) {
+    lookUp(folder, name);
     if (fake.failNextReplace != 0) {
         int error = fake.failNextReplace;
         fake.failNextReplace = 0;
@@ -412,7 +476,38 @@ int fileReplace(const std::string& name, const std::string& contents) {
     return 0;
 }
 
-void fileRemoveLeftovers(const std::string&) { ++fake.leftoverSweeps; }
+void fileRemoveLeftovers(FolderListing& folder, const std::string& name) {
+    if (!folder.listed && name.find('/') == std::string::npos) folderList(folder);
+    ++fake.leftoverSweeps;
+}
+
+// A lookup on its own: counted, and as the real one it lists the folder
+// for a name not held as given.
+bool fileCanRead(const std::string& name) {
+    ++fake.unlistedLookups;
+    FolderListing alone;
+    return fileCanRead(alone, name);
+}
+int fileOpenError(const std::string& name) {
+    ++fake.unlistedLookups;
+    FolderListing alone;
+    return fileOpenError(alone, name);
+}
+int fileReadAll(const std::string& name, std::string& contents, size_t maxBytes) {
+    ++fake.unlistedLookups;
+    FolderListing alone;
+    return fileReadAll(alone, name, contents, maxBytes);
+}
+int fileReplace(const std::string& name, const std::string& contents) {
+    ++fake.unlistedLookups;
+    FolderListing alone;
+    return fileReplace(alone, name, contents);
+}
+void fileRemoveLeftovers(const std::string& name) {
+    ++fake.unlistedLookups;
+    FolderListing alone;
+    fileRemoveLeftovers(alone, name);
+}
 
 int fileLock(const std::string&, FileLock& lock) {
     if (fake.failNextLock != 0) {

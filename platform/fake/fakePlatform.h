@@ -64,6 +64,11 @@ struct FakePlatform {
     bool headless;                     // no sysop's terminal: terminalPresent answers false
     int locksHeld;
     int leftoverSweeps;                // fileRemoveLeftovers calls
+    // Looking up names: folderList calls, and the lookups made without a
+    // listing (each of which costs the real platform a listing of its own
+    // when the name is not there as given).
+    int folderListings;
+    int unlistedLookups;
     std::deque<uint32_t> randomDraws; // see fakeQueueRandom
     // The caller's line.
     bool lineAvailable;                // lineOpen succeeds
@@ -72,6 +77,9 @@ struct FakePlatform {
     std::deque<FakeInput> lineInput;   // bytes the caller sends, with their moments
     std::string lineOutput;            // every byte sent to the caller
     std::vector<int64_t> lineOutputMicros;  // the moment each of them was sent (its write's end)
+    std::vector<int> lineWriteSizes;   // the bytes of each write to the line, in order
+    int lineBatchDepth;                // batches begun and not ended
+    std::string lineHeld;              // a batch's bytes, not yet written
     int64_t hangupMicros;              // the moment the caller hangs up, -1 never
     uint32_t lineRate;                 // last rate set
     std::string namedLine;             // the line the sysop named (lineSetNamed)

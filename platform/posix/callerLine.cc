@@ -76,6 +76,11 @@ static const int64_t drainMicros = 2000000;
 static int64_t lookedEmptyAt = -1;
 static const int64_t freshLookMicros = 1000;
 
+// Batches: how many lineBatchBegin calls wait for their end, and whether
+// bytes written in one wait in the queue unsent.
+static int batchDepth = 0;
+static bool batchHeld = false;
+
 // The connection made to a host's port (tcp:HOST:PORT), kept over a release
 // so that the line can be taken up again after the sysop's shell.
 static int connectedFd = -1;
@@ -197,6 +202,7 @@ bool lineIsOpen() { return line.open; }
 static void dropOutput() {
     outputStart = outputEnd = 0;
     stalledSince = -1;
+    batchHeld = false;
 }
 
 static void hangUp() {
@@ -275,6 +281,11 @@ static void sendRaw(const uint8_t* bytes, int count, bool mayWait) {
         bytes += piece;
         left -= piece;
     }
+    // A batch's bytes wait for its end; once the program ends nothing waits.
+    if (batchDepth > 0 && !exitChainBegun()) {
+        batchHeld = true;
+        return;
+    }
     pushOutput();
 }
 
@@ -292,6 +303,25 @@ void lineWrite(const uint8_t* bytes, int count) {
 }
 
 void lineWriteByte(uint8_t byte) { lineWrite(&byte, 1); }
+
+static void sendHeld() {
+    if (!batchHeld) return;
+    batchHeld = false;
+    pushOutput();
+}
+
+void lineBatchBegin() { ++batchDepth; }
+
+void lineBatchEnd() {
+    if (batchDepth > 0 && --batchDepth == 0) sendHeld();
+}
+
+void posixLineSendHeld() { sendHeld(); }
+
+void posixLineEndBatches() {
+    batchDepth = 0;
+    sendHeld();
+}
 
 // Reads what is waiting into the buffer without blocking; notes a hang-up.
 // On a telnet line the commands are taken out here (and answered), so the
@@ -453,6 +483,12 @@ void lineDrain() {
 
 void posixLineCrash() {
     if (!line.open) return;
+    // A batch's bytes are the caller's screen: handed to the line as it
+    // stands, once, without waiting (write is safe in a signal handler).
+    if (batchHeld && !posixLineHungUp && queued() > 0) {
+        ssize_t sent = ::write(line.outFd, outputQueue + outputStart, queued());
+        (void)sent;
+    }
     if (line.termiosSaved) tcsetattr(line.inFd, TCSANOW, &line.savedTermios);
     if (line.savedInFlags >= 0) fcntl(line.inFd, F_SETFL, line.savedInFlags);
     if (line.savedOutFlags >= 0) fcntl(line.outFd, F_SETFL, line.savedOutFlags);

@@ -24,49 +24,56 @@ static int dosError(int error, int otherwise) {
     }
 }
 
-static char lower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; }
-
-static bool sameIgnoringCase(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (lower(*a) != lower(*b)) return false;
-    }
-    return *a == *b;
-}
-
 static bool isRegularFile(const char* path) {
     struct stat info;
     return stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The name as it stands when it exists; else the regular file of the working
-// directory whose name differs only in case (the first in sorted order when
-// there are several), else anything else of such a name; else the name as
-// given, for a file to be created.
-static std::string resolve(const std::string& name) {
-    struct stat info;
-    if (name.empty() || name.find('/') != std::string::npos || lstat(name.c_str(), &info) == 0) {
-        return name;
-    }
+// Whether the named entry is a regular file (following a link); the entry's
+// type from the listing saves the look where it is known.
+static bool entryIsRegular(const struct dirent* entry) {
+    if (entry->d_type == DT_REG) return true;
+    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) return false;
+    return isRegularFile(entry->d_name);
+}
+
+int folderList(FolderListing& listing) {
+    listing = FolderListing{};
     DIR* directory = opendir(".");
-    if (directory == nullptr) return name;
-    std::string found, other;
+    if (directory == nullptr) return dosError(errno, fileErrorRead);
     while (struct dirent* entry = readdir(directory)) {
-        if (!sameIgnoringCase(entry->d_name, name.c_str())) continue;
-        std::string& kept = isRegularFile(entry->d_name) ? found : other;
-        if (kept.empty() || entry->d_name < kept) kept = entry->d_name;
+        const char* n = entry->d_name;
+        if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
+        listing.entries.push_back({n, entryIsRegular(entry)});
     }
     closedir(directory);
-    // Something else of that name (a FIFO, a folder) is named as it is, so
-    // that reading it says what it is rather than that it is missing.
-    return !found.empty() ? found : !other.empty() ? other : name;
+    listing.listed = true;
+    return 0;
+}
+
+// The name as it stands when it exists; else looked up in the listing,
+// taken now if it has not been.
+static std::string lookUp(FolderListing& folder, const std::string& name) {
+    struct stat info;
+    if (name.empty() || name.find('/') != std::string::npos || lstat(name.c_str(), &info) == 0) return name;
+    if (!folder.listed && folderList(folder) != 0) return name;
+    return folderFind(folder, name);
+}
+
+// The name as the working directory holds it, looked up on its own: as it
+// stands when it exists, without a listing; a name of another case, or
+// absent, costs one.
+static std::string resolve(const std::string& name) {
+    FolderListing alone;
+    return lookUp(alone, name);
 }
 
 // Opens the file for reading without waiting: O_NONBLOCK keeps a FIFO with
 // no writer from holding the door, O_NOCTTY keeps a terminal device from
 // becoming the door's. Only a regular file is kept open. Returns the
 // descriptor, or -1 with the error code in error.
-static int openRegular(const std::string& name, int& error, struct stat& info) {
-    int fd = ::open(resolve(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+static int openRegular(const std::string& path, int& error, struct stat& info) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = dosError(errno, fileErrorRead);
         return -1;
@@ -80,20 +87,25 @@ static int openRegular(const std::string& name, int& error, struct stat& info) {
     return fd;
 }
 
-int fileOpenError(const std::string& name) {
+static int openErrorOf(const std::string& path) {
     int error = 0;
     struct stat info;
-    int fd = openRegular(name, error, info);
+    int fd = openRegular(path, error, info);
     if (fd >= 0) ::close(fd);
     return error;
 }
 
+int fileOpenError(const std::string& name) { return openErrorOf(resolve(name)); }
 bool fileCanRead(const std::string& name) { return fileOpenError(name) == 0; }
+int fileOpenError(FolderListing& folder, const std::string& name) {
+    return openErrorOf(lookUp(folder, name));
+}
+bool fileCanRead(FolderListing& folder, const std::string& name) { return fileOpenError(folder, name) == 0; }
 
-int fileReadAll(const std::string& name, std::string& contents, size_t maxBytes) {
+static int readAllOf(const std::string& path, std::string& contents, size_t maxBytes) {
     int error = 0;
     struct stat info;
-    int fd = openRegular(name, error, info);
+    int fd = openRegular(path, error, info);
     if (fd < 0) return error;
     if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > maxBytes) {
         ::close(fd);
@@ -125,6 +137,14 @@ int fileReadAll(const std::string& name, std::string& contents, size_t maxBytes)
     return 0;
 }
 
+int fileReadAll(const std::string& name, std::string& contents, size_t maxBytes) {
+    return readAllOf(resolve(name), contents, maxBytes);
+}
+
+int fileReadAll(FolderListing& folder, const std::string& name, std::string& contents, size_t maxBytes) {
+    return readAllOf(lookUp(folder, name), contents, maxBytes);
+}
+
 static int writeAll(int fd, const std::string& contents) {
     return fullWrite(fd, contents.data(), contents.size(), fullWriteBlocking) ? 0 : errno;
 }
@@ -149,8 +169,7 @@ void posixGiveToFolderOwner(int fd, const std::string& path) {
     }
 }
 
-int fileReplace(const std::string& name, const std::string& contents) {
-    std::string target = resolve(name);
+static int replaceAt(const std::string& target, const std::string& contents) {
     size_t slash = target.rfind('/');
     std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     std::string base = target.substr(prefix.size());
@@ -188,6 +207,15 @@ int fileReplace(const std::string& name, const std::string& contents) {
     }
     syncDirectory(directory);
     return 0;
+}
+
+int fileReplace(const std::string& name, const std::string& contents) { return replaceAt(resolve(name), contents); }
+
+int fileReplace(FolderListing& folder, const std::string& name, const std::string& contents) {
+    std::string target = lookUp(folder, name);
+    int error = replaceAt(target, contents);
+    if (error == 0) folderNoteCreated(folder, target);
+    return error;
 }
 
 // The lock is a record lock (fcntl) on a file of its own beside the guarded
@@ -246,6 +274,18 @@ int fileLock(const std::string& name, FileLock& lock) {
 void fileUnlock(FileLock& lock) {
     if (lock.handle > 0) ::close(lock.handle);
     lock.handle = 0;
+}
+
+void fileRemoveLeftovers(FolderListing& folder, const std::string& name) {
+    if (!folder.listed && name.find('/') == std::string::npos) folderList(folder);
+    if (!folder.listed || name.find('/') != std::string::npos) {
+        fileRemoveLeftovers(name);
+        return;
+    }
+    for (const std::string& leftover : folderLeftovers(folder, folderFind(folder, name))) {
+        ::unlink(leftover.c_str());
+        folderNoteRemoved(folder, leftover);
+    }
 }
 
 void fileRemoveLeftovers(const std::string& name) {

@@ -54,6 +54,8 @@ static char crashLogPath[4096];
 static long crashUtcOffset = 0;
 
 void exitProgram(int code) {
+    // What a batch holds reaches the caller before anything of the end.
+    posixLineEndBatches();
     exitChainRun(code);
     posixWatchEnd(code);
     terminalStop();

@@ -37,6 +37,11 @@ void posixLineCheckStall(int64_t now);
 bool posixLineBuffered();
 bool posixLineHasRoom();
 void posixLineCrash();
+// A batch's bytes that wait unsent go out (the one wait, at its start);
+// posixLineEndBatches also ends every batch (the program's end, before its
+// exit chain).
+void posixLineSendHeld();
+void posixLineEndBatches();
 
 // True while a remote caller is to use a line (see lineSetRemoteCaller): the
 // terminal then stays off a controlling terminal that is the line's device.

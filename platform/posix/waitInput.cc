@@ -34,6 +34,8 @@ static int waitFor(int64_t deadlineMicros, unsigned wanted, unsigned served, str
                    bool onOwn) {
     constexpr int maxFds = ownMaxFds + 2 + posixLineMaxFds + posixWatchMaxFds;
     if (ownCount > ownMaxFds) ownCount = ownMaxFds;
+    // A batch still open leaves at the latest here, before the door sleeps.
+    if (served & posixServeLine) posixLineSendHeld();
     bool flushed = false;
     bool looked = false;
     for (;;) {

@@ -50,3 +50,20 @@ TEST(ControlFileParse, AnInvalidValueIsAFaultWithItsLine) {
         EXPECT_FALSE(s.color1) << line;
     }
 }
+
+TEST(ControlFileParse, TheLeaguesWordsKeepTheirCaseAndTheRestOfTheLine) {
+    ControlSettings s;
+    ControlFault fault;
+    EXPECT_TRUE(s.leagueName.empty());
+    ASSERT_TRUE(controlFileParse("league Orion\r\nLEAGUEADDRESS 21:1/100.2@fsxNet\r\nLEAGUEHUB self\r\n"
+                                 "LEAGUEOUTBOUND   /var/Spool/FTN out  \r\nLEAGUEINBOUND /in\x1b[2J\r\n"
+                                 "LEAGUEKEY key\r\nLEAGUEHUBKEY AbCd\r\nLEAGUE\r\n",
+                                 s, fault));
+    EXPECT_EQ(s.leagueName, "");  // the last LEAGUE line, without a value, stands
+    EXPECT_EQ(s.leagueAddress, "21:1/100.2@fsxNet");
+    EXPECT_EQ(s.leagueHub, "self");
+    EXPECT_EQ(s.leagueOutbound, "/var/Spool/FTN out");
+    EXPECT_EQ(s.leagueInbound, "/in[2J");
+    EXPECT_EQ(s.leagueKeyFile, "key");
+    EXPECT_EQ(s.leagueHubKey, "AbCd");
+}

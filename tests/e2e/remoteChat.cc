@@ -2,6 +2,8 @@
 // Alt-C typed there opens the chat at the welcome's prompt, each side's
 // typing shows on both screens in its own colour, the caller's ESC ends it,
 // and the game goes on where it waited.
+#include <sys/stat.h>
+
 #include <string>
 
 #include "tests/e2e/remoteFixture.h"
@@ -58,6 +60,32 @@ TEST_F(RemoteChat, BothSidesTypeThenTheCallersEscEndsIt) {
     EXPECT_EQ(hostScreenRowOf(door.caller, "simulation"), 0);
     ASSERT_TRUE(press(opening, "ok", " ", "simulation")) << callerScreen();
     EXPECT_TRUE(waitFor(door.sysop, "simulation", "any key to continue")) << callerScreen();
+    hostHangUp(door);
+    EXPECT_EQ(hostWaitExit(door, exitMs), 0);
+}
+
+// The sysop's Alt-D and, a moment after it, the caller's key: the door
+// reads the caller's byte into its line while it takes the sysop's earlier
+// key and starts the shell. The key waits for the game, which takes it once
+// the shell has ended.
+TEST_F(RemoteChat, ACallersKeyTypedAsTheShellStartsWaitsForTheGame) {
+    ASSERT_TRUE(makeFolder());
+    hostWriteFile(dir, "DORINFO1.DEF", dorinfo("John", "Smith", "1", "45"));
+    hostWriteFile(dir, "shell.sh", "#!/bin/sh\nsleep 1\n");
+    ASSERT_EQ(chmod((dir + "/shell.sh").c_str(), 0755), 0);
+    HostDoorStart start = remoteStart(RemoteLine::socketOnStdio, {RANGEDOOR_PATH, "1"}, dir);
+    start.caller = HostLine::pty;
+    start.callerFd = 5;
+    start.env = {"CLAYV_LINE=/proc/self/fd/5", "COMSPEC=" + dir + "/shell.sh"};
+    ASSERT_TRUE(hostSessionStart(door, start));
+    ASSERT_TRUE(waitFor(door.caller, "welcomes you to", "any key to continue")) << callerScreen();
+    hostPump(door, 100);
+
+    hostSysopTypes(door, "\x1b" "d");
+    hostSend(door, "k");
+    ASSERT_TRUE(hostWaitBytes(door, door.caller, "Sysop dropping to Dos, please stand-by....", stepMs))
+        << callerScreen();
+    EXPECT_TRUE(waitFor(door.caller, "simulation", "", 8000)) << callerScreen();
     hostHangUp(door);
     EXPECT_EQ(hostWaitExit(door, exitMs), 0);
 }

@@ -164,4 +164,35 @@ TEST_F(SpecialFiles, SysopCommandsCleanDeadWritersFilesAndSayEachFaultOnce) {
         << standardError();
 }
 
+// RANKS.HTM and RANKS.JSON planted as symbolic links to a set-id file of
+// another user: root's /BULLETIN replaces each link by a file of the door's
+// own, with no set-id bit and nothing of the target's owner, and the target
+// stays as it was.
+TEST_F(SpecialFiles, ABulletinLinkedToASetIdFileBecomesAFileOfTheDoorsOwn) {
+    hostWriteFile(dir, "RANKS.CLV", "700\r\nCy\r\nChump\r\n");
+    std::string target = dir + "-target";
+    hostWriteFile("/", target.substr(1), "a program");
+    // A change of owner clears the set-id bits: the owner first.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(target.c_str(), 4321, 4321), 0);
+    }
+    ASSERT_EQ(chmod(target.c_str(), 06755), 0);
+    for (const char* name : {"RANKS.HTM", "RANKS.JSON"}) ASSERT_EQ(symlink(target.c_str(), path(name).c_str()), 0);
+    ASSERT_TRUE(start({"/BULLETIN"}));
+    EXPECT_EQ(hostWaitExit(door, 10000), 0);
+    for (const char* name : {"RANKS.HTM", "RANKS.JSON"}) {
+        struct stat info;
+        ASSERT_EQ(lstat(path(name).c_str(), &info), 0) << name;
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
+        EXPECT_EQ(info.st_mode & 07000, 0u) << name;
+        EXPECT_EQ(info.st_uid, geteuid()) << name;
+    }
+    EXPECT_NE(hostReadFile(dir, "RANKS.HTM").find("Cy"), std::string::npos);
+    EXPECT_EQ(hostReadFile("/", target.substr(1)), "a program");
+    struct stat kept;
+    ASSERT_EQ(stat(target.c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_mode & 07777, 06755u);
+    unlink(target.c_str());
+}
+
 }  // namespace

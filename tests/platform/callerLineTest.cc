@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -20,6 +21,7 @@
 
 #include "platform/callerLine.h"
 #include "platform/clock.h"
+#include "platform/exitChain.h"
 #include "tests/testText.h"
 
 namespace {
@@ -370,6 +372,110 @@ TEST(CallerLine, AnInheritedSerialTerminalTakesTheRateWhole) {
     EXPECT_EQ(answer, "");
     close(master);
     close(slave);
+}
+
+}  // namespace
+
+namespace {
+
+// True when the host's end has nothing to read for ms milliseconds.
+bool hostHearsNothing(int fd, int ms) {
+    struct pollfd ready = {fd, POLLIN, 0};
+    return poll(&ready, 1, ms) == 0;
+}
+
+// A batch's bytes stay with the door until its end (the outermost end of
+// nested batches), then leave as one write; a wait sends what a batch holds
+// before the door sleeps.
+TEST(CallerLine, ABatchLeavesInOneWriteAtItsEndOrAtTheNextWait) {
+    std::string atEnd, atWait, firstRead;
+    bool heldBeforeEnd = false;
+    std::string answer = overASocketPair(
+        [&](int) {
+            lineSetTelnet(false);
+            if (!lineOpen()) return std::string("the line did not open");
+            lineBatchBegin();
+            lineWriteText("\x0c\x1b[2J");
+            lineBatchBegin();
+            lineWriteText(" Level: 1\r\n");
+            lineBatchEnd();
+            lineWriteText(" Round: 1\r\n");
+            // The inner end sent nothing: the host looks for 100 ms meanwhile.
+            struct timespec pause = {0, 150000000};
+            nanosleep(&pause, nullptr);
+            lineBatchEnd();
+            lineTakes(1, 3000);
+            lineBatchBegin();
+            lineWriteText("Get ready...");
+            clockSleepMs(1);
+            lineTakes(1, 3000);
+            lineBatchEnd();
+            return std::string(lineGoesWithin(3000) ? "" : "the end was not seen");
+        },
+        [&](int hostEnd) {
+            heldBeforeEnd = hostHearsNothing(hostEnd, 100);
+            char buffer[256];
+            struct pollfd ready = {hostEnd, POLLIN, 0};
+            if (poll(&ready, 1, 3000) == 1) {
+                ssize_t n = ::read(hostEnd, buffer, sizeof buffer);
+                if (n > 0) firstRead.assign(buffer, static_cast<size_t>(n));
+            }
+            hostSends(hostEnd, "k");
+            atWait = hostReceives(hostEnd, 12, 3000);
+            hostSends(hostEnd, "k");
+        });
+    EXPECT_EQ(answer, "");
+    EXPECT_TRUE(heldBeforeEnd);
+    // One read takes the whole batch: it was one write.
+    EXPECT_EQ(showBytes(firstRead), showBytes("\x0c\x1b[2J Level: 1\r\n Round: 1\r\n"));
+    EXPECT_EQ(atWait, "Get ready...");
+}
+
+// The end of the program sends what a batch holds, and a write outside a
+// batch is on the line already: either reaches the caller with no drain.
+TEST(CallerLine, AWriteThenAnExitWithNoDrainIsDelivered) {
+    for (bool inBatch : {false, true}) {
+        SCOPED_TRACE(inBatch ? "in a batch" : "no batch");
+        std::string received;
+        std::string answer = overASocketPair(
+            [&](int) {
+                lineSetTelnet(false);
+                if (!lineOpen()) return std::string("the line did not open");
+                if (inBatch) lineBatchBegin();
+                lineWriteText("Thanks for playing\r\n");
+                exitProgram(0);
+            },
+            [&](int hostEnd) { received = hostReceives(hostEnd, 20, 3000); });
+        EXPECT_EQ(answer, "");
+        EXPECT_EQ(received, "Thanks for playing\r\n");
+    }
+}
+
+// A caller who hangs up while a batch is open: what it held is dropped, its
+// end sends nothing and does not wait, and the line says the caller is gone.
+TEST(CallerLine, AHangUpCutsABatchAndItsEndSendsNothing) {
+    bool heldUntilTheHangUp = false;
+    std::string answer = overASocketPair(
+        [&](int) {
+            signal(SIGPIPE, SIG_IGN);
+            lineSetTelnet(false);
+            if (!lineOpen()) return std::string("the line did not open");
+            lineBatchBegin();
+            lineWriteText(std::string(4000, 'x'));
+            if (!lineGoesWithin(3000)) return std::string("the hang-up was not seen");
+            int64_t before = clockMicros();
+            lineBatchEnd();
+            lineWriteText("after");
+            lineBatchBegin();
+            lineWriteText("again");
+            clockSleepMs(1);
+            lineBatchEnd();
+            if (clockMicros() - before > 100000) return std::string("the end waited");
+            return std::string(lineCarrierLost() ? "" : "the line forgot the hang-up");
+        },
+        [&](int hostEnd) { heldUntilTheHangUp = hostHearsNothing(hostEnd, 100); });
+    EXPECT_EQ(answer, "");
+    EXPECT_TRUE(heldUntilTheHangUp);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -150,10 +151,11 @@ TEST_F(DosFileTest, ReplaceKeepsTheExistingNameAndPermissions) {
 // nor its mode: the link is replaced by a file of the door's own.
 TEST_F(DosFileTest, AReplacementHasNoSetIdBitAndNothingOfALinksTarget) {
     write("target", "untouched");
-    ASSERT_EQ(chmod("target", 06755), 0);
+    // A change of owner clears the set-id bits: the owner first.
     if (geteuid() == 0) {
         ASSERT_EQ(chown("target", 4321, 4321), 0);
     }
+    ASSERT_EQ(chmod("target", 06755), 0);
     ASSERT_EQ(symlink("target", "RANKS.HTM"), 0);
     EXPECT_EQ(fileReplace("RANKS.HTM", "page"), 0);
     struct stat info;
@@ -393,3 +395,52 @@ TEST_F(DosFileTest, LeftoversOfInterruptedReplacementsAreSweptAway) {
     EXPECT_EQ(entries(), (std::set<std::string>{"Ranks.CLV", ".OTHER.12345.tmp", "Ranks.CLV.12345.tmp"}));
     EXPECT_EQ(read("Ranks.CLV"), "old\r\n");
 }
+
+namespace {
+
+// A save's names looked up in one listing: found in their case, leftovers
+// swept, a file it creates found by the next lookup of the same listing.
+TEST_F(DosFileTest, OneListingServesEveryLookupOfASave) {
+    write("ranks.clv", "old\r\n");
+    write(".ranks.clv.12345.tmp", "half a save");
+    write(".OTHER.12345.tmp", "not ours");
+    write("Ranks.Asc", "old bulletin");
+    ASSERT_EQ(mkdir("RANKS.ANS", 0755), 0);
+    ASSERT_EQ(symlink("ranks.clv", "link.clv"), 0);
+    FolderListing folder;
+    ASSERT_EQ(folderList(folder), 0);
+    ASSERT_TRUE(folder.listed);
+    std::map<std::string, bool> regular;
+    for (const FolderEntry& entry : folder.entries) regular[entry.name] = entry.regular;
+    EXPECT_EQ(regular, (std::map<std::string, bool>{{"ranks.clv", true},
+                                                    {".ranks.clv.12345.tmp", true},
+                                                    {".OTHER.12345.tmp", true},
+                                                    {"Ranks.Asc", true},
+                                                    {"RANKS.ANS", false},
+                                                    {"link.clv", true}}));
+
+    fileRemoveLeftovers(folder, "RANKS.CLV");
+    std::string contents;
+    EXPECT_EQ(fileReadAll(folder, "RANKS.CLV", contents), 0);
+    EXPECT_EQ(contents, "old\r\n");
+    EXPECT_TRUE(fileCanRead(folder, "RANKS.ASC"));
+    EXPECT_EQ(fileOpenError(folder, "ranks.ans"), fileErrorNotAFile);
+    EXPECT_EQ(fileOpenError(folder, "FAME.CLV"), fileErrorNotFound);
+    EXPECT_EQ(fileReplace(folder, "RANKS.CLV", "new\r\n"), 0);
+    EXPECT_EQ(fileReplace(folder, "FAME.CLV", "fame\r\n"), 0);
+    EXPECT_EQ(fileReadAll(folder, "fame.clv", contents), 0);
+    EXPECT_EQ(contents, "fame\r\n");
+    EXPECT_EQ(entries(), (std::set<std::string>{"ranks.clv", ".OTHER.12345.tmp", "Ranks.Asc", "RANKS.ANS", "link.clv",
+                                                "FAME.CLV"}));
+    EXPECT_EQ(read("ranks.clv"), "new\r\n");
+
+    // Names there as given need no listing; the first that is not takes it.
+    FolderListing lazy;
+    EXPECT_EQ(fileReadAll(lazy, "ranks.clv", contents), 0);
+    EXPECT_FALSE(lazy.listed);
+    EXPECT_EQ(fileReadAll(lazy, "Ranks.Clv", contents), 0);
+    EXPECT_EQ(contents, "new\r\n");
+    EXPECT_TRUE(lazy.listed);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "door/io/doorOutput.h"
 #include "door/io/doorSysop.h"
+#include "door/startup/doorStartFolder.h"
 #include "door/state/doorExitCodes.h"
 #include "doorFixture.h"
 #include "platform/exitChain.h"
@@ -93,6 +94,9 @@ TEST_F(DoorStartup, RemoteStartReadsDorinfoAndOpensTheLine) {
     fakeSetFile("DORINFO1.DEF", "BBS\r\nSYSOP\r\nNAME\r\nCOM1\r\n2400 BAUD,N,8,1\r\n \r\njane\r\ndoe\r\nCITY\r\n1\r\n100\r\n45\r\n");
     EXPECT_EQ(start("1"), -1);
     const DoorState& d = doorState;
+    // The control file and the drop file are there as named: no listing.
+    EXPECT_EQ(fake.folderListings, 0);
+    EXPECT_EQ(fake.unlistedLookups, 0);
     EXPECT_FALSE(d.localMode);
     EXPECT_EQ(d.nodeNumber, 1);
     EXPECT_EQ(d.baudRate, 2400);
@@ -115,6 +119,20 @@ TEST_F(DoorStartup, RemoteStartReadsDorinfoAndOpensTheLine) {
     // The title block goes to the caller; no colour sequence without ANSI.
     EXPECT_EQ(fake.lineOutput.substr(0, 2), "\r\n");
     EXPECT_EQ(fake.lineOutput.find('\x1b'), std::string::npos);
+}
+
+// Names in another case than the door's are found in one listing of the
+// folder for the whole start-up, which it drops at its end.
+TEST_F(DoorStartup, NamesInAnotherCaseCostStartUpOneListing) {
+    fake.files.clear();
+    fake.fileNames.clear();
+    fakeSetFile("clayv.ctl", standardControlFile);
+    fakeSetFile("dorinfo1.def", "BBS\r\nSYSOP\r\nNAME\r\nCOM1\r\n2400 BAUD,N,8,1\r\n \r\njane\r\ndoe\r\nCITY\r\n1\r\n100\r\n45\r\n");
+    EXPECT_EQ(start("1"), -1);
+    EXPECT_EQ(doorState.userFirstName, "JANE");
+    EXPECT_EQ(fake.folderListings, 1);
+    EXPECT_EQ(fake.unlistedLookups, 0);
+    EXPECT_FALSE(doorStartFolder.listed);
 }
 
 // A caller's line that cannot be opened leaves nobody to play to: the start

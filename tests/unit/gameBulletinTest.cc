@@ -142,8 +142,13 @@ TEST_F(GameBulletinFiles, ASaveRefreshesTheFilesThatExistAndCreatesNone) {
         recordBestScore();
         // Another node's save meanwhile, which the bulletin shows too.
         fakeSetFile("RANKS.CLV", "6000\r\nJANE DOE\r\nSharpshooter\r\n4200\r\nBO\r\nNovice\r\n");
+        fake.folderListings = fake.unlistedLookups = 0;
         saveRankings();
         EXPECT_EQ(fakeFile("RANKS.CLV"), rankingsOfThree) << label;
+        // Every name of the save, the hall of fame's and the bulletin's
+        // included, is looked up in one listing of the folder.
+        EXPECT_EQ(fake.folderListings, 1) << label;
+        EXPECT_EQ(fake.unlistedLookups, 0) << label;
         auto has = [&](const char* name) {
             for (const std::string& one : existing) {
                 if (upperCase(one) == name) return true;

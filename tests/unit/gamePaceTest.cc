@@ -99,4 +99,54 @@ TEST(GamePace, NoCharacterIsLateByMoreThanItsWrite) {
     }
 }
 
+// The writes to the caller, each as the bytes it carried.
+std::vector<std::string> writesSent() {
+    std::vector<std::string> writes;
+    size_t at = 0;
+    for (int size : fake.lineWriteSizes) {
+        writes.push_back(fake.lineOutput.substr(at, static_cast<size_t>(size)));
+        at += static_cast<size_t>(size);
+    }
+    return writes;
+}
+
+// A round's screen leaves in one write and its remark in another, while
+// each character of the number line is a write of its own at its own moment.
+TEST(GamePace, ScreensLeaveInOneWriteAndTheLineACharacterAtATime) {
+    const PaceCase& c = paceCases[0];
+    std::vector<LineTimes> lines = playLevel(c);
+    std::vector<std::string> writes = writesSent();
+    int headers = 0;
+    for (const std::string& write : writes) {
+        if (write.empty() || write[0] != '\x0c') continue;
+        ++headers;
+        EXPECT_NE(write.find(" Level: 1\r\n"), std::string::npos);
+        EXPECT_EQ(write.substr(write.size() - 2), "->") << "the header is one write";
+    }
+    EXPECT_EQ(headers, 5);
+    // Where each number line begins: after the move and the blank line
+    // that do not put the "->" in front of it.
+    const std::string before = "\x1b[13;1f \r\n";
+    std::vector<size_t> starts;
+    for (size_t at = fake.lineOutput.find(before); at != std::string::npos; at = fake.lineOutput.find(before, at + 1)) {
+        if (fake.lineOutput.compare(at + before.size(), 2, "->") != 0) starts.push_back(at + before.size());
+    }
+    ASSERT_EQ(starts.size(), 5u);
+    size_t at = 0, characters = 0;
+    for (const std::string& write : writes) {
+        for (size_t start : starts) {
+            if (at < start || at >= start + 79) continue;
+            EXPECT_EQ(write.size(), 1u) << "at " << at;
+            ++characters;
+        }
+        at += write.size();
+    }
+    EXPECT_EQ(characters, 5u * 79u);
+    for (const LineTimes& line : lines) {
+        for (size_t i = 1; i < line.characters.size(); ++i) {
+            EXPECT_GE(line.characters[i] - line.characters[i - 1], ms(c.delayMs) - writeCost(c)) << "character " << i + 1;
+        }
+    }
+}
+
 }  // namespace
