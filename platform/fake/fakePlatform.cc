@@ -255,12 +255,13 @@ void lineRelease() {
 bool lineIsOpen() { return fake.lineOpened; }
 
 // A write takes its time, and its bytes are on the line when it ends.
-static void writeNow(const uint8_t* bytes, int count) {
+static void writeNow(const uint8_t* bytes, int count, bool batched) {
     fake.nowMicros += fake.lineWriteMicros + fake.lineByteMicros * count;
     fake.lineWriteSizes.push_back(count);
     for (int i = 0; i < count; ++i) {
         fake.lineOutput += static_cast<char>(bytes[i]);
         fake.lineOutputMicros.push_back(fake.nowMicros);
+        fake.lineOutputBatched.push_back(batched);
     }
 }
 
@@ -271,7 +272,7 @@ static void sendHeld() {
     std::string held;
     held.swap(fake.lineHeld);
     if (!fake.lineOpened || hungUp()) return;
-    writeNow(reinterpret_cast<const uint8_t*>(held.data()), static_cast<int>(held.size()));
+    writeNow(reinterpret_cast<const uint8_t*>(held.data()), static_cast<int>(held.size()), true);
 }
 
 void lineWrite(const uint8_t* bytes, int count) {
@@ -280,7 +281,7 @@ void lineWrite(const uint8_t* bytes, int count) {
         fake.lineHeld.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
         return;
     }
-    writeNow(bytes, count);
+    writeNow(bytes, count, fake.lineBatchDepth > 0);
 }
 
 void lineBatchBegin() { ++fake.lineBatchDepth; }

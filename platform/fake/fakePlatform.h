@@ -78,6 +78,7 @@ struct FakePlatform {
     std::string lineOutput;            // every byte sent to the caller
     std::vector<int64_t> lineOutputMicros;  // the moment each of them was sent (its write's end)
     std::vector<int> lineWriteSizes;   // the bytes of each write to the line, in order
+    std::vector<bool> lineOutputBatched;  // each byte of lineOutput: whether a batch was open when it was written
     int lineBatchDepth;                // batches begun and not ended
     std::string lineHeld;              // a batch's bytes, not yet written
     int64_t hangupMicros;              // the moment the caller hangs up, -1 never

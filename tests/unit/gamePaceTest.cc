@@ -111,7 +111,8 @@ std::vector<std::string> writesSent() {
 }
 
 // A round's screen leaves in one write and its remark in another, while
-// each character of the number line is a write of its own at its own moment.
+// each character of the number line is a write of its own at its own moment,
+// made with no batch open.
 TEST(GamePace, ScreensLeaveInOneWriteAndTheLineACharacterAtATime) {
     const PaceCase& c = paceCases[0];
     std::vector<LineTimes> lines = playLevel(c);
@@ -137,6 +138,9 @@ TEST(GamePace, ScreensLeaveInOneWriteAndTheLineACharacterAtATime) {
         for (size_t start : starts) {
             if (at < start || at >= start + 79) continue;
             EXPECT_EQ(write.size(), 1u) << "at " << at;
+            // A batch would hold the character until the next wait: the
+            // line's characters are written with none open.
+            EXPECT_FALSE(fake.lineOutputBatched[at]) << "a batch was open at " << at;
             ++characters;
         }
         at += write.size();
