@@ -154,10 +154,14 @@ void runGame() {
     for (;;) {
         doorClearScreen();
         playLevels();
+        // The score, the title and the prompt leave in one write, sent by
+        // the key's wait; the blank line after the key at the batch's end.
+        doorBatchBegin();
         doorWriteLine("Your final score is: " + numberText(gameState.totalScore));
         assignTitle(gameState.totalScore);
         recordBestScore();
         hitAnyKey();
+        doorBatchEnd();
         refreshRankings();
         showRankingsScreens();
         saveRankings();

@@ -115,9 +115,11 @@ void loadRankings() {
 void addPlayerIfNew() {
     if (rankFind(rankTable, gameState.playerName) >= 0) return;
     if (rankTable.size() >= static_cast<size_t>(rankCapacity)) refuseNewPlayer();
+    doorBatchBegin();
     writeBlankLines(1);
     doorWriteLine("Adding new player to rankings...");
     writeBlankLines(1);
+    doorBatchEnd();
     rankTable.push_back(RankEntry{0, gameState.playerName, newPlayerTitle});
 }
 

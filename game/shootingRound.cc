@@ -155,14 +155,21 @@ static void playRound(int round, const std::string& line) {
     while (target <= 0) target = randomBetween(0, 7);
     doorSetActivity("level " + numberText(gameState.level) + ", round " + numberText(round));
     showRoundHeader(round, target, fromOne);
+    // The move leaves with the prompt (the key's wait sends the batch so
+    // far), and the blank line after the key with "Get ready..." at the
+    // batch's end.
+    doorBatchBegin();
     doorGotoXY(1, 6);
     hitAnyKey();
     writeCentred("Get ready...");
+    doorBatchEnd();
     clockSleepMs(1500);
     writeCentred("Pull!");
     clockSleepMs(500);
+    doorBatchBegin();
     doorGotoXY(1, 13);
     writeBlankLines(1);
+    doorBatchEnd();
     int p = drawNumberLine(line, fromOne);
     doorWrite("*");
     int distance = shotDistance(10 * target, p);
