@@ -71,8 +71,9 @@ static bool writtenSinceDrain = false;
 // bytes (bounded like every drain).
 static const int64_t ptySettleMicros = 250000;
 static const int64_t drainMicros = 2000000;
-// When the one wait last found nothing to read on the line (-1: not since
-// the last read); a look for a byte within freshLookMicros of it believes it.
+// When the one wait, or a read, last found nothing to read on the line (-1:
+// not since the last byte); a look for a byte within freshLookMicros of it
+// believes it.
 static int64_t lookedEmptyAt = -1;
 static const int64_t freshLookMicros = 1000;
 
@@ -345,7 +346,11 @@ static void fill() {
             line.bufferEnd = telnetDecode(line.telnetState, line.buffer + 1, static_cast<int>(n), line.buffer, answers);
             sendRaw(reinterpret_cast<const uint8_t*>(answers.data()), static_cast<int>(answers.size()), false);
         }
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // Nothing there, as a wait's look would have found: the looks that
+        // follow at once believe it as they believe the wait's.
+        lookedEmptyAt = clockMicros();
+    } else if (n == 0 || errno != EINTR) {
         hangUp();
     }
 }
