@@ -30,7 +30,7 @@ void rangedoorStart() {
     clockTimeOfDay(now);
     randomSeed(static_cast<uint32_t>(((now.hour * 60 + now.minute) * 60 + now.second) * 100 + now.hundredths));
     doorInit(doorControlFileName);
-    bulletinSetBoardName(doorControlFileBbsName(doorControlFileName));
+    bulletinSetBoardName(doorState.controlBbsName);
     doorWatchStart();
     doorState.programName = doorCut("ClayVorantis", doorProgramNameWidth);
     doorState.graphicsLevel = 3;

@@ -22,6 +22,8 @@ static void applySettings(const ControlSettings& s) {
     d.sysopFirstName = s.sysopFirstName;
     d.sysopLastName = s.sysopLastName;
     d.bbsName = s.bbsName;
+    // The door's own default names no board of the sysop's.
+    d.controlBbsName = s.bbsName == ControlSettings{}.bbsName ? "" : s.bbsName;
     d.bbsType = s.bbsType;
     d.realNames = s.realNames;
     d.telnetOn = s.telnetOn;
@@ -63,8 +65,10 @@ static void applySettings(const ControlSettings& s) {
     doorStartupFails(fileName + ": invalid value: " + line, exitControlInvalid);
 }
 
-void doorReadControlFile(const std::string& fileName) {
-    applySettings(ControlSettings{});
+// Why the control file could not be read, told the log and the sysop
+// before start-up ends: not a regular file, missing or unreadable, too big,
+// or another error (error, the read's).
+static void controlFileUnread(const std::string& fileName, int error) {
     int kind = fileOpenError(doorStartFolder, fileName);
     if (kind == fileErrorNotAFile) {
         doorLogError(fileName + ": " + doorLogFileError(kind));
@@ -79,8 +83,6 @@ void doorReadControlFile(const std::string& fileName) {
         clockSleepMs(2000);
         doorStartupFails(fileName + " is missing (the control file, in the door folder)", exitControlMissing);
     }
-    std::string contents;
-    int error = fileReadAll(doorStartFolder, fileName, contents);
     if (error == fileErrorTooBig) {
         doorLogError(fileName + ": " + doorLogFileError(error));
         screenWriteText("\a\a\aConfiguration file, " + fileName + ", is too big!\a\a\a");
@@ -96,6 +98,15 @@ void doorReadControlFile(const std::string& fileName) {
         clockSleepMs(2000);
         doorStartupFails(fileName + ": " + doorLogFileError(error), error);
     }
+}
+
+void doorReadControlFile(const std::string& fileName) {
+    applySettings(ControlSettings{});
+    // A file read whole is a regular file that can be read: its checks are
+    // made only to tell the sysop why one could not be.
+    std::string contents;
+    int error = fileReadAll(doorStartFolder, fileName, contents);
+    if (error != 0) controlFileUnread(fileName, error);
     ControlSettings settings;
     ControlFault fault;
     bool valid = controlFileParse(contents, settings, fault);

@@ -55,6 +55,7 @@ struct DoorState {
     std::string sysopFirstName;    // text[30]
     std::string sysopLastName;     // text[30]
     std::string bbsName;           // text[70]
+    std::string controlBbsName;    // the control file's BBSNAME, "" when it names none (the drop file's may differ)
     uint8_t bbsType;               // a BbsType
     bool realNames;                // REALNAMES: the real name, not the alias
     bool telnetOn;                 // TELNET: telnet handling on a socket line
