@@ -11,13 +11,15 @@
 std::string doorDropFileContents(const std::string& fileName, bool allowed, const std::string& openFailure,
                                  const std::string& readFailure, const std::string& readEnd) {
     doorLogDropFile(fileName);
-    if (!allowed || !fileCanRead(doorStartFolder, fileName)) {
+    // A file read whole could be opened: whether it can be is asked only of
+    // one that could not be read, to tell the two failures apart.
+    std::string contents;
+    int error = allowed ? fileReadAll(doorStartFolder, fileName, contents) : 0;
+    if (!allowed || (error != 0 && !fileCanRead(doorStartFolder, fileName))) {
         doorLogCannotOpen(fileName);
         doorLocalLine(openFailure);
         doorStartupFails(fileName + ": cannot be opened", exitDropMissing);
     }
-    std::string contents;
-    int error = fileReadAll(doorStartFolder, fileName, contents);
     if (error != 0) {
         // Opened but not readable: start-up cannot go on.
         doorLogError(fileName + ": " + doorLogFileError(error));
