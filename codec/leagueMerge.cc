@@ -42,10 +42,13 @@ void leagueDropRemoved(std::vector<LeagueSnapshot>& boards, const std::vector<Le
                  boards.end());
 }
 
-std::vector<LeagueRow> leagueTable(const std::vector<LeagueSnapshot>& boards, size_t top) {
+std::vector<LeagueRow> leagueTable(const std::vector<LeagueSnapshot>& boards, const std::vector<LeagueMember>& roster,
+                                   size_t top) {
     std::vector<LeagueRow> rows;
     for (const LeagueSnapshot& s : boards) {
-        for (const LeaguePlayer& p : s.players) rows.push_back({p.score, p.name, p.title, s.boardName, s.board});
+        const LeagueMember* member = leagueMemberOf(roster, s.board);
+        const std::string& boardName = member != nullptr && !member->boardName.empty() ? member->boardName : s.boardName;
+        for (const LeaguePlayer& p : s.players) rows.push_back({p.score, p.name, p.title, boardName, s.board});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const LeagueRow& a, const LeagueRow& b) {
         if (a.score != b.score) return a.score > b.score;

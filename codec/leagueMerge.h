@@ -34,4 +34,7 @@ struct LeagueRow {
 
 // Every board's players, best first (a higher score first; among equal
 // scores by board address, then in the board's own order), at most top rows.
-std::vector<LeagueRow> leagueTable(const std::vector<LeagueSnapshot>& boards, size_t top);
+// A board is named as the hub's roster names it (the name its sysop gave
+// with /LEAGUE ADD); a board not on the roster by the name it gives itself.
+std::vector<LeagueRow> leagueTable(const std::vector<LeagueSnapshot>& boards, const std::vector<LeagueMember>& roster,
+                                   size_t top);

@@ -2,7 +2,8 @@
 // plainly, to know what the reader must make of it: a score word that is not
 // a whole number within 32 bits is a fault; otherwise the entries are every
 // player with the score its word says, and no name or title holds a control
-// byte.
+// byte. What is read, written back and read again is the same table: a
+// name is stored in the form the next game reads and matches.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 fuzzCheck(static_cast<unsigned char>(ch) >= 32 && ch != 127, "no control byte in a name or title");
             }
         }
+    }
+    std::vector<RankEntry> again;
+    fuzzCheck(rankTextParse(rankTextOf(entries), again, fault), "the written table is read again");
+    fuzzCheck(again.size() == entries.size(), "the written table keeps every entry");
+    for (size_t i = 0; i < again.size() && i < entries.size(); ++i) {
+        fuzzCheck(again[i].score == entries[i].score && again[i].name == entries[i].name &&
+                      again[i].title == entries[i].title,
+                  "each entry reads back as it was written");
     }
     return 0;
 }

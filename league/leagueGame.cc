@@ -55,5 +55,5 @@ std::vector<LeagueRow> leagueTopRows(size_t top, std::string& leagueName) {
     if (leagueSessionOpen(config, session, problem) != 0) return {};
     leagueSessionClose(session);
     leagueName = config.tag;
-    return leagueTable(session.store.boards, top);
+    return leagueTable(session.store.boards, session.store.roster, top);
 }

@@ -246,14 +246,22 @@ TEST(LeagueMerge, DropsRemovedMembers) {
 }
 
 TEST(LeagueMerge, TablesEveryBoardsPlayersBestFirst) {
+    std::vector<LeagueMember> members = roster({"21:1/100", "21:1/200", "21:1/300"});
     std::vector<LeagueSnapshot> boards = merged(
         {snapshot("21:1/200", 1, 50, "B"), snapshot("21:1/100", 1, 50, "A"), snapshot("21:1/300", 1, 90, "C")},
-        roster({"21:1/100", "21:1/200", "21:1/300"}));
-    std::vector<LeagueRow> rows = leagueTable(boards, 2);
+        members);
+    std::vector<LeagueRow> rows = leagueTable(boards, members, 2);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name, "C");
     EXPECT_EQ(rows[1].name, "A");
-    EXPECT_EQ(rows[1].boardName, "Board 21:1/100");
+    // The roster's name, given by the hub's sysop, not the one-word name a
+    // board's own drop file or control file gives it.
+    EXPECT_EQ(rows[1].boardName, "21:1/100");
+    members[0].boardName = "The Orion Clay Range";
+    EXPECT_EQ(leagueTable(boards, members, 2)[1].boardName, "The Orion Clay Range");
+    members[0].boardName.clear();
+    EXPECT_EQ(leagueTable(boards, members, 2)[1].boardName, "Board 21:1/100");
+    EXPECT_EQ(leagueTable(boards, {}, 2)[1].boardName, "Board 21:1/100");
 }
 
 TEST(LeagueFileNames, TakesOnlyTheLeaguesOwnNames) {
