@@ -37,6 +37,7 @@ share/clayvorantis/door32.sys
 share/doc/clayvorantis/README.md
 share/doc/clayvorantis/changelog.gz
 share/doc/clayvorantis/copyright
+share/lintian/overrides/clayvorantis
 share/man/man1/ctledit.1.gz
 share/man/man1/localentry.1.gz
 share/man/man5/clayvorantis.5.gz
