@@ -69,6 +69,7 @@ LeagueReceived leagueReceive(LeagueSession& session) {
         LeagueKind kind;
         if (!leagueFileNameMatches(c.tag, name, kind)) continue;
         std::string path = c.inbound + "/" + name;
+        std::string placed;
         std::string bytes;
         size_t cap = kind == leagueKindSnapshot ? leagueSnapshotMaxBytes : leagueFileMaxBytes;
         error = leagueFileRead(path, bytes, cap);
@@ -84,13 +85,15 @@ LeagueReceived leagueReceive(LeagueSession& session) {
         if (reason.empty()) {
             ++result.taken;
             doorLogEvent("league: took " + name);
-            error = leagueFileMoveInto(path, c.inbound + "/" + leagueDoneFolder, name);
+            error = leagueFileMoveInto(path, c.inbound + "/" + leagueDoneFolder, name, placed);
         } else {
             ++result.refused;
             doorLogEvent("league: refused " + name + ": " + reason);
             std::string refused = c.inbound + "/" + leagueRefusedFolder;
-            error = leagueFileMoveInto(path, refused, name);
-            if (error == 0) leagueFileWrite(refused + "/" + name + ".why", reason + "\n");
+            // The reason goes beside the name the file was given, which a
+            // file refused before under the same name has pushed to ".1".
+            error = leagueFileMoveInto(path, refused, name, placed);
+            if (error == 0) leagueFileWrite(refused + "/" + placed + ".why", reason + "\n");
         }
         if (error != 0) doorLogEvent("league: " + path + " cannot be moved aside: " + doorLogFileError(error));
     }

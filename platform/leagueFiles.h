@@ -34,8 +34,10 @@ int leagueFileRemove(const std::string& path);
 // gets a whole copy written instead.
 int leagueFileLinkOrCopy(const std::string& path, const std::string& newPath);
 // Moves the file into folder (created when missing) under name; a name taken
-// there gets ".1", ".2", ... so nothing is overwritten.
-int leagueFileMoveInto(const std::string& path, const std::string& folder, const std::string& name);
+// there gets ".1", ".2", ... so nothing is overwritten; placed is the name it
+// was given.
+int leagueFileMoveInto(const std::string& path, const std::string& folder, const std::string& name,
+                       std::string& placed);
 // Creates the folder and the folders above it where missing.
 int leagueFolderMake(const std::string& folder);
 // The names of the regular files in the folder, at most maxNames of them,

@@ -83,12 +83,14 @@ int leagueFolderMake(const std::string& folder) {
     return 0;
 }
 
-int leagueFileMoveInto(const std::string& path, const std::string& folder, const std::string& name) {
+int leagueFileMoveInto(const std::string& path, const std::string& folder, const std::string& name,
+                       std::string& placed) {
     auto at = fakeLeague.files.find(path);
     if (at == fakeLeague.files.end()) return fileErrorNotFound;
     leagueFolderMake(folder);
     for (int n = 0; n < 1000; ++n) {
-        std::string target = folder + "/" + name + (n == 0 ? "" : "." + std::to_string(n));
+        placed = name + (n == 0 ? "" : "." + std::to_string(n));
+        std::string target = folder + "/" + placed;
         if (fakeLeague.files.count(target) != 0) continue;
         fakeLeague.files[target] = at->second;
         fakeLeague.files.erase(at);

@@ -11,6 +11,7 @@
 
 #include "platform/dosFile.h"
 #include "platform/posix/fullWrite.h"
+#include "platform/posix/posixShared.h"
 
 static int errorCode(int error, int otherwise) {
     switch (error) {
@@ -75,6 +76,9 @@ int leagueFileRead(const std::string& path, std::string& contents, size_t maxByt
 static int writeNew(const std::string& path, const std::string& contents, mode_t mode, bool sync) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return errorCode(errno, fileErrorWrite);
+    // Root's /LEAGUE KEY or SEND leaves its files to the folder's owner, whose
+    // games go on reading the key and replacing the league's files.
+    posixGiveToFolderOwner(fd, path);
     bool good = fullWrite(fd, contents.data(), contents.size(), fullWriteBlocking) && (!sync || fsync(fd) == 0);
     int error = good ? 0 : errorCode(errno, fileErrorWrite);
     if (close(fd) != 0 && good) {
@@ -121,15 +125,25 @@ int leagueFolderMake(const std::string& folder) {
         int error = leagueFolderMake(above);
         if (error != 0) return error;
     }
-    if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return errorCode(errno, fileErrorWrite);
+    if (mkdir(folder.c_str(), 0755) != 0) return errno == EEXIST ? 0 : errorCode(errno, fileErrorWrite);
+    // A folder root makes (the inbound's done and refused folders, an
+    // outbound's zone) belongs to the owner of the one it is in, so that the
+    // door's own user can go on moving files into it.
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        posixGiveToFolderOwner(fd, folder);
+        close(fd);
+    }
     return 0;
 }
 
-int leagueFileMoveInto(const std::string& path, const std::string& folder, const std::string& name) {
+int leagueFileMoveInto(const std::string& path, const std::string& folder, const std::string& name,
+                       std::string& placed) {
     int error = leagueFolderMake(folder);
     if (error != 0) return error;
     for (int n = 0; n < 1000; ++n) {
-        std::string target = folder + "/" + name + (n == 0 ? "" : "." + std::to_string(n));
+        placed = name + (n == 0 ? "" : "." + std::to_string(n));
+        std::string target = folder + "/" + placed;
         // link then unlink: never over a file that is there.
         if (link(path.c_str(), target.c_str()) == 0) {
             unlink(path.c_str());
@@ -176,10 +190,16 @@ LeagueFlowAppend leagueFlowAppend(const std::string& flowPath, const std::string
         if (stat(busyPath.c_str(), &info) == 0) result.busyAgeSeconds = time(nullptr) - info.st_mtime;
         return result;
     }
+    posixGiveToFolderOwner(busy, busyPath);
     std::string pid = std::to_string(getpid()) + "\n";
     fullWrite(busy, pid.data(), pid.size(), fullWriteBlocking);
     close(busy);
-    int fd = open(flowPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = open(flowPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        posixGiveToFolderOwner(fd, flowPath);
+    } else if (errno == EEXIST) {
+        fd = open(flowPath.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    }
     if (fd < 0) {
         result.error = errorCode(errno, fileErrorWrite);
     } else {

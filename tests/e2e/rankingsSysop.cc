@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ protected:
     }
 
     std::string ranks() { return readFile("RANKS.CLV"); }
+    // The league's last snapshot sent, from LEAGUE.STA; 0 when none.
+    long ownSequence() {
+        std::string state = readFile("LEAGUE.STA");
+        size_t at = state.find("own-sequence: ");
+        return at == std::string::npos ? 0 : std::atol(state.c_str() + at + 14);
+    }
 };
 
 std::vector<RankLine> numbered(int count) {
@@ -298,13 +305,19 @@ TEST_F(RankingsSysop, APlayerDeletedDuringTheirSecondGameStaysDeleted) {
     EXPECT_EQ(runWaitExit(node, 20000), 0);
 }
 
-// Root's /BULLETIN and /RESET YES in a fresh folder of the door's own user
-// (nobody here, when the tests run as root) leave every file they make to
-// that user, whose next game saves.
+// Root's /BULLETIN, /RESET YES and the league's KEY and SEND in a fresh
+// folder of the door's own user (nobody here, when the tests run as root)
+// leave every file and folder they make to that user, whose next game saves
+// and sends its snapshot with the key root made.
 TEST_F(RankingsSysop, RootsCommandsLeaveTheFolderOwnersSavesWorking) {
     const uid_t nobody = 65534;
     const bool root = geteuid() == 0;
     writeControlFile(dir);
+    hostWriteFile(dir, "CLAYV.CTL",
+                  hostReadFile(dir, "CLAYV.CTL") +
+                      "LEAGUE ORION\r\nLEAGUEADDRESS 21:1/100\r\nLEAGUEHUB 21:1/1\r\n"
+                      "LEAGUEHUBKEY " + std::string(64, 'a') + "\r\n"
+                      "LEAGUEOUTBOUND out\r\nLEAGUEINBOUND in\r\nLEAGUEKEY league.key\r\n");
     writeDorinfo(dir, "1", "JANE", "DOE");
     hostWriteFile(dir, "RANKS.CLV", rankFileText({{700, "Cy", "Chump"}}));
     if (root) {
@@ -313,12 +326,15 @@ TEST_F(RankingsSysop, RootsCommandsLeaveTheFolderOwnersSavesWorking) {
         }
     }
     for (const std::vector<std::string>& command :
-         {std::vector<std::string>{RANGEDOOR_PATH, "/BULLETIN"}, {RANGEDOOR_PATH, "/RESET", "YES"}}) {
+         {std::vector<std::string>{RANGEDOOR_PATH, "/BULLETIN"}, {RANGEDOOR_PATH, "/RESET", "YES"},
+          {RANGEDOOR_PATH, "/LEAGUE", "KEY"}, {RANGEDOOR_PATH, "/LEAGUE", "SEND"}}) {
         HostDoor door;
         ASSERT_TRUE(hostStart(door, hostHeadless(command, dir, HostLine::none)));
         EXPECT_EQ(hostWaitExit(door, waitMs), 0) << command[1];
         hostClose(door);
     }
+    const long sentByRoot = ownSequence();
+    EXPECT_GT(sentByRoot, 0) << hostReadFile(dir, "CLAYV.LOG");
     DoorOptions options = headless();
     if (root) options.runAs = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     DoorRun node;
@@ -331,6 +347,11 @@ TEST_F(RankingsSysop, RootsCommandsLeaveTheFolderOwnersSavesWorking) {
     ASSERT_TRUE(rankFileParse(ranks(), saved)) << ranks();
     ASSERT_EQ(saved.size(), 1u) << ranks();
     EXPECT_EQ(saved[0].name, "Jane Doe");
+    // The game's snapshot went out after the sysop's: the key was readable
+    // and the outbound's flow file took a second line.
+    std::string log = hostReadFile(dir, "CLAYV.LOG");
+    EXPECT_EQ(log.find("cannot be"), std::string::npos) << log;
+    EXPECT_GT(ownSequence(), sentByRoot) << hostReadFile(dir, "LEAGUE.STA") << log;
 }
 
 }  // namespace

@@ -173,4 +173,25 @@ TEST_F(ReadmeRecipes, EnigmasSocketWrapperConnectsBackToTheHostsPort) {
     EXPECT_NE(log.find("end: carrier dropped, exit code 0"), std::string::npos) << log;
 }
 
+// The quick start's one install line holds every Debian package the
+// programs' build asks pkg-config for (libfoo is Debian's libfoo-dev), so
+// that `make install` on a clean machine gets past its configure step.
+TEST(ReadmeQuickStart, TheInstallLineNamesEveryLibraryTheProgramsNeed) {
+    std::string install = readmeBlock("apt-get install");
+    ASSERT_FALSE(install.empty());
+    std::istringstream build(sourceFile("CMakeLists.txt"));
+    std::string line;
+    int libraries = 0;
+    while (std::getline(build, line)) {
+        if (line.rfind("pkg_check_modules(", 0) != 0 || line.find("REQUIRED") == std::string::npos) continue;
+        std::istringstream words(line.substr(line.find('(') + 1));
+        std::string word, module;
+        while (words >> word) module = word;  // the last word: the module, then ")"
+        module = module.substr(0, module.find(')'));
+        ++libraries;
+        EXPECT_NE(install.find(" " + module + "-dev"), std::string::npos) << module << " is not in:\n" << install;
+    }
+    EXPECT_GT(libraries, 0);
+}
+
 }  // namespace

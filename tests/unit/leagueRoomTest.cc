@@ -236,6 +236,23 @@ TEST_F(LeagueRoom, ForgedAndStrangeFilesAreRefusedAndKept) {
     EXPECT_TRUE(rowsOf(hub).empty());
 }
 
+// The same name refused twice: the second file is kept under ".1" with its
+// own reason, and the first keeps its own.
+TEST_F(LeagueRoom, ASecondFileRefusedUnderTheSameNameKeepsItsOwnReason) {
+    enter(hub);
+    fakeLeague.folders.insert("/hub/inbound");
+    const std::string name = "orion_s_21_1_100_0_7.clv";
+    leagueFileWrite("/hub/inbound/" + name, std::string(leagueSnapshotMaxBytes + 1, 'x'));
+    ASSERT_EQ(leagueCommand({"RECEIVE"}, {}), 0);
+    leagueFileWrite("/hub/inbound/" + name, "clayvorantis-league: 1\nkind: snapshot\n");
+    ASSERT_EQ(leagueCommand({"RECEIVE"}, {}), 0);
+    leave();
+    const std::string refused = "/hub/inbound/clayv.refused/";
+    EXPECT_EQ(fileOf(refused + name + ".why"), "too big: over 16384 bytes\n");
+    EXPECT_EQ(fileOf(refused + name + ".1"), "clayvorantis-league: 1\nkind: snapshot\n");
+    EXPECT_NE(fileOf(refused + name + ".1.why").find("torn"), std::string::npos) << fileOf(refused + name + ".1.why");
+}
+
 TEST_F(LeagueRoom, AnOldFileReplayedDoesNotRollAScoreBack) {
     playAndPoll(boardA, {{500, "JANE DOE", "Chump"}});
     std::string old = fileOf("/b/inbound/clayv.done/orion_l_21_1_200_0_2.clv");
