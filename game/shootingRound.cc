@@ -137,7 +137,7 @@ static int drawNumberLine(const std::string& line, bool fromOne) {
     bool stopped = false;
     do {
         deadline += paceMicros;
-        clockSleepUntil(deadline);
+        clockPauseUntil(deadline);
         p += step;
         if (p <= 0 || p > lineLength || doorKeyPressed()) {
             stopped = true;

@@ -140,6 +140,8 @@ void clockSleepUntil(int64_t micros) {
     sleepTo(micros);
 }
 
+void clockPauseUntil(int64_t micros) { clockSleepUntil(micros); }
+
 static void countPoll() {
     ++fake.polls;
     if (fake.nowMicros != fake.pollMoment) {

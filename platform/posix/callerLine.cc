@@ -319,6 +319,8 @@ void lineBatchEnd() {
 
 void posixLineSendHeld() { sendHeld(); }
 
+bool posixLineIdle() { return queued() == 0 && !batchHeld; }
+
 void posixLineEndBatches() {
     batchDepth = 0;
     sendHeld();

@@ -38,6 +38,22 @@ void clockSleepUntil(int64_t micros) {
     posixWait(micros, posixWaitHangUp);
 }
 
+void clockPauseUntil(int64_t micros) {
+    if (!posixQuietPauseAllowed()) {
+        clockSleepUntil(micros);
+        return;
+    }
+    terminalFlush();
+    posixCheckSignals();
+    struct timespec until = {static_cast<time_t>(micros / 1000000), static_cast<long>(micros % 1000000) * 1000};
+    // A signal's handler ends the sleep (it is never restarted): the signal
+    // is acted on, a resized terminal drawn again, and the sleep goes on.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+        posixCheckSignals();
+        if (posixTerminalResized) terminalFlush();
+    }
+}
+
 void clockSleepMs(int milliseconds) {
     if (milliseconds <= 0) return;
     clockSleepUntil(clockMicros() + milliseconds * 1000LL);

@@ -78,6 +78,12 @@ void nodeWatchSetEnding(const std::string& how) { listener.ending = how; }
 bool posixWatchInputWaiting() { return !listener.inbox.empty(); }
 bool nodeWatchWatched() { return listener.attached > 0; }
 
+bool posixWatchPeered() {
+    for (const WatchConnection& connection : listener.connections)
+        if (connection.fd >= 0) return true;
+    return !listener.inbox.empty();
+}
+
 bool nodeWatchTakeInput(NodeWatchInput& input) {
     if (listener.inbox.empty()) return false;
     input = std::move(listener.inbox.front());

@@ -41,6 +41,8 @@ void posixLineCrash();
 // posixLineEndBatches also ends every batch (the program's end, before its
 // exit chain).
 void posixLineSendHeld();
+// Nothing waits to go to the caller: no queued bytes, no batch held.
+bool posixLineIdle();
 void posixLineEndBatches();
 
 // True while a remote caller is to use a line (see lineSetRemoteCaller): the
@@ -69,6 +71,9 @@ enum PosixWaitFor : unsigned {
     posixWaitWatchInput = 16, // what watchers sent is kept for the door (nodeWatchTakeInput)
 };
 bool posixWait(int64_t deadlineMicros, unsigned wanted);
+// Whether a short pause may sleep on the clock alone, the wait skipped:
+// nothing it serves needs serving before the pause ends (clockPauseUntil).
+bool posixQuietPauseAllowed();
 
 // What the same wait serves when it waits on descriptors of its caller's
 // own (a connect, a terminal's answer, room to write, a child's end).
@@ -143,6 +148,8 @@ constexpr int posixWatchMaxFds = 9;
 bool posixWatchActive();
 // Watchers' input is kept for the door to take.
 bool posixWatchInputWaiting();
+// A peer is connected (attached or not yet), or its input waits.
+bool posixWatchPeered();
 // The earliest moment the console needs posixWatchService called although
 // none of its descriptors has anything (a peer that has not said hello in
 // time is closed then); -1 for none. Every wait caps its sleep with it.

@@ -112,6 +112,10 @@ static int waitFor(int64_t deadlineMicros, unsigned wanted, unsigned served, str
     }
 }
 
+bool posixQuietPauseAllowed() {
+    return posixLineIdle() && posixKeyboardEscapeDeadline() < 0 && !posixWatchPeered();
+}
+
 bool posixWait(int64_t deadlineMicros, unsigned wanted) {
     return waitFor(deadlineMicros, wanted, posixServeAll, nullptr, 0, false) != 0;
 }
