@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -224,6 +226,46 @@ int fileReplace(FolderListing& folder, const std::string& name, const std::strin
 // releases it when the holder dies, however it dies.
 static std::string fileLockName(const std::string& name) { return name + ".LCK"; }
 static const int64_t lockRetryMicros = 10000;
+// How often a door waiting for the lock comes back to the one wait.
+static const long lockServeMicros = 100000;
+
+// The timer's signal only ends the lock's wait (its handler is installed
+// without SA_RESTART, so the kernel does not resume the wait by itself).
+static void onLockTimer(int) {}
+
+// Sleeps in the kernel's queue for the lock, which hands it to the waiters
+// in turn as each holder lets go: no polling, however many nodes wait. A
+// timer of its own wakes the door every lockServeMicros to serve signals
+// (one that ends the program ends it here) and the watchers, then it waits
+// again. 0 when the lock is taken, else the errno.
+static int waitForLock(int fd, struct flock& whole) {
+    struct sigaction wake = {};
+    wake.sa_handler = onLockTimer;
+    sigemptyset(&wake.sa_mask);
+    struct sigaction before;
+    if (sigaction(SIGALRM, &wake, &before) != 0) return errno;
+    struct itimerval every = {{0, lockServeMicros}, {0, lockServeMicros}};
+    struct itimerval off = {};
+    setitimer(ITIMER_REAL, &every, nullptr);
+    int error = 0;
+    while (fcntl(fd, F_SETLKW, &whole) != 0) {
+        if (errno == EINTR) {
+            posixWaitOn(clockMicros(), posixServeAll, nullptr, 0);
+            continue;
+        }
+        // A deadlock the kernel sees (another lock of this program held
+        // against a node that waits for it) is waited out by looking again.
+        if (errno == EDEADLK) {
+            posixWait(clockMicros() + lockRetryMicros, 0);
+            continue;
+        }
+        error = errno;
+        break;
+    }
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &before, nullptr);
+    return error;
+}
 
 int fileLock(const std::string& name, FileLock& lock) {
     lock.handle = 0;
@@ -253,17 +295,16 @@ int fileLock(const std::string& name, FileLock& lock) {
     whole.l_whence = SEEK_SET;
     whole.l_start = 0;
     whole.l_len = 0;  // the whole file
-    // Another node holds it: tried again every few milliseconds in the one
-    // wait, so signals and the watchers are heard while the door waits.
+    // Another node holds it: the door waits its turn (waitForLock).
+    int error = 0;
     while (fcntl(fd, F_SETLK, &whole) != 0) {
         if (errno == EINTR) continue;
-        if (errno == EACCES || errno == EAGAIN) {
-            posixWait(clockMicros() + lockRetryMicros, 0);
-            continue;
-        }
+        error = errno == EACCES || errno == EAGAIN ? waitForLock(fd, whole) : errno;
+        break;
+    }
+    if (error != 0) {
         // ENOLCK: a shared folder without a lock manager; no save is made
         // without the lock.
-        int error = errno;
         ::close(fd);
         return dosError(error, fileErrorWrite);
     }

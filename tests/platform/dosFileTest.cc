@@ -1,10 +1,13 @@
 #include "platform/dosFile.h"
+#include "platform/exitChain.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -346,6 +349,71 @@ TEST_F(DosFileTest, TheLockExcludesASecondProcessUntilReleased) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     close(acquired[0]);
     EXPECT_EQ(entries(), (std::set<std::string>{"RANKS.CLV.LCK"})) << "the lock is kept on a file of its own";
+}
+
+// A node waiting for the lock sleeps in the kernel's queue for it; a
+// SIGTERM meanwhile still ends it (through the exit chain, with its code)
+// while the lock stays held, and the timer the wait used is gone from a
+// node that got the lock.
+TEST_F(DosFileTest, ANodeWaitingForTheLockEndsOnSigtermAndLeavesNoTimer) {
+    FileLock lock = {};
+    ASSERT_EQ(fileLock("RANKS.CLV", lock), 0);
+    int waiting[2];
+    ASSERT_EQ(pipe(waiting), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(waiting[0]);
+        close(lock.handle);
+        exitChainStart();
+        char ready = 'W';
+        if (::write(waiting[1], &ready, 1) != 1) _exit(1);
+        FileLock mine = {};
+        fileLock("RANKS.CLV", mine);
+        _exit(2);  // never reached while the parent holds the lock
+    }
+    close(waiting[1]);
+    ASSERT_TRUE(byteArrives(waiting[0], 10000));
+    char ready = 0;
+    ASSERT_EQ(::read(waiting[0], &ready, 1), 1);
+    // Long enough for the child to be in its wait, not at its first try.
+    EXPECT_FALSE(byteArrives(waiting[0], 300));
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    close(waiting[0]);
+
+    // Here the lock is had after a wait; no interval timer is left running.
+    fileUnlock(lock);
+    int relock[2];
+    ASSERT_EQ(pipe(relock), 0);
+    pid_t second = fork();
+    ASSERT_GE(second, 0);
+    if (second == 0) {
+        close(relock[0]);
+        FileLock held = {};
+        if (fileLock("RANKS.CLV", held) != 0) _exit(1);
+        char ready = 'L';
+        if (::write(relock[1], &ready, 1) != 1) _exit(1);
+        usleep(400000);
+        _exit(0);
+    }
+    close(relock[1]);
+    ASSERT_TRUE(byteArrives(relock[0], 10000));
+    FileLock again = {};
+    ASSERT_EQ(fileLock("RANKS.CLV", again), 0) << "the lock is had once its holder ends";
+    struct itimerval left = {};
+    ASSERT_EQ(getitimer(ITIMER_REAL, &left), 0);
+    EXPECT_EQ(left.it_interval.tv_usec + left.it_interval.tv_sec, 0) << "the wait's timer is stopped";
+    EXPECT_EQ(left.it_value.tv_usec + left.it_value.tv_sec, 0);
+    struct sigaction alarm = {};
+    sigaction(SIGALRM, nullptr, &alarm);
+    EXPECT_EQ(alarm.sa_handler, SIG_DFL) << "the alarm's handler is given back";
+    fileUnlock(again);
+    waitpid(second, &status, 0);
+    close(relock[0]);
 }
 
 TEST_F(DosFileTest, TheLockOfAKilledHolderIsReleased) {
