@@ -228,11 +228,19 @@ int bulletinRefresh(const RankEntry* entries, int count) {
 }
 
 int bulletinRefresh(FolderListing& folder, const RankEntry* entries, int count) {
+    // Only the files the sysop has put in the folder are kept up to date, so
+    // on a board with none of them a save makes none of their texts.
+    static const char* const published[] = {bulletinPlainName, bulletinAnsiName, rankingsPageName, rankingsJsonName};
+    bool anyThere = false;
+    for (const char* name : published) {
+        // Replacements that a killed save interrupted; the caller holds the lock.
+        fileRemoveLeftovers(folder, name);
+        if (fileCanRead(folder, name)) anyThere = true;
+    }
+    if (!anyThere) return 0;
     const std::vector<HallOfFamePeriod> hallOfFame = hallOfFameRead(folder);
     int error = 0;
     for (const BulletinFile& file : bulletinFiles(entries, count, hallOfFame)) {
-        // Replacements that a killed save interrupted; the caller holds the lock.
-        fileRemoveLeftovers(folder, file.name);
         if (!fileCanRead(folder, file.name)) continue;
         int fileError = refreshOne(folder, file.name, file.contents);
         if (error == 0) error = fileError;
