@@ -29,7 +29,8 @@ int benchGate(const BenchSetup& setup) {
     const double gateSpan = 0.01, gateLateUs = 150;
     // The folder: a game's CPU with 250 nodes' files against 10 nodes'. A
     // listing of the folder for each name a game looks up costs some 15%
-    // more at 250; games measured side by side differ by 3% at most.
+    // more at 250. The medians are of 30 games each, three runs of ten one
+    // after the other: one run's ten differed by up to 12% from the next's.
     const double gateGrowth = 0.08;
     int64_t began = hostNowUs();
     printf("rangedoor gate, %ld cores, %s\n", sysconf(_SC_NPROCESSORS_ONLN), setup.program.c_str());
@@ -74,7 +75,7 @@ int benchGate(const BenchSetup& setup) {
     }
 
     std::vector<FolderGrowth> growth;
-    measureFolderGrowth(setup, 10, growth);
+    measureFolderGrowth(setup, folderGrowthGames, folderGrowthRuns, growth);
     const FolderGrowth& few = growth.front();
     const FolderGrowth& many = growth.back();
     bool grown = !std::isnan(few.cpuPerGameMs) && !std::isnan(many.cpuPerGameMs) && few.cpuPerGameMs > 0 &&

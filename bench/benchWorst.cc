@@ -180,41 +180,48 @@ void measureReplays(const BenchSetup& setup, const std::vector<std::string>& tra
 // folders taking turns at starting them), each folder holding the files of
 // its count of nodes: a drop file and a second file each, as a board's
 // folder holds its nodes' drop files beside other programs' files.
-void measureFolderGrowth(const BenchSetup& setup, int games, std::vector<FolderGrowth>& out) {
+void measureFolderGrowth(const BenchSetup& setup, int games, int runs, std::vector<FolderGrowth>& out) {
     const int level = 21;
     out.clear();
     std::vector<std::string> dirs;
-    CallerSet set;
-    set.staggerUs = 7000;
-    set.stallUs = 60000000;
-    std::vector<size_t> folderOf;
     for (int nodes : folderGrowthNodes) {
         std::string dir = makeFolder(nodes, std::min(nodes, 50));
         for (int n = 1; n <= nodes; ++n) hostWriteFile(dir, "NODE" + std::to_string(n) + ".DAT", "node\r\n");
         dirs.push_back(dir);
-        out.push_back({nodes, NAN, 0, 0, {}});
+        out.push_back({nodes, NAN, NAN, 0, 0, {}});
     }
-    for (int g = 1; g <= games; ++g)
-        for (size_t f = 0; f < dirs.size(); ++f) {
-            Caller c;
-            playsDoor(c, setup, BenchLine::socketHeadless, dirs[f], g);
-            c.script = CallerScript::game;
-            c.steps = callerGameSteps(level, 5);
-            c.lineText = lineOfLevel(level);
-            c.delayMs = 2;
-            set.callers.push_back(c);
-            folderOf.push_back(f);
-        }
-    int64_t t0 = hostNowUs();
-    callerSetRun(set, t0 + 300000000LL, CallerUntil::allDone);
-    callerSetClose(set);
-    std::vector<std::vector<double>> cpu(dirs.size());
+    // The runs one after the other, their games pooled: no folder holds
+    // more nodes than the smallest's 10 at once.
+    CallerSet set;
+    std::vector<size_t> folderOf;
+    for (int run = 0; run < runs; ++run) {
+        CallerSet one;
+        one.staggerUs = 7000;
+        one.stallUs = 60000000;
+        for (int g = 1; g <= games; ++g)
+            for (size_t f = 0; f < dirs.size(); ++f) {
+                Caller c;
+                playsDoor(c, setup, BenchLine::socketHeadless, dirs[f], g);
+                c.script = CallerScript::game;
+                c.steps = callerGameSteps(level, 5);
+                c.lineText = lineOfLevel(level);
+                c.delayMs = 2;
+                one.callers.push_back(c);
+                folderOf.push_back(f);
+            }
+        int64_t t0 = hostNowUs();
+        callerSetRun(one, t0 + 300000000LL, CallerUntil::allDone);
+        callerSetClose(one);
+        for (Caller& c : one.callers) set.callers.push_back(std::move(c));
+    }
+    std::vector<std::vector<double>> cpu(dirs.size()), rest(dirs.size());
     for (size_t i = 0; i < set.callers.size(); ++i) {
         const Caller& c = set.callers[i];
         FolderGrowth& g = out[folderOf[i]];
         if (!c.failed && c.scriptDone && c.proc.exitCode == 0 && c.proc.cpuSeconds >= 0) {
             ++g.finished;
             cpu[folderOf[i]].push_back(c.proc.cpuSeconds * 1000);
+            if (c.linesTimed == 5) rest[folderOf[i]].push_back((c.proc.cpuSeconds - c.lineCpuSeconds) * 1000);
         } else {
             ++g.failed;
             if (g.failures.size() < 3) g.failures.push_back(c.failure);
@@ -222,6 +229,7 @@ void measureFolderGrowth(const BenchSetup& setup, int games, std::vector<FolderG
     }
     for (size_t f = 0; f < dirs.size(); ++f) {
         out[f].cpuPerGameMs = benchPercentile(cpu[f], 0.5);
+        out[f].restPerGameMs = benchPercentile(rest[f], 0.5);
         std::string errors = doorErrorsText(dirs[f], games);
         if (!errors.empty()) out[f].failures.push_back("door stderr: " + errors.substr(0, 200));
         hostRemoveTree(dirs[f]);
@@ -229,10 +237,10 @@ void measureFolderGrowth(const BenchSetup& setup, int games, std::vector<FolderG
 }
 
 void benchFolderPart(const BenchSetup& setup) {
-    const int games = 10;
+    const int games = folderGrowthGames;
     benchPartBegins("folder");
     std::vector<FolderGrowth> growth;
-    measureFolderGrowth(setup, games, growth);
+    measureFolderGrowth(setup, games, folderGrowthRuns, growth);
     benchPartEnds("folder");
     benchHeading("7b. A game's CPU as the board grows: " + std::to_string(games) +
                  " doors at once in each of three folders holding the files of 10, 100 and 250 nodes\n"
@@ -250,6 +258,11 @@ void benchFolderPart(const BenchSetup& setup) {
         benchRow("  CPU per game, median, with " + std::to_string(g.nodes) + " nodes' files (" +
                      std::to_string(g.finished) + " games)",
             benchFmt("%.2f ms", g.cpuPerGameMs), "", goal);
+        bool restMeasured = !std::isnan(g.restPerGameMs) && !std::isnan(few.restPerGameMs) && few.restPerGameMs > 0;
+        benchRow("    of it, outside the number lines",
+            benchFmt("%.2f ms", g.restPerGameMs), "",
+            g.nodes == few.nodes || !restMeasured ? ""
+                : benchFmt("%+.1f%% against 10 nodes'", (g.restPerGameMs / few.restPerGameMs - 1) * 100));
         for (const std::string& why : g.failures) printf("    note: %s\n", why.c_str());
     }
     benchLoadRow("folder");
