@@ -227,7 +227,7 @@ int fileReplace(FolderListing& folder, const std::string& name, const std::strin
 static std::string fileLockName(const std::string& name) { return name + ".LCK"; }
 static const int64_t lockRetryMicros = 10000;
 // How often a door waiting for the lock comes back to the one wait.
-static const long lockServeMicros = 100000;
+static const long lockServeSeconds = 1;
 
 // The timer's signal only ends the lock's wait (its handler is installed
 // without SA_RESTART, so the kernel does not resume the wait by itself).
@@ -235,18 +235,20 @@ static void onLockTimer(int) {}
 
 // Sleeps in the kernel's queue for the lock, which hands it to the waiters
 // in turn as each holder lets go: no polling, however many nodes wait. A
-// timer of its own wakes the door every lockServeMicros to serve signals
-// (one that ends the program ends it here) and the watchers, then it waits
-// again. 0 when the lock is taken, else the errno.
+// signal of the door's ends the sleep at once and is served (one that ends
+// the program ends it here); a timer of its own wakes the door every
+// lockServeSeconds to answer the watchers. Then it waits again. 0 when the
+// lock is taken, else the errno.
 static int waitForLock(int fd, struct flock& whole) {
     struct sigaction wake = {};
     wake.sa_handler = onLockTimer;
     sigemptyset(&wake.sa_mask);
     struct sigaction before;
     if (sigaction(SIGALRM, &wake, &before) != 0) return errno;
-    struct itimerval every = {{0, lockServeMicros}, {0, lockServeMicros}};
+    struct itimerval every = {{lockServeSeconds, 0}, {lockServeSeconds, 0}};
     struct itimerval off = {};
     setitimer(ITIMER_REAL, &every, nullptr);
+    posixSignalsEndWaits(true);
     int error = 0;
     while (fcntl(fd, F_SETLKW, &whole) != 0) {
         if (errno == EINTR) {
@@ -262,6 +264,7 @@ static int waitForLock(int fd, struct flock& whole) {
         error = errno;
         break;
     }
+    posixSignalsEndWaits(false);
     setitimer(ITIMER_REAL, &off, nullptr);
     sigaction(SIGALRM, &before, nullptr);
     return error;

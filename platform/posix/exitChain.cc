@@ -220,6 +220,21 @@ static int aboveStandard(int fd) {
     return moved;
 }
 
+static bool watchedInstalled = false;
+
+static void installWatched(int flags) {
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    for (int number : watchedSignals) sigaction(number, &action, nullptr);
+    watchedInstalled = true;
+}
+
+void posixSignalsEndWaits(bool end) {
+    if (watchedInstalled) installWatched(end ? 0 : SA_RESTART);
+}
+
 void exitChainStart() {
     // Pauses end when they are due, not up to 50 microseconds later.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
@@ -233,11 +248,7 @@ void exitChainStart() {
 
     // SA_RESTART: a signal never makes a file's read or write fail; every
     // wait that may last has the self-pipe in its poll set instead.
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (int number : watchedSignals) sigaction(number, &action, nullptr);
+    installWatched(SA_RESTART);
 
     // A caller who has gone shows up as a failed write, not as a signal.
     struct sigaction ignore = {};

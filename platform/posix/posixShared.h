@@ -18,6 +18,10 @@ extern volatile sig_atomic_t posixLineHungUp;
 // Ends the program through the exit chain when SIGINT or SIGTERM (or SIGHUP
 // with no caller's line) has arrived; every blocking call checks it.
 void posixCheckSignals();
+// While true, the door's signals end a blocking call (EINTR) instead of the
+// kernel resuming it: for a wait that has no self-pipe to watch (the
+// rankings lock's). Nothing changes before exitChainStart.
+void posixSignalsEndWaits(bool end);
 
 // The caller's line in the one wait, in the console's shape:
 // posixLinePollFds fills at most posixLineMaxFds entries (reading while its

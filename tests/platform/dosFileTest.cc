@@ -353,9 +353,9 @@ TEST_F(DosFileTest, TheLockExcludesASecondProcessUntilReleased) {
 
 // A node waiting for the lock sleeps in the kernel's queue for it; a
 // SIGTERM meanwhile still ends it (through the exit chain, with its code)
-// while the lock stays held, and the timer the wait used is gone from a
-// node that got the lock.
-TEST_F(DosFileTest, ANodeWaitingForTheLockEndsOnSigtermAndLeavesNoTimer) {
+// while the lock stays held, and a node that got the lock after a wait has
+// the signals' handlers and no timer as before it.
+TEST_F(DosFileTest, ANodeWaitingForTheLockEndsOnSigtermAndGivesBackItsTimer) {
     FileLock lock = {};
     ASSERT_EQ(fileLock("RANKS.CLV", lock), 0);
     int waiting[2];
@@ -385,35 +385,48 @@ TEST_F(DosFileTest, ANodeWaitingForTheLockEndsOnSigtermAndLeavesNoTimer) {
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     close(waiting[0]);
 
-    // Here the lock is had after a wait; no interval timer is left running.
-    fileUnlock(lock);
-    int relock[2];
-    ASSERT_EQ(pipe(relock), 0);
-    pid_t second = fork();
-    ASSERT_GE(second, 0);
-    if (second == 0) {
-        close(relock[0]);
-        FileLock held = {};
-        if (fileLock("RANKS.CLV", held) != 0) _exit(1);
-        char ready = 'L';
-        if (::write(relock[1], &ready, 1) != 1) _exit(1);
-        usleep(400000);
-        _exit(0);
+    // A node that waited and got the lock has its signals' handlers as
+    // before (resuming calls) and no timer left running.
+    int got[2];
+    ASSERT_EQ(pipe(got), 0);
+    pid_t waiter = fork();
+    ASSERT_GE(waiter, 0);
+    if (waiter == 0) {
+        close(got[0]);
+        close(lock.handle);
+        exitChainStart();
+        char ready = 'W';
+        if (::write(got[1], &ready, 1) != 1) _exit(1);
+        FileLock mine = {};
+        if (fileLock("RANKS.CLV", mine) != 0) _exit(1);
+        struct itimerval left = {};
+        getitimer(ITIMER_REAL, &left);
+        struct sigaction term = {}, alarm = {};
+        sigaction(SIGTERM, nullptr, &term);
+        sigaction(SIGALRM, nullptr, &alarm);
+        char report = 'L';
+        if (left.it_value.tv_sec != 0 || left.it_value.tv_usec != 0 || left.it_interval.tv_sec != 0 ||
+            left.it_interval.tv_usec != 0)
+            report = 'T';
+        else if (!(term.sa_flags & SA_RESTART))
+            report = 'R';
+        else if (alarm.sa_handler != SIG_DFL)
+            report = 'A';
+        _exit(::write(got[1], &report, 1) == 1 ? 0 : 1);
     }
-    close(relock[1]);
-    ASSERT_TRUE(byteArrives(relock[0], 10000));
-    FileLock again = {};
-    ASSERT_EQ(fileLock("RANKS.CLV", again), 0) << "the lock is had once its holder ends";
-    struct itimerval left = {};
-    ASSERT_EQ(getitimer(ITIMER_REAL, &left), 0);
-    EXPECT_EQ(left.it_interval.tv_usec + left.it_interval.tv_sec, 0) << "the wait's timer is stopped";
-    EXPECT_EQ(left.it_value.tv_usec + left.it_value.tv_sec, 0);
-    struct sigaction alarm = {};
-    sigaction(SIGALRM, nullptr, &alarm);
-    EXPECT_EQ(alarm.sa_handler, SIG_DFL) << "the alarm's handler is given back";
-    fileUnlock(again);
-    waitpid(second, &status, 0);
-    close(relock[0]);
+    close(got[1]);
+    ASSERT_TRUE(byteArrives(got[0], 10000));
+    ASSERT_EQ(::read(got[0], &ready, 1), 1);
+    EXPECT_FALSE(byteArrives(got[0], 300)) << "the lock was had while held";
+    fileUnlock(lock);
+    ASSERT_TRUE(byteArrives(got[0], 10000));
+    char report = 0;
+    ASSERT_EQ(::read(got[0], &report, 1), 1);
+    EXPECT_EQ(report, 'L') << "T: a timer left running; R: SIGTERM's handler no longer resumes calls; "
+                              "A: the alarm's handler not given back";
+    ASSERT_EQ(waitpid(waiter, &status, 0), waiter);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(got[0]);
 }
 
 TEST_F(DosFileTest, TheLockOfAKilledHolderIsReleased) {
