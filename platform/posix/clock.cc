@@ -39,17 +39,19 @@ void clockSleepUntil(int64_t micros) {
 }
 
 void clockPauseUntil(int64_t micros) {
-    if (!posixQuietPauseAllowed()) {
-        clockSleepUntil(micros);
-        return;
-    }
     terminalFlush();
-    posixCheckSignals();
     struct timespec until = {static_cast<time_t>(micros / 1000000), static_cast<long>(micros % 1000000) * 1000};
-    // A signal's handler ends the sleep (it is never restarted): the signal
-    // is acted on, a resized terminal drawn again, and the sleep goes on.
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+    for (;;) {
         posixCheckSignals();
+        // Once the caller has gone (or anything else needs the wait) the
+        // pause is the wait's, which a hang-up ends at once.
+        if (!posixQuietPauseAllowed()) {
+            clockSleepUntil(micros);
+            return;
+        }
+        // A signal's handler ends the sleep (it is never restarted): the
+        // signal is acted on, a resized terminal drawn again, and it goes on.
+        if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == 0) return;
         if (posixTerminalResized) terminalFlush();
     }
 }

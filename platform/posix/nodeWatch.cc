@@ -79,6 +79,8 @@ bool posixWatchInputWaiting() { return !listener.inbox.empty(); }
 bool nodeWatchWatched() { return listener.attached > 0; }
 
 bool posixWatchPeered() {
+    // The slots mean something only while the node listens.
+    if (listener.listenFd < 0) return false;
     for (const WatchConnection& connection : listener.connections)
         if (connection.fd >= 0) return true;
     return !listener.inbox.empty();

@@ -113,7 +113,7 @@ static int waitFor(int64_t deadlineMicros, unsigned wanted, unsigned served, str
 }
 
 bool posixQuietPauseAllowed() {
-    return posixLineIdle() && posixKeyboardEscapeDeadline() < 0 && !posixWatchPeered();
+    return !posixLineHungUp && posixLineIdle() && posixKeyboardEscapeDeadline() < 0 && !posixWatchPeered();
 }
 
 bool posixWait(int64_t deadlineMicros, unsigned wanted) {

@@ -144,10 +144,23 @@ TEST_F(WaitForInputTest, NotesTheHangUpOfTheLine) {
     peer = -1;
     waitForInput(-1);
     EXPECT_EQ(posixLineHungUp, 1);
-    // Once hung up, every wait returns at once, even a pause of an hour.
+    // Once hung up, every wait returns at once, even a pause of an hour,
+    // the number line's too.
     waitForInput(-1);
     clockSleepMs(3600 * 1000);
+    clockPauseUntil(clockMicros() + 3600LL * 1000000);
     EXPECT_EQ(posixLineHungUp, 1);
+}
+
+// The number line's pause on a quiet line lasts to its moment; a key sent
+// meanwhile is there for the look that follows it.
+TEST_F(WaitForInputTest, TheLinesPauseLastsToItsMomentAndTheKeyWaitsForTheLook) {
+    int64_t deadline = clockMicros() + 30000;
+    ASSERT_EQ(write(peer, "k", 1), 1);
+    clockPauseUntil(deadline);
+    EXPECT_GE(clockMicros(), deadline);
+    EXPECT_TRUE(lineByteReady());
+    EXPECT_EQ(posixLineHungUp, 0);
 }
 
 // A pause takes the caller's bytes in as they come (with the moment they
