@@ -29,6 +29,9 @@ void rangedoorStart() {
     TimeOfDay now;
     clockTimeOfDay(now);
     randomSeed(static_cast<uint32_t>(((now.hour * 60 + now.minute) * 60 + now.second) * 100 + now.hundredths));
+    // The title block and the colours leave in one write (or at the first
+    // wait, or before an exit, when start-up has one).
+    doorBatchBegin();
     doorInit(doorControlFileName);
     bulletinSetBoardName(doorState.controlBbsName);
     doorWatchStart();
@@ -37,4 +40,5 @@ void rangedoorStart() {
     doorSetBackground(0);
     doorSetForeground(3);
     doorState.morePromptOn = false;
+    doorBatchEnd();
 }

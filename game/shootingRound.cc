@@ -154,11 +154,11 @@ static void playRound(int round, const std::string& line) {
     int target = 0;
     while (target <= 0) target = randomBetween(0, 7);
     doorSetActivity("level " + numberText(gameState.level) + ", round " + numberText(round));
-    showRoundHeader(round, target, fromOne);
-    // The move leaves with the prompt (the key's wait sends the batch so
-    // far), and the blank line after the key with "Get ready..." at the
-    // batch's end.
+    // The header and the move leave with the prompt (the key's wait sends
+    // the batch so far), and the blank line after the key with "Get
+    // ready..." at the batch's end.
     doorBatchBegin();
+    showRoundHeader(round, target, fromOne);
     doorGotoXY(1, 6);
     hitAnyKey();
     writeCentred("Get ready...");

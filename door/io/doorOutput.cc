@@ -71,8 +71,11 @@ static const char ansiClearScreen[] = "\x1b[2J\x1b[H";
 
 void doorClearScreen() {
     if (!doorState.localMode) {
+        // The form feed and the clear leave in one write.
+        lineBatchBegin();
         lineWriteByte(12);
         if (doorState.ansiColors) lineWriteText(ansiClearScreen);
+        lineBatchEnd();
     }
     screenClearWindow();
     doorState.linesSinceMore = 1;

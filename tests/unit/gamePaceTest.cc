@@ -122,7 +122,9 @@ TEST(GamePace, ScreensLeaveInOneWriteAndTheLineACharacterAtATime) {
         if (write.empty() || write[0] != '\x0c') continue;
         ++headers;
         EXPECT_NE(write.find(" Level: 1\r\n"), std::string::npos);
-        EXPECT_EQ(write.substr(write.size() - 2), "->") << "the header is one write";
+        // The header, the move and the round's prompt leave together.
+        EXPECT_NE(write.find("->\x1b[6;1f"), std::string::npos) << "the header and the prompt are one write";
+        EXPECT_NE(write.find("Hit any key"), std::string::npos) << "the header and the prompt are one write";
     }
     EXPECT_EQ(headers, 5);
     // Where each number line begins: after the move and the blank line
