@@ -67,6 +67,18 @@ void addCpu(WorstResult& out, const Caller& c) {
     }
 }
 
+// A caller who plays one whole game of five rounds at a level on node
+// `node` of dir, headless on a socket pair, at 2 ms.
+static Caller doorGameCaller(const BenchSetup& setup, const std::string& dir, int node, int level) {
+    Caller c;
+    playsDoor(c, setup, BenchLine::socketHeadless, dir, node);
+    c.script = CallerScript::game;
+    c.steps = callerGameSteps(level, 5);
+    c.lineText = lineOfLevel(level);
+    c.delayMs = 2;
+    return c;
+}
+
 void measureWorst(const BenchSetup& setup, int count, WorstResult& doors, WorstResult& writers,
                   std::vector<std::string>& traces) {
     const int level = 21;
@@ -86,14 +98,11 @@ void measureWorst(const BenchSetup& setup, int count, WorstResult& doors, WorstR
                 c.script = CallerScript::reference;
                 c.steps = callerReferenceSteps(5);
                 c.lineText = numberLines[4];
+                c.delayMs = 2;
             } else {
-                playsDoor(c, setup, BenchLine::socketHeadless, dir, n);
+                c = doorGameCaller(setup, dir, n, level);
                 c.recordTrace = true;
-                c.script = CallerScript::game;
-                c.steps = callerGameSteps(level, 5);
-                c.lineText = lineOfLevel(level);
             }
-            c.delayMs = 2;
             set.callers.push_back(c);
             isWriter.push_back(writer);
         }
@@ -200,13 +209,7 @@ void measureFolderGrowth(const BenchSetup& setup, int games, int runs, std::vect
         one.stallUs = 60000000;
         for (int g = 1; g <= games; ++g)
             for (size_t f = 0; f < dirs.size(); ++f) {
-                Caller c;
-                playsDoor(c, setup, BenchLine::socketHeadless, dirs[f], g);
-                c.script = CallerScript::game;
-                c.steps = callerGameSteps(level, 5);
-                c.lineText = lineOfLevel(level);
-                c.delayMs = 2;
-                one.callers.push_back(c);
+                one.callers.push_back(doorGameCaller(setup, dirs[f], g, level));
                 folderOf.push_back(f);
             }
         int64_t t0 = hostNowUs();

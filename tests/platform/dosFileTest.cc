@@ -351,6 +351,26 @@ TEST_F(DosFileTest, TheLockExcludesASecondProcessUntilReleased) {
     EXPECT_EQ(entries(), (std::set<std::string>{"RANKS.CLV.LCK"})) << "the lock is kept on a file of its own";
 }
 
+// Forks a node with the door's signals that is about to wait for the lock
+// the parent holds (heldHandle): 0 in the child, which reports on
+// report[1]; the child's pid in the parent, once the child is ready.
+static pid_t forkLockWaiter(int heldHandle, int report[2]) {
+    if (pipe(report) != 0) return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        close(heldHandle);
+        exitChainStart();
+        char ready = 'W';
+        if (::write(report[1], &ready, 1) != 1) _exit(1);
+        return 0;
+    }
+    close(report[1]);
+    char ready = 0;
+    if (child < 0 || !byteArrives(report[0], 10000) || ::read(report[0], &ready, 1) != 1) return -1;
+    return child;
+}
+
 // A node waiting for the lock sleeps in the kernel's queue for it; a
 // SIGTERM meanwhile still ends it (through the exit chain, with its code)
 // while the lock stays held, and a node that got the lock after a wait has
@@ -359,23 +379,13 @@ TEST_F(DosFileTest, ANodeWaitingForTheLockEndsOnSigtermAndGivesBackItsTimer) {
     FileLock lock = {};
     ASSERT_EQ(fileLock("RANKS.CLV", lock), 0);
     int waiting[2];
-    ASSERT_EQ(pipe(waiting), 0);
-    pid_t child = fork();
+    pid_t child = forkLockWaiter(lock.handle, waiting);
     ASSERT_GE(child, 0);
     if (child == 0) {
-        close(waiting[0]);
-        close(lock.handle);
-        exitChainStart();
-        char ready = 'W';
-        if (::write(waiting[1], &ready, 1) != 1) _exit(1);
         FileLock mine = {};
         fileLock("RANKS.CLV", mine);
         _exit(2);  // never reached while the parent holds the lock
     }
-    close(waiting[1]);
-    ASSERT_TRUE(byteArrives(waiting[0], 10000));
-    char ready = 0;
-    ASSERT_EQ(::read(waiting[0], &ready, 1), 1);
     // Long enough for the child to be in its wait, not at its first try.
     EXPECT_FALSE(byteArrives(waiting[0], 300));
     kill(child, SIGTERM);
@@ -388,15 +398,9 @@ TEST_F(DosFileTest, ANodeWaitingForTheLockEndsOnSigtermAndGivesBackItsTimer) {
     // A node that waited and got the lock has its signals' handlers as
     // before (resuming calls) and no timer left running.
     int got[2];
-    ASSERT_EQ(pipe(got), 0);
-    pid_t waiter = fork();
+    pid_t waiter = forkLockWaiter(lock.handle, got);
     ASSERT_GE(waiter, 0);
     if (waiter == 0) {
-        close(got[0]);
-        close(lock.handle);
-        exitChainStart();
-        char ready = 'W';
-        if (::write(got[1], &ready, 1) != 1) _exit(1);
         FileLock mine = {};
         if (fileLock("RANKS.CLV", mine) != 0) _exit(1);
         struct itimerval left = {};
@@ -414,9 +418,6 @@ TEST_F(DosFileTest, ANodeWaitingForTheLockEndsOnSigtermAndGivesBackItsTimer) {
             report = 'A';
         _exit(::write(got[1], &report, 1) == 1 ? 0 : 1);
     }
-    close(got[1]);
-    ASSERT_TRUE(byteArrives(got[0], 10000));
-    ASSERT_EQ(::read(got[0], &ready, 1), 1);
     EXPECT_FALSE(byteArrives(got[0], 300)) << "the lock was had while held";
     fileUnlock(lock);
     ASSERT_TRUE(byteArrives(got[0], 10000));
