@@ -24,8 +24,8 @@ void clockSleepMs(int milliseconds);
 void clockSleepUntil(int64_t micros);
 // The number line's pause between two characters: as clockSleepUntil, but
 // while nothing needs serving meanwhile (no watcher connected, no output
-// queued for the caller, no key sequence half read) it sleeps on the clock
-// alone, which a door woken 79 times a line pays least for. A signal still
-// ends it at once; a hang-up is seen by the next look for a key or write,
-// and a watcher who connects meanwhile is answered at the next wait.
+// queued for the caller, no key sequence half read, the watchers served
+// within the last half second) it sleeps on the clock alone, which a door
+// woken 79 times a line pays least for. A signal still ends it at once; a
+// hang-up is seen by the next look for a key or write.
 void clockPauseUntil(int64_t micros);

@@ -226,8 +226,9 @@ int fileReplace(FolderListing& folder, const std::string& name, const std::strin
 // releases it when the holder dies, however it dies.
 static std::string fileLockName(const std::string& name) { return name + ".LCK"; }
 static const int64_t lockRetryMicros = 10000;
-// How often a door waiting for the lock comes back to the one wait.
-static const long lockServeSeconds = 1;
+// How often a door waiting for the lock comes back to the one wait: a
+// watcher who connects meanwhile is greeted within its one second.
+static const long lockServeMicros = 500000;
 
 // The timer's signal only ends the lock's wait (its handler is installed
 // without SA_RESTART, so the kernel does not resume the wait by itself).
@@ -237,7 +238,7 @@ static void onLockTimer(int) {}
 // in turn as each holder lets go: no polling, however many nodes wait. A
 // signal of the door's ends the sleep at once and is served (one that ends
 // the program ends it here); a timer of its own wakes the door every
-// lockServeSeconds to answer the watchers. Then it waits again. 0 when the
+// lockServeMicros to answer the watchers. Then it waits again. 0 when the
 // lock is taken, else the errno.
 static int waitForLock(int fd, struct flock& whole) {
     struct sigaction wake = {};
@@ -245,7 +246,7 @@ static int waitForLock(int fd, struct flock& whole) {
     sigemptyset(&wake.sa_mask);
     struct sigaction before;
     if (sigaction(SIGALRM, &wake, &before) != 0) return errno;
-    struct itimerval every = {{lockServeSeconds, 0}, {lockServeSeconds, 0}};
+    struct itimerval every = {{0, lockServeMicros}, {0, lockServeMicros}};
     struct itimerval off = {};
     setitimer(ITIMER_REAL, &every, nullptr);
     posixSignalsEndWaits(true);

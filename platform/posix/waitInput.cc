@@ -10,6 +10,12 @@
 // The most descriptors of its own a caller of the wait names.
 static const int ownMaxFds = 4;
 
+// A pause on the clock alone is allowed for this long after the watchers
+// were last served, so that a watcher who connects meanwhile is greeted
+// within its one second however long a number line lasts.
+static const int64_t quietPauseMicros = 500000;
+static int64_t watchersServedMicros = -1;
+
 // The earlier of two moments, -1 standing for never.
 static int64_t earlier(int64_t a, int64_t b) {
     if (a < 0) return b;
@@ -90,6 +96,7 @@ static int waitFor(int64_t deadlineMicros, unsigned wanted, unsigned served, str
         }
         int ready = ppoll(watched, static_cast<nfds_t>(count), wake >= 0 ? &timeout : nullptr, nullptr);
         looked = true;
+        if (served & posixServeWatchers) watchersServedMicros = clockMicros();
         // The line hears of a look that found nothing too.
         if (ready == 0 && lineCount > 0) posixLineService(watched + lineSlot, lineCount);
         bool signalled = ready < 0 || (ready > 0 && signalSlot >= 0 && watched[signalSlot].revents != 0);
@@ -113,7 +120,8 @@ static int waitFor(int64_t deadlineMicros, unsigned wanted, unsigned served, str
 }
 
 bool posixQuietPauseAllowed() {
-    return !posixLineHungUp && posixLineIdle() && posixKeyboardEscapeDeadline() < 0 && !posixWatchPeered();
+    if (posixLineHungUp || !posixLineIdle() || posixKeyboardEscapeDeadline() >= 0 || posixWatchPeered()) return false;
+    return !posixWatchActive() || (watchersServedMicros >= 0 && clockMicros() - watchersServedMicros < quietPauseMicros);
 }
 
 bool posixWait(int64_t deadlineMicros, unsigned wanted) {

@@ -297,6 +297,30 @@ TEST_F(NodeWatch, WatchersAreAnsweredWhileTheSysopsShellRuns) {
     ASSERT_TRUE(watcherEnds(w));
 }
 
+// A number line at level 1 lasts 3.5 s; a watcher who connects while it is
+// drawn is greeted within its one second and sees the line grow.
+TEST_F(NodeWatch, AWatcherWhoConnectsDuringASlowNumberLineIsAnswered) {
+    ASSERT_TRUE(startDoor(1));
+    ASSERT_TRUE(press(1, "any key to continue", "k", "This game is a simulation"));
+    ASSERT_TRUE(press(1, "any key to continue", "k", "The scoring goes as follows"));
+    ASSERT_TRUE(press(1, "any key to continue", "k", "Adding new player"));
+    ASSERT_TRUE(press(1, "Hit any key", "k", "What level"));
+    ASSERT_TRUE(press(1, "-->", "1\r", " Level: 1"));
+    ASSERT_TRUE(press(1, "Hit any key", "k", "Pull!"));
+    // Half a second after "Pull!" the line begins; a second into it.
+    pumpFor(1500);
+    HostSession& w = watchers[0];
+    ASSERT_TRUE(startWatcher(w));
+    EXPECT_TRUE(shows(w.caller, "ClayVorantis - Node 1")) << hostScreenText(w.caller);
+    EXPECT_EQ(hostScreenText(w.caller).find("does not answer"), std::string::npos) << hostScreenText(w.caller);
+    EXPECT_EQ(hostScreenText(door().caller).find('*'), std::string::npos) << "the line had ended: nothing shown";
+    // What the watcher sees keeps up with the line.
+    EXPECT_TRUE(until([&] { return hostScreenRow(w.caller, 14) == hostScreenRow(door().caller, 14); }, 3000))
+        << hostScreenRow(w.caller, 14) << " / " << hostScreenRow(door().caller, 14);
+    hostSend(w, "\x1d");
+    ASSERT_TRUE(watcherEnds(w));
+}
+
 TEST_F(NodeWatch, TwoWatchersChatWithTheCallerAndAKilledWatcherEndsTheChat) {
     ASSERT_TRUE(startDoor(1));
     ASSERT_TRUE(shows(door().caller, "any key to continue"));
