@@ -15,6 +15,8 @@ struct SignatureSecretKey {
     std::array<uint8_t, signatureSecretKeyBytes> bytes{};
 };
 
+// Whether the signing library could be started (it is, at the first call).
+bool signatureLibraryReady();
 // A new key pair from the system's random source; false when none can be had.
 bool signatureMakeKeyPair(LeaguePublicKey& publicKey, SignatureSecretKey& secretKey);
 // The public key that belongs to a secret key.

@@ -136,34 +136,13 @@ LeagueFlowAppend leagueFlowAppend(const std::string& flowPath, const std::string
     return result;
 }
 
-// Signatures: real ones, with key pairs from seeds 1, 2, 3...
-static void sodiumReady() {
-    static const bool ready = sodium_init() >= 0;
-    (void)ready;
-}
-
+// Signatures are real ones (platform/signature.cc), with key pairs from
+// seeds 1, 2, 3...
 bool signatureMakeKeyPair(LeaguePublicKey& publicKey, SignatureSecretKey& secretKey) {
-    sodiumReady();
+    signatureLibraryReady();
     unsigned char seed[crypto_sign_SEEDBYTES] = {};
     int n = ++fakeLeague.keySeeds;
     seed[0] = static_cast<unsigned char>(n);
     seed[1] = static_cast<unsigned char>(n >> 8);
     return crypto_sign_seed_keypair(publicKey.data(), secretKey.bytes.data(), seed) == 0;
-}
-
-void signaturePublicKeyOf(const SignatureSecretKey& secretKey, LeaguePublicKey& publicKey) {
-    crypto_sign_ed25519_sk_to_pk(publicKey.data(), secretKey.bytes.data());
-}
-
-void signatureSign(const char* data, size_t size, const SignatureSecretKey& secretKey, LeagueSignature& signature) {
-    sodiumReady();
-    crypto_sign_detached(signature.data(), nullptr, reinterpret_cast<const unsigned char*>(data), size,
-                         secretKey.bytes.data());
-}
-
-bool signatureVerify(const char* data, size_t size, const LeagueSignature& signature,
-                     const LeaguePublicKey& publicKey) {
-    sodiumReady();
-    return crypto_sign_verify_detached(signature.data(), reinterpret_cast<const unsigned char*>(data), size,
-                                       publicKey.data()) == 0;
 }

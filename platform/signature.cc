@@ -2,14 +2,13 @@
 
 #include <sodium.h>
 
-static bool sodiumReady() {
+// The signing and the checks are the same in the real platform and the
+// test double (the double signs for real, so the tests check true
+// signatures); only where a key pair comes from differs.
+
+bool signatureLibraryReady() {
     static const bool ready = sodium_init() >= 0;
     return ready;
-}
-
-bool signatureMakeKeyPair(LeaguePublicKey& publicKey, SignatureSecretKey& secretKey) {
-    if (!sodiumReady()) return false;
-    return crypto_sign_keypair(publicKey.data(), secretKey.bytes.data()) == 0;
 }
 
 void signaturePublicKeyOf(const SignatureSecretKey& secretKey, LeaguePublicKey& publicKey) {
@@ -17,14 +16,14 @@ void signaturePublicKeyOf(const SignatureSecretKey& secretKey, LeaguePublicKey& 
 }
 
 void signatureSign(const char* data, size_t size, const SignatureSecretKey& secretKey, LeagueSignature& signature) {
-    sodiumReady();
+    signatureLibraryReady();
     crypto_sign_detached(signature.data(), nullptr, reinterpret_cast<const unsigned char*>(data), size,
                          secretKey.bytes.data());
 }
 
 bool signatureVerify(const char* data, size_t size, const LeagueSignature& signature,
                      const LeaguePublicKey& publicKey) {
-    if (!sodiumReady()) return false;
+    if (!signatureLibraryReady()) return false;
     return crypto_sign_verify_detached(signature.data(), reinterpret_cast<const unsigned char*>(data), size,
                                        publicKey.data()) == 0;
 }
