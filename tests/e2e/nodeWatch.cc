@@ -147,6 +147,14 @@ struct NodeWatch : ::testing::Test {
     }
     // The caller answers a prompt: a moment after it came up the key, again
     // while the screen does not move on to next.
+    // Node 1's caller goes through the opening screens and the rankings to
+    // the start level's prompt.
+    bool toTheLevelPrompt() {
+        return press(1, "any key to continue", "k", "This game is a simulation") &&
+               press(1, "any key to continue", "k", "The scoring goes as follows") &&
+               press(1, "any key to continue", "k", "Hit any key") &&
+               press(1, "Hit any key", "k", "What level would you like");
+    }
     bool press(int node, const std::string& prompt, const std::string& key, const std::string& next) {
         HostSession& d = door(node);
         if (!shows(d.caller, prompt)) return false;
@@ -301,10 +309,7 @@ TEST_F(NodeWatch, WatchersAreAnsweredWhileTheSysopsShellRuns) {
 // drawn is greeted within its one second and sees the line grow.
 TEST_F(NodeWatch, AWatcherWhoConnectsDuringASlowNumberLineIsAnswered) {
     ASSERT_TRUE(startDoor(1));
-    ASSERT_TRUE(press(1, "any key to continue", "k", "This game is a simulation"));
-    ASSERT_TRUE(press(1, "any key to continue", "k", "The scoring goes as follows"));
-    ASSERT_TRUE(press(1, "any key to continue", "k", "Adding new player"));
-    ASSERT_TRUE(press(1, "Hit any key", "k", "What level"));
+    ASSERT_TRUE(toTheLevelPrompt());
     ASSERT_TRUE(press(1, "-->", "1\r", " Level: 1"));
     ASSERT_TRUE(press(1, "Hit any key", "k", "Pull!"));
     // Half a second after "Pull!" the line begins; a second into it.
@@ -405,10 +410,7 @@ TEST_F(NodeWatch, TheSocketGoesAtEveryEndOfTheDoor) {
 
 TEST_F(NodeWatch, AWatcherThatNeverReadsIsDroppedAndTheGameGoesOn) {
     ASSERT_TRUE(startDoor(1));
-    ASSERT_TRUE(press(1, "any key to continue", "k", "This game is a simulation"));
-    ASSERT_TRUE(press(1, "any key to continue", "k", "The scoring goes as follows"));
-    ASSERT_TRUE(press(1, "any key to continue", "k", "Hit any key"));
-    ASSERT_TRUE(press(1, "Hit any key", "k", "What level would you like"));
+    ASSERT_TRUE(toTheLevelPrompt());
     ASSERT_TRUE(shows(door().caller, "-->"));
     pumpFor(60);
     hostSend(door(), "30\r");
