@@ -94,8 +94,9 @@ struct NodeWatch : ::testing::Test {
     }
 
     // The door for node 1 with a terminal of the host's beside the caller's
-    // socket, as a host gives it one that nobody looks at.
-    bool startDoorWithHostsTerminal() {
+    // socket, as a host gives it one that nobody looks at; env added to the
+    // door's environment.
+    bool startDoorWithHostsTerminal(const std::vector<std::string>& env = {}) {
         hostWriteFile(dir, "DORINFO1.DEF", dorinfo("JOHN", "DOE"));
         HostDoorStart start;
         start.args = {RANGEDOOR_PATH, "1"};
@@ -104,6 +105,7 @@ struct NodeWatch : ::testing::Test {
         start.sysop = true;
         start.control = HostControl::sysop;
         start.errorToLog = true;
+        start.env = env;
         return hostSessionStart(door(1), start, hostAnsiCaller);
     }
 
@@ -276,16 +278,7 @@ TEST_F(NodeWatch, ACallersDoorWithATerminalOfTheHostsIsWatchedToo) {
 TEST_F(NodeWatch, WatchersAreAnsweredWhileTheSysopsShellRuns) {
     hostWriteFile(dir, "shell.sh", "#!/bin/sh\necho SHELL-UP\nread line\n");
     chmod((dir + "/shell.sh").c_str(), 0755);
-    hostWriteFile(dir, "DORINFO1.DEF", dorinfo("JOHN", "DOE"));
-    HostDoorStart start;
-    start.args = {RANGEDOOR_PATH, "1"};
-    start.dir = dir;
-    start.caller = HostLine::socket;
-    start.sysop = true;
-    start.control = HostControl::sysop;
-    start.errorToLog = true;
-    start.env = {"COMSPEC=" + dir + "/shell.sh"};
-    ASSERT_TRUE(hostSessionStart(door(), start, hostAnsiCaller));
+    ASSERT_TRUE(startDoorWithHostsTerminal({"COMSPEC=" + dir + "/shell.sh"}));
     ASSERT_TRUE(press(1, "any key to continue", "k", "This game is a simulation"));
     hostSysopTypes(door(), "\x1b" "d");
     ASSERT_TRUE(shows(door().sysop, "SHELL-UP")) << hostScreenText(door().sysop);

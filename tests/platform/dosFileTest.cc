@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/platform/asNobody.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -56,35 +58,7 @@ struct DosFileTest : ::testing::Test {
         return contents.str();
     }
 
-    // Runs check in a child that root's rights do not help, and returns what
-    // it reported: as user nobody when the tests run as root (root reads and
-    // writes whatever the modes say), the test's directory given to nobody
-    // first so that the modes the check sets are what stops it.
-    std::string asUnprivileged(const std::function<std::string()>& check) {
-        const uid_t nobody = 65534;
-        if (geteuid() == 0 && chown(directory.c_str(), nobody, nobody) != 0) return "<directory not given to nobody>";
-        int report[2];
-        if (pipe(report) != 0) return "<no pipe>";
-        pid_t pid = fork();
-        if (pid == 0) {
-            close(report[0]);
-            std::string text = "<could not become nobody>";
-            if (geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0))
-                text = check();
-            ssize_t ignored = ::write(report[1], text.data(), text.size());
-            (void)ignored;
-            _exit(0);
-        }
-        close(report[1]);
-        std::string text;
-        char buffer[256];
-        ssize_t n = 0;
-        while ((n = ::read(report[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
-        close(report[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? text : "<the check died>";
-    }
+    std::string asUnprivileged(const std::function<std::string()>& check) { return asNobody(directory, check); }
 
     static std::set<std::string> entries() {
         std::set<std::string> names;
