@@ -27,11 +27,14 @@ int benchGate(const BenchSetup& setup) {
     // same run. Relative pauses drift 5 to 12% over the line; each character
     // 300 us late moves the grid by as much.
     const double gateSpan = 0.01, gateLateUs = 150;
-    // The folder: a game's CPU with 250 nodes' files against 10 nodes'. A
-    // listing of the folder for each name a game looks up costs some 15%
-    // more at 250. The medians are of 30 games each, three runs of ten one
-    // after the other: one run's ten differed by up to 12% from the next's.
-    const double gateGrowth = 0.08;
+    // The folder: a game's CPU outside its number lines with 250 nodes'
+    // files against 10 nodes', medians of 30 games each (three runs of ten
+    // one after the other). A listing of the folder for each name a game
+    // looks up costs 41% more there (16% of a whole game); the door as it
+    // is measured -3 to +18%. The lines are left out: their CPU follows the
+    // machine's moment (one door's may cost half as much again as another's
+    // of the same run), and a whole game's ratio read +8.9% once unchanged.
+    const double gateGrowth = 0.25;
     int64_t began = hostNowUs();
     printf("rangedoor gate, %ld cores, %s\n", sysconf(_SC_NPROCESSORS_ONLN), setup.program.c_str());
     fflush(stdout);
@@ -78,12 +81,12 @@ int benchGate(const BenchSetup& setup) {
     measureFolderGrowth(setup, folderGrowthGames, folderGrowthRuns, growth);
     const FolderGrowth& few = growth.front();
     const FolderGrowth& many = growth.back();
-    bool grown = !std::isnan(few.cpuPerGameMs) && !std::isnan(many.cpuPerGameMs) && few.cpuPerGameMs > 0 &&
+    bool grown = !std::isnan(few.restPerGameMs) && !std::isnan(many.restPerGameMs) && few.restPerGameMs > 0 &&
                  few.failed == 0 && many.failed == 0;
-    double growthRatio = grown ? many.cpuPerGameMs / few.cpuPerGameMs : NAN;
-    lines.push_back({"a game's CPU, median of " + std::to_string(many.finished) + ", with " +
+    double growthRatio = grown ? many.restPerGameMs / few.restPerGameMs : NAN;
+    lines.push_back({"a game's CPU outside its lines, median of " + std::to_string(many.finished) + ", " +
                          std::to_string(many.nodes) + " nodes' files against " + std::to_string(few.nodes) + "'s",
-                     benchFmt("%.2f ms", many.cpuPerGameMs), benchFmt("%.2f ms", few.cpuPerGameMs),
+                     benchFmt("%.2f ms", many.restPerGameMs), benchFmt("%.2f ms", few.restPerGameMs),
                      benchFmt("within %.0f%%", gateGrowth * 100) + benchFmt(" (%+.1f%%)", (growthRatio - 1) * 100),
                      grown && growthRatio <= 1 + gateGrowth});
     for (const FolderGrowth& g : growth)
